@@ -1,0 +1,6 @@
+#pragma once
+
+#include <filesystem>
+
+// Returns the full path of the running program file.
+std::filesystem::path programFile();

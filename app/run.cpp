@@ -1,0 +1,145 @@
+#include "run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "book_package.h"
+#include "run_error.h"
+
+namespace {
+
+void showStage(RunUi& ui, const std::string& text) {
+  ui.setStageText(text);
+  ui.repaint();
+}
+
+void advance(RunUi& ui) { ui.setPosition(ui.position() + 10); }
+
+class SplitOnScreen : public SplitProgress {
+ public:
+  explicit SplitOnScreen(RunUi& ui) : ui_(ui) {}
+  void showSplitStage() override { showStage(ui_, texts::kSplitting); }
+  void setPosition(int position) override { ui_.setPosition(position); }
+
+ private:
+  RunUi& ui_;
+};
+
+bool namesExistingFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+void enterProgramFolder(const std::filesystem::path& folder) {
+  if (::chdir(folder.c_str()) != 0)
+    throw fileError("FolderError", "Не удалось перейти в папку", folder, errno);
+}
+
+bool bookFolderExists(const std::string& book) {
+  std::error_code ec;
+  return std::filesystem::is_directory(bookFolder(book), ec);
+}
+
+}  // namespace
+
+std::string bookNameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string stepDescription(int step) {
+  switch (step) {
+    case 5: return "создание файлового объекта";
+    case 8: return "переход в папку программы";
+    case 10: return "разбивка на куски";
+    case 12: return "копирование шаблона";
+    case 13: return "запись файла size";
+    case 14: return "запись списка файлов";
+    case 15: return "создание папок";
+    case 18: return "упаковка архива";
+    case 20: return "запись дескриптора";
+    case 22: return "перемещение книги в папку";
+    case 24: return "удаление временных файлов";
+    default: return "подготовка";
+  }
+}
+
+void runConversion(RunUi& ui, RunState& state) {
+  ui.setProgressRange(0, 200);
+  showStage(ui, texts::kConnecting);
+  ui.setPosition(10);
+
+  state.step = 5;
+  state.fileSystem = std::make_unique<FileSystemObject>();
+
+  state.step = 6;
+  state.sourcePath = ui.chooseFile(state.programFolder);
+  if (!namesExistingFile(state.sourcePath)) {
+    ui.showMessage(texts::kNoSource, texts::kErrorCaption);
+    return;
+  }
+
+  state.step = 8;
+  enterProgramFolder(state.programFolder);
+
+  state.step = 9;
+  state.bookName = bookNameOf(state.sourcePath);
+  if (bookFolderExists(state.bookName)) {
+    ui.showMessage(texts::kBookExists, texts::kErrorCaption);
+    return;
+  }
+
+  state.step = 10;
+  SplitOnScreen progress(ui);
+  state.split = splitSource(state.sourcePath, progress);
+
+  showStage(ui, texts::kPreparing);
+  advance(ui);
+
+  state.step = 12;
+  copyTemplate(state.bookName);
+  advance(ui);
+
+  state.step = 13;
+  writeSizeFile(state.split);
+  advance(ui);
+
+  state.step = 14;
+  writeListFile(state.bookName, state.split.lastChunk);
+  advance(ui);
+
+  state.step = 15;
+  createFolders(state.bookName);
+
+  showStage(ui, texts::kWriting);
+  advance(ui);
+
+  // The archive is built in-process and is complete when this returns: no wait is needed.
+  state.step = 18;
+  buildArchive(state.bookName);
+  advance(ui);
+  advance(ui);
+
+  state.step = 20;
+  writeDescriptor(state.bookName, *state.fileSystem);
+
+  showStage(ui, texts::kForming);
+  advance(ui);
+
+  state.step = 22;
+  placeBook(state.bookName);
+
+  showStage(ui, texts::kDeleting);
+  advance(ui);
+
+  state.step = 24;
+  removeTemporaries(state.bookName, state.split.lastChunk);
+
+  showStage(ui, texts::kFinishing);
+  ui.setPosition(ui.maximum());
+
+  state.step = 26;
+  ui.showMessage(texts::kDone, texts::kDoneCaption);
+}

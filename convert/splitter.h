@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// Bytes in every chunk file but the last.
+inline constexpr int32_t kChunkSize = 15360;
+
+// What the splitter leaves for the rest of the run.
+struct SplitResult {
+  int32_t sourceSize = 0;  // bytes in the source
+  int32_t lastChunk = 0;   // index of the last chunk file
+  int32_t chunkFill = 0;   // bytes in the last chunk file
+};
+
+// Where the splitter reports its stage and progress.
+class SplitProgress {
+ public:
+  virtual ~SplitProgress() = default;
+  // Shows the splitting stage; called once, after chunk "0" has been created.
+  virtual void showSplitStage() = 0;
+  // Moves the progress bar; called only when the position changes.
+  virtual void setPosition(int position) = 0;
+};
+
+// Returns the name of chunk file index: its decimal number.
+std::string chunkName(int32_t index);
+
+// Returns the progress position after byte i of size bytes: i / size * 100 + 10, halves to even.
+int splitPosition(int64_t i, int64_t size);
+
+// Cuts the source into chunk files "0".."N" in the working folder, each byte 0x1E written as
+// 0x2D. Throws RunError when the source cannot be read or a chunk cannot be written.
+SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress);
+
+// Writes the size file "size": the length of each chunk, one per line. Throws RunError.
+void writeSizeFile(const SplitResult& split);

@@ -1,0 +1,133 @@
+#include "frmSplashUnit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWindow>
+#include <algorithm>
+
+TfrmSplash* frmSplash = nullptr;
+
+namespace {
+
+constexpr int kDesignTextHeight = 16;
+const QColor kPictureColour(0x66, 0x88, 0xDF);
+constexpr QSize kPictureSize(381, 152);
+
+// The background picture: one flat colour of 381 x 152 pixels, cut at the control's bounds.
+class Picture : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRect(QPoint(0, 0), kPictureSize).intersected(rect()), kPictureColour);
+  }
+};
+
+// The classic style fills the bar in blocks only when it is told the bar is horizontal.
+class BlockBarStyle : public QProxyStyle {
+ public:
+  BlockBarStyle() : QProxyStyle(QStyleFactory::create("Windows")) {}
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_ProgressBarContents) {
+      if (auto bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option)) {
+        QStyleOptionProgressBar horizontal(*bar);
+        horizontal.state |= QStyle::State_Horizontal;
+        QProxyStyle::drawControl(element, &horizontal, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+QRect scaledRect(int left, int top, int width, int height, int textHeight) {
+  return QRect(scaled(left, textHeight), scaled(top, textHeight), scaled(width, textHeight),
+               scaled(height, textHeight));
+}
+
+}  // namespace
+
+int textHeightAt(int dpi) { return (13 * dpi + 48) / 96; }
+
+int scaled(int value, int textHeight) {
+  // Rounds halves away from zero, as the design's scaling does.
+  int product = value * textHeight;
+  return product >= 0 ? (product + kDesignTextHeight / 2) / kDesignTextHeight
+                      : -((-product + kDesignTextHeight / 2) / kDesignTextHeight);
+}
+
+TfrmSplash::TfrmSplash(int textHeight)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName("frmSplash");
+  setWindowTitle("frmSplash");
+  setFixedSize(scaled(299, textHeight), scaled(74, textHeight));
+  QPalette background = palette();
+  background.setColor(QPalette::Window, palette().color(QPalette::Button));
+  setPalette(background);
+  setAutoFillBackground(true);
+
+  Image1 = new Picture(this);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(scaledRect(0, -8, 337, 121, textHeight));
+
+  Label1 = new QLabel(this);
+  Label1->setObjectName("Label1");
+  QFont font("MS Sans Serif");
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(scaled(13, textHeight));
+  Label1->setFont(font);
+  QPalette white = Label1->palette();
+  white.setColor(QPalette::WindowText, Qt::white);
+  Label1->setPalette(white);
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setWordWrap(false);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label1->setContentsMargins(0, 0, 0, 0);
+  Label1->move(scaled(8, textHeight), scaled(8, textHeight));
+  setStageText("Состояние");
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setStyle(new BlockBarStyle);
+  ProgressBar1->setOrientation(Qt::Horizontal);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setFocusPolicy(Qt::NoFocus);
+  ProgressBar1->setGeometry(scaledRect(8, 40, 281, 25, textHeight));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+}
+
+void TfrmSplash::setStageText(const QString& text) {
+  Label1->setText(text);
+  Label1->adjustSize();
+}
+
+void TfrmSplash::setPosition(int position) {
+  if (position == ProgressBar1->value()) return;
+  ProgressBar1->setValue(position);
+  ProgressBar1->repaint();
+}
+
+void createSplash() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  int dpi = qRound(screen->logicalDotsPerInchY());
+  frmSplash = new TfrmSplash(textHeightAt(dpi));
+  QRect desktop = screen->geometry();
+  frmSplash->move(desktop.left() + std::max(0, (desktop.width() - frmSplash->width()) / 2),
+                  desktop.top() + std::max(0, (desktop.height() - frmSplash->height()) / 2));
+  frmSplash->show();
+  // Without an event loop the window paints nothing until the server has exposed it.
+  QElapsedTimer waited;
+  waited.start();
+  while (!(frmSplash->windowHandle() && frmSplash->windowHandle()->isExposed()) &&
+         waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+}
