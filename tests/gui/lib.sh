@@ -1,0 +1,146 @@
+# Shared helpers for the GUI tests: each test gets its own Xvfb, HOME and program folder.
+# Source it, then call gui_start. Needs FOBRENT_BIN (the built program) and, optionally,
+# FOBRENT_TEMPLATE (the built Fobrent.jar).
+
+set -eu
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+gui_cleanup() {
+  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  [ -n "${WORK:-}" ] && rm -rf "$WORK"
+}
+
+# gui_start [DPI]: starts a private X server at DPI (default 96) and a scratch folder $WORK.
+gui_start() {
+  dpi=${1:-96}
+  WORK=$(mktemp -d /tmp/fobrent-gui-XXXXXX)
+  trap gui_cleanup EXIT
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  i=0
+  while [ ! -s "$WORK/display" ]; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    sleep 0.1
+  done
+  DISPLAY=:$(cat "$WORK/display")
+  export DISPLAY
+  # Qt reads the screen density from Xft.dpi.
+  echo "Xft.dpi: $dpi" | xrdb -merge
+  # Qt's file dialog keeps its settings under HOME.
+  HOME="$WORK/home"
+  XDG_RUNTIME_DIR="$WORK/run"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export HOME XDG_RUNTIME_DIR
+  unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+}
+
+# make_program_folder DIR: puts the program and its template into DIR.
+make_program_folder() {
+  mkdir -p "$1"
+  cp "$FOBRENT_BIN" "$1/fobrent"
+  if [ -n "${FOBRENT_TEMPLATE:-}" ] && [ -f "$FOBRENT_TEMPLATE" ]; then
+    cp "$FOBRENT_TEMPLATE" "$1/Fobrent.jar"
+  else
+    make_minimal_template "$1/Fobrent.jar"
+  fi
+}
+
+# make_minimal_template JAR: a manifest-first jar with a class and an icon.
+make_minimal_template() {
+  t=$(mktemp -d "$WORK/template-XXXXXX")
+  mkdir -p "$t/META-INF"
+  printf 'Manifest-Version: 1.0\r\nMIDlet-1: Fobrent, Fobrent.png, Fobrent\r\nMIDlet-Name: Fobrent\r\nMIDlet-Vendor: Zorq\r\nMIDlet-Version: 2.1\r\n\r\n' \
+    >"$t/META-INF/MANIFEST.MF"
+  printf '\312\376\272\276' >"$t/Fobrent.class"
+  printf '\211PNG' >"$t/Fobrent.png"
+  (cd "$t" && zip -q -X "$1" META-INF/MANIFEST.MF Fobrent.class Fobrent.png)
+  rm -rf "$t"
+}
+
+# start_program DIR: starts DIR/fobrent from an unrelated working folder.
+start_program() {
+  (cd / && exec "$1/fobrent" >"$WORK/app.log" 2>&1) &
+  APP_PID=$!
+}
+
+# find_window TITLE [SECONDS]: prints the id of the window titled exactly TITLE, or fails.
+find_window() {
+  tries=$((${2:-20} * 10))
+  while [ "$tries" -gt 0 ]; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    tries=$((tries - 1))
+    sleep 0.1
+  done
+  fail "no window titled '$1'; windows: $(window_titles)"
+}
+
+# window_titles: the titles of all visible windows, for messages.
+window_titles() {
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    printf '[%s] ' "$(xdotool getwindowname "$w")"
+  done
+}
+
+# press WINDOW KEY: focuses the window and sends it a key.
+press() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key --clearmodifiers "$2"
+}
+
+# choose_file PATH: types PATH into the open dialog and confirms it.
+choose_file() {
+  dialog=$(find_window "Открыть")
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  sleep 0.2
+  xdotool type --clearmodifiers --delay 2 "$1"
+  xdotool key --clearmodifiers Return
+}
+
+# cancel_dialog: closes the open dialog with Escape.
+cancel_dialog() {
+  press "$(find_window "Открыть")" Escape
+}
+
+# confirm_box TITLE: waits for the message box titled TITLE and presses its OK.
+confirm_box() {
+  press "$(find_window "$1" "${2:-60}")" Return
+}
+
+# wait_exit [SECONDS]: waits for the program to end and prints its exit code.
+wait_exit() {
+  tries=$((${1:-30} * 10))
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && fail "the program did not exit; windows: $(window_titles)"
+    sleep 0.1
+  done
+  code=0
+  wait "$APP_PID" || code=$?
+  APP_PID=
+  echo "$code"
+}
+
+# expect_equal WHAT EXPECTED ACTUAL
+expect_equal() {
+  [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
+}
+
+# run_conversion DIR SOURCE: converts SOURCE with the program in DIR; returns its exit code.
+run_conversion() {
+  start_program "$1"
+  choose_file "$2"
+  confirm_box "Fobrent"
+  wait_exit
+}

@@ -1,0 +1,66 @@
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <zip.h>
+
+#include <fstream>
+#include <sstream>
+
+TestFolder::TestFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "fobrent-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = made;
+  previous_ = std::filesystem::current_path();
+  std::filesystem::current_path(path_);
+}
+
+TestFolder::~TestFolder() {
+  std::error_code ec;
+  std::filesystem::current_path(previous_, ec);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string sampleBytes(size_t n) {
+  std::string bytes(n, '\0');
+  uint32_t x = 12345;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes[i] = static_cast<char>(i < 256 ? i : (x >> 16) & 0xFF);
+  }
+  return bytes;
+}
+
+void writeTemplate(const std::filesystem::path& path) {
+  int error = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(za, nullptr);
+  static const char manifest[] =
+      "Manifest-Version: 1.0\r\nMIDlet-1: Fobrent, Fobrent.png, Fobrent\r\n"
+      "MIDlet-Name: Fobrent\r\nMIDlet-Vendor: Zorq\r\nMIDlet-Version: 2.1\r\n"
+      "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n\r\n";
+  static const char klass[] = "\xCA\xFE\xBA\xBE class";
+  static const char icon[] = "\x89PNG icon";
+  zip_file_add(za, "META-INF/MANIFEST.MF", zip_source_buffer(za, manifest, sizeof manifest - 1, 0),
+               0);
+  zip_file_add(za, "Fobrent.class", zip_source_buffer(za, klass, sizeof klass - 1, 0), 0);
+  zip_file_add(za, "Fobrent.png", zip_source_buffer(za, icon, sizeof icon - 1, 0), 0);
+  ASSERT_EQ(zip_close(za), 0);
+}

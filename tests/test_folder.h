@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// A fresh temporary folder that becomes the working folder for one test, and is removed after.
+class TestFolder {
+ public:
+  TestFolder();
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// Writes bytes to path, creating or replacing it.
+void writeBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Returns the bytes of path; fails the test if it cannot be read.
+std::string readBytes(const std::filesystem::path& path);
+
+// Returns n bytes of varied content, with every byte value appearing.
+std::string sampleBytes(size_t n);
+
+// Writes a minimal template archive (manifest first, a class and an icon) at path.
+void writeTemplate(const std::filesystem::path& path);
