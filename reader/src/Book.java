@@ -1,0 +1,274 @@
+import java.io.IOException;
+import java.io.InputStream;
+
+/**
+ * The book text as packed in the jar: chunk files "/0", "/1", ... whose
+ * lengths are listed in "/size". Only two chunks are kept in memory, which is
+ * enough for a character or a line that straddles a chunk boundary.
+ */
+final class Book {
+    static final int UTF8 = 0;
+    static final int CP1251 = 1;
+    static final int KOI8R = 2;
+
+    private static final String CP1251_HI =
+        "\u0402\u0403\u201A\u0453\u201E\u2026\u2020\u2021\u20AC\u2030\u0409\u2039\u040A\u040C\u040B\u040F"
+      + "\u0452\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u0000\u2122\u0459\u203A\u045A\u045C\u045B\u045F"
+      + "\u00A0\u040E\u045E\u0408\u00A4\u0490\u00A6\u00A7\u0401\u00A9\u0404\u00AB\u00AC\u00AD\u00AE\u0407"
+      + "\u00B0\u00B1\u0406\u0456\u0491\u00B5\u00B6\u00B7\u0451\u2116\u0454\u00BB\u0458\u0405\u0455\u0457"
+      + "\u0410\u0411\u0412\u0413\u0414\u0415\u0416\u0417\u0418\u0419\u041A\u041B\u041C\u041D\u041E\u041F"
+      + "\u0420\u0421\u0422\u0423\u0424\u0425\u0426\u0427\u0428\u0429\u042A\u042B\u042C\u042D\u042E\u042F"
+      + "\u0430\u0431\u0432\u0433\u0434\u0435\u0436\u0437\u0438\u0439\u043A\u043B\u043C\u043D\u043E\u043F"
+      + "\u0440\u0441\u0442\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044A\u044B\u044C\u044D\u044E\u044F";
+
+    private static final String KOI8R_HI =
+        "\u2500\u2502\u250C\u2510\u2514\u2518\u251C\u2524\u252C\u2534\u253C\u2580\u2584\u2588\u258C\u2590"
+      + "\u2591\u2592\u2593\u2320\u25A0\u2219\u221A\u2248\u2264\u2265\u00A0\u2321\u00B0\u00B2\u00B7\u00F7"
+      + "\u2550\u2551\u2552\u0451\u2553\u2554\u2555\u2556\u2557\u2558\u2559\u255A\u255B\u255C\u255D\u255E"
+      + "\u255F\u2560\u2561\u0401\u2562\u2563\u2564\u2565\u2566\u2567\u2568\u2569\u256A\u256B\u256C\u00A9"
+      + "\u044E\u0430\u0431\u0446\u0434\u0435\u0444\u0433\u0445\u0438\u0439\u043A\u043B\u043C\u043D\u043E"
+      + "\u043F\u044F\u0440\u0441\u0442\u0443\u0436\u0432\u044C\u044B\u0437\u0448\u044D\u0449\u0447\u044A"
+      + "\u042E\u0410\u0411\u0426\u0414\u0415\u0424\u0413\u0425\u0418\u0419\u041A\u041B\u041C\u041D\u041E"
+      + "\u041F\u042F\u0420\u0421\u0422\u0423\u0416\u0412\u042C\u042B\u0417\u0428\u042D\u0429\u0427\u042A";
+
+    /** Text shown instead of a book (template, empty book); null for a real book. */
+    String note;
+    int total;
+    /** First byte of the text: 3 when a UTF-8 byte order mark is skipped. */
+    int base;
+    int enc;
+    /** The character found by the last decode(). */
+    int ch;
+
+    private int[] sizes;
+    private int[] starts;
+    // Two-slot cache; slot A is always the most recently used one.
+    private byte[] bufA, bufB;
+    private int startA, endA, startB, endB;
+
+    /** Reads "/size"; false when the jar holds no book. */
+    boolean open() {
+        InputStream in = getClass().getResourceAsStream("/size");
+        if (in == null) {
+            return false;
+        }
+        int[] list = new int[16];
+        int n = 0;
+        int value = 0;
+        boolean digits = false;
+        try {
+            for (int b = in.read(); ; b = in.read()) {
+                if (b >= '0' && b <= '9') {
+                    value = value * 10 + (b - '0');
+                    digits = true;
+                } else {
+                    if (digits) {
+                        if (n == list.length) {
+                            int[] more = new int[n * 2];
+                            System.arraycopy(list, 0, more, 0, n);
+                            list = more;
+                        }
+                        list[n++] = value;
+                    }
+                    value = 0;
+                    digits = false;
+                    if (b < 0) {
+                        break;
+                    }
+                }
+            }
+            in.close();
+        } catch (IOException e) {
+            // keep the chunks listed so far
+        }
+        sizes = new int[n];
+        starts = new int[n];
+        total = 0;
+        for (int i = 0; i < n; i++) {
+            sizes[i] = list[i];
+            starts[i] = total;
+            total += list[i];
+        }
+        setEncoding(detect());
+        return true;
+    }
+
+    /** Shows a fixed message through the same layout as a book. */
+    void showNote(String text) {
+        note = text;
+        total = text.length();
+        base = 0;
+        enc = CP1251;
+    }
+
+    void setEncoding(int e) {
+        enc = e;
+        base = 0;
+        if (e == UTF8 && total >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) {
+            base = 3;
+        }
+    }
+
+    /** UTF-8 when the first chunks holding non-ASCII bytes are valid UTF-8. */
+    private int detect() {
+        for (int i = 0, seen = 0; i < sizes.length && seen < 3; i++) {
+            if (sizes[i] == 0) {
+                continue;
+            }
+            seen++;
+            byteAt(starts[i]);
+            int r = check(bufA, i == sizes.length - 1);
+            if (r != 0) {
+                return r > 0 ? UTF8 : CP1251;
+            }
+        }
+        return UTF8;
+    }
+
+    /** 0: plain ASCII, 1: valid UTF-8, -1: not UTF-8. A sequence cut at the end passes unless last. */
+    private static int check(byte[] b, boolean last) {
+        int r = 0;
+        int i = 0;
+        while (i < b.length) {
+            int c = b[i] & 0xFF;
+            int n;
+            if (c < 0x80) {
+                i++;
+                continue;
+            } else if (c >= 0xC2 && c < 0xE0) {
+                n = 1;
+            } else if (c >= 0xE0 && c < 0xF0) {
+                n = 2;
+            } else if (c >= 0xF0 && c < 0xF5) {
+                n = 3;
+            } else {
+                return -1;
+            }
+            for (int k = 1; k <= n; k++) {
+                if (i + k >= b.length) {
+                    return last ? -1 : 1;
+                }
+                if ((b[i + k] & 0xC0) != 0x80) {
+                    return -1;
+                }
+            }
+            r = 1;
+            i += n + 1;
+        }
+        return r;
+    }
+
+    /** The byte at p, or -1 past the end. */
+    int byteAt(int p) {
+        if (note != null) {
+            return p >= 0 && p < total ? note.charAt(p) : -1;
+        }
+        if (p >= startA && p < endA) {
+            return bufA[p - startA] & 0xFF;
+        }
+        if (p < startB || p >= endB) {
+            if (p < 0 || p >= total) {
+                return -1;
+            }
+            int i = sizes.length - 1;
+            while (starts[i] > p || sizes[i] == 0) {
+                i--;
+            }
+            bufB = read(i);
+            startB = starts[i];
+            endB = startB + sizes[i];
+        }
+        byte[] b = bufA;
+        bufA = bufB;
+        bufB = b;
+        int s = startA;
+        startA = startB;
+        startB = s;
+        s = endA;
+        endA = endB;
+        endB = s;
+        return bufA[p - startA] & 0xFF;
+    }
+
+    private byte[] read(int i) {
+        bufB = null;
+        byte[] b = new byte[sizes[i]];
+        InputStream in = getClass().getResourceAsStream("/" + i);
+        if (in != null) {
+            try {
+                // Some phones hand out a resource in short pieces.
+                int n = 0;
+                int idle = 0;
+                while (n < b.length && idle < 16) {
+                    int r = in.read(b, n, b.length - n);
+                    if (r < 0) {
+                        break;
+                    }
+                    idle = r == 0 ? idle + 1 : 0;
+                    n += r;
+                }
+                in.close();
+            } catch (IOException e) {
+                // a damaged chunk shows as a gap, not a crash
+            }
+        }
+        return b;
+    }
+
+    /** Decodes the character at p into ch and returns where the next one starts. */
+    int decode(int p) {
+        int b = byteAt(p);
+        if (b < 0x80 || note != null) {
+            ch = b;
+            return p + 1;
+        }
+        if (enc == CP1251) {
+            ch = CP1251_HI.charAt(b - 0x80);
+            return p + 1;
+        }
+        if (enc == KOI8R) {
+            ch = KOI8R_HI.charAt(b - 0x80);
+            return p + 1;
+        }
+        int n;
+        int c;
+        if (b >= 0xC2 && b < 0xE0) {
+            n = 1;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            n = 2;
+            c = b & 0x0F;
+        } else if (b >= 0xF0 && b < 0xF5) {
+            n = 3;
+            c = b & 0x07;
+        } else {
+            ch = '?';
+            return p + 1;
+        }
+        int q = p + 1;
+        for (; n > 0; n--, q++) {
+            int x = byteAt(q);
+            if ((x & 0xC0) != 0x80) {
+                ch = '?';
+                return q;
+            }
+            c = (c << 6) | (x & 0x3F);
+        }
+        // Phone fonts have nothing beyond the 16-bit range.
+        ch = c > 0xFFFF ? '?' : c;
+        return q;
+    }
+
+    /** Moves p forward off the middle of a UTF-8 sequence. */
+    int align(int p) {
+        if (p < base) {
+            return base;
+        }
+        if (enc == UTF8 && note == null) {
+            for (int k = 0; k < 3 && p < total && (byteAt(p) & 0xC0) == 0x80; k++) {
+                p++;
+            }
+        }
+        return p > total ? total : p;
+    }
+}

@@ -1,0 +1,5 @@
+package java.io;
+public class InterruptedIOException extends IOException {
+    public InterruptedIOException() {}
+    public InterruptedIOException(String s) {}
+}

@@ -1,0 +1,5 @@
+package java.io;
+public class UTFDataFormatException extends IOException {
+    public UTFDataFormatException() {}
+    public UTFDataFormatException(String s) {}
+}

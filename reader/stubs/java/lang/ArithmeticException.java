@@ -1,0 +1,5 @@
+package java.lang;
+public class ArithmeticException extends RuntimeException {
+    public ArithmeticException() {}
+    public ArithmeticException(String s) {}
+}

@@ -1,0 +1,5 @@
+package java.lang;
+public class SecurityException extends RuntimeException {
+    public SecurityException() {}
+    public SecurityException(String s) {}
+}

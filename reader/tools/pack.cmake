@@ -1,0 +1,37 @@
+# Builds Fobrent.jar from scratch: stubs, phone classes, icon, jar.
+# Run with -D ECJ= JAVA= JAR= SRC= WORK= OUT=
+file(REMOVE_RECURSE "${WORK}/stubs" "${WORK}/pack")
+file(MAKE_DIRECTORY "${WORK}/stubs" "${WORK}/pack/META-INF")
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}")
+  endif()
+endfunction()
+
+file(GLOB_RECURSE stubs "${SRC}/stubs/*.java")
+list(SORT stubs)
+# The stubs are the whole boot class path: an empty one to start with.
+run(${ECJ} -source 1.3 -target 1.3 -nowarn
+    -bootclasspath "${WORK}/stubs" -d "${WORK}/stubs" ${stubs})
+
+file(GLOB sources "${SRC}/src/*.java")
+list(SORT sources)
+run(${ECJ} -source 1.3 -target cldc1.1 -encoding UTF-8 -g:none -nowarn
+    -bootclasspath "${WORK}/stubs" -d "${WORK}/pack" ${sources})
+
+run(${JAVA} "${SRC}/tools/MakeIcon.java" "${WORK}/pack/Fobrent.png")
+configure_file("${SRC}/MANIFEST.MF" "${WORK}/pack/META-INF/MANIFEST.MF" COPYONLY)
+
+file(GLOB classes RELATIVE "${WORK}/pack" "${WORK}/pack/*.class")
+list(SORT classes)
+file(REMOVE "${OUT}")
+# DOS times in a zip are local: pin the zone so the bytes never vary.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${JAR} --create --file "${OUT}" --no-manifest
+                        --date=2001-01-01T00:00:00Z
+                        META-INF/MANIFEST.MF ${classes} Fobrent.png
+                WORKING_DIRECTORY "${WORK}/pack" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "jar failed (${rc})")
+endif()
