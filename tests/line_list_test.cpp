@@ -1,0 +1,45 @@
+#include "line_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "run_error.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+TEST(LineList, EndsEveryLineWithCrLf) {
+  EXPECT_EQ(lineListText({}), "");
+  EXPECT_EQ(lineListText({"0"}), "0\r\n");
+  EXPECT_EQ(lineListText({"0", "", "size"}), "0\r\n\r\nsize\r\n");
+  // An item that holds LF is written as it is.
+  EXPECT_EQ(lineListText({"a\nb\n"}), "a\nb\n\r\n");
+}
+
+TEST(LineList, ReplacesAFileAsAWholeWithoutFollowingLinks) {
+  TestFolder folder;
+  writeBytes("victim", "keep me");
+  fs::create_symlink("victim", "list");
+  saveLineList("list", {"0", "size"});
+  EXPECT_FALSE(fs::is_symlink("list"));
+  EXPECT_EQ(readBytes("list"), "0\r\nsize\r\n");
+  EXPECT_EQ(readBytes("victim"), "keep me");
+  // No temporary is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+}
+
+TEST(LineList, UncreatableFileNamesItAndTheReason) {
+  TestFolder folder;
+  try {
+    saveLineList("missing/list", {"x"});
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileCreateError");
+    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_EQ(std::string(e.what()), "Не удалось создать файл «" +
+                                         (folder.path() / "missing/list").string() +
+                                         "»: No such file or directory");
+  }
+}

@@ -1,0 +1,194 @@
+#include "splitter.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+using namespace std::string_literals;
+
+#include "run_error.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what the splitter shows, and whether chunk "0" existed when the stage appeared.
+class Recorder : public SplitProgress {
+ public:
+  void showSplitStage() override {
+    ++stageShown;
+    chunkExistedAtStage = fs::exists("0");
+  }
+  void setPosition(int position) override { positions.push_back(position); }
+
+  int stageShown = 0;
+  bool chunkExistedAtStage = false;
+  std::vector<int> positions;
+};
+
+std::string expectedChunk(const std::string& source, size_t index) {
+  std::string piece = source.substr(index * kChunkSize, kChunkSize);
+  for (char& c : piece)
+    if (c == '\x1e') c = '\x2d';
+  return piece;
+}
+
+struct SizeCase {
+  size_t size;
+  int32_t lastChunk;
+  int32_t chunkFill;
+};
+
+class SplitSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SplitSizes, CutsIntoFullChunksAndOneLast) {
+  TestFolder folder;
+  const SizeCase& c = GetParam();
+  std::string source = sampleBytes(c.size);
+  writeBytes("book.txt", source);
+  Recorder progress;
+
+  SplitResult split = splitSource("book.txt", progress);
+
+  EXPECT_EQ(split.sourceSize, static_cast<int32_t>(c.size));
+  EXPECT_EQ(split.lastChunk, c.lastChunk);
+  EXPECT_EQ(split.chunkFill, c.chunkFill);
+  for (int32_t j = 0; j <= c.lastChunk; ++j)
+    EXPECT_EQ(readBytes(chunkName(j)), expectedChunk(source, static_cast<size_t>(j))) << j;
+  EXPECT_FALSE(fs::exists(chunkName(c.lastChunk + 1))) << "no empty trailing chunk";
+  EXPECT_EQ(progress.stageShown, 1);
+  EXPECT_TRUE(progress.chunkExistedAtStage);
+  ASSERT_FALSE(progress.positions.empty());
+  EXPECT_EQ(progress.positions.back(), 110);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SplitSizes,
+                         ::testing::Values(SizeCase{0, 0, 0}, SizeCase{1, 0, 1},
+                                           SizeCase{15360, 0, 15360}, SizeCase{15361, 1, 1},
+                                           SizeCase{2 * 15360, 1, 15360},
+                                           SizeCase{2 * 15360 + 100, 2, 100},
+                                           SizeCase{3 * 1024 * 1024 + 7, 204, 12295}));
+
+TEST(Splitter, ReplacesOnlyRecordSeparator) {
+  TestFolder folder;
+  std::string source;
+  for (int b = 0; b < 256; ++b) source += static_cast<char>(b);
+  source += "\x1e\x1e\r\n\0\x80\xff"s;
+  writeBytes("all.bin", source);
+  Recorder progress;
+  splitSource("all.bin", progress);
+
+  std::string expected = source;
+  for (char& c : expected)
+    if (c == '\x1e') c = '-';
+  EXPECT_EQ(readBytes("0"), expected);
+  EXPECT_EQ(readBytes("all.bin"), source) << "the source is never changed";
+}
+
+TEST(Splitter, ShowsEachRoundedPositionOfAnEightByteSource) {
+  TestFolder folder;
+  writeBytes("eight", "12345678");
+  Recorder progress;
+  splitSource("eight", progress);
+  // Halves go to the even neighbour: 22.5 -> 22, 47.5 -> 48, 72.5 -> 72, 97.5 -> 98.
+  EXPECT_EQ(progress.positions, (std::vector<int>{22, 35, 48, 60, 72, 85, 98, 110}));
+}
+
+TEST(Splitter, EmptySourceJumpsStraightTo110) {
+  TestFolder folder;
+  writeBytes("empty", "");
+  Recorder progress;
+  splitSource("empty", progress);
+  EXPECT_EQ(progress.positions, std::vector<int>{110});
+  EXPECT_EQ(readBytes("0"), "");
+}
+
+TEST(Splitter, ShowsTheSamePositionsAsAByteByByteCopy) {
+  TestFolder folder;
+  for (size_t size : {size_t{3}, size_t{199}, size_t{100000}, size_t{(1 << 20) + 5}}) {
+    writeBytes("src", sampleBytes(size));
+    Recorder progress;
+    splitSource("src", progress);
+    std::vector<int> expected;
+    int shown = 10;
+    for (size_t i = 1; i <= size; ++i) {
+      int p = splitPosition(static_cast<int64_t>(i), static_cast<int64_t>(size));
+      if (p != shown) expected.push_back(shown = p);
+    }
+    EXPECT_EQ(progress.positions, expected) << size;
+  }
+}
+
+TEST(Splitter, ReplacesLeftoverChunksWithoutWritingThroughLinks) {
+  TestFolder folder;
+  writeBytes("victim", "keep me");
+  writeBytes("0", std::string(20000, 'x'));
+  fs::create_symlink("victim", "1");
+  fs::create_hard_link("victim", "2");
+  std::string source = sampleBytes(15360 + 10);
+  writeBytes("book", source);
+  Recorder progress;
+  splitSource("book", progress);
+
+  EXPECT_EQ(readBytes("0"), expectedChunk(source, 0));
+  EXPECT_EQ(readBytes("1"), expectedChunk(source, 1));
+  EXPECT_FALSE(fs::is_symlink("1"));
+  EXPECT_EQ(readBytes("victim"), "keep me");
+}
+
+TEST(Splitter, MissingSourceNamesItsFullPathAndReason) {
+  TestFolder folder;
+  Recorder progress;
+  try {
+    splitSource("nowhere.txt", progress);
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileOpenError");
+    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_EQ(std::string(e.what()), "Не удалось открыть файл «" +
+                                         (folder.path() / "nowhere.txt").string() +
+                                         "»: No such file or directory");
+  }
+  EXPECT_FALSE(fs::exists("0")) << "no chunk before the source is open";
+}
+
+TEST(Splitter, ChunkThatCannotBeCreatedIsAnError) {
+  TestFolder folder;
+  fs::create_directory("1");
+  writeBytes("book", sampleBytes(15361));
+  Recorder progress;
+  try {
+    splitSource("book", progress);
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileCreateError");
+    EXPECT_EQ(e.code(), EISDIR);
+    EXPECT_EQ(std::string(e.what()), "Не удалось создать файл «" + (folder.path() / "1").string() +
+                                         "»: Is a directory");
+  }
+}
+
+TEST(SizeFile, ListsEveryChunkLength) {
+  struct Case {
+    SplitResult split;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, "0\r\n"},
+      {{15360, 0, 15360}, "15360\r\n"},
+      {{15361, 1, 1}, "15360\r\n1\r\n"},
+      {{30820, 2, 100}, "15360\r\n15360\r\n100\r\n"},
+  };
+  TestFolder folder;
+  for (const Case& c : cases) {
+    writeSizeFile(c.split);
+    EXPECT_EQ(readBytes("size"), c.bytes);
+  }
+}
+
+}  // namespace
