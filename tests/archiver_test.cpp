@@ -1,0 +1,143 @@
+#include "archiver.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+
+#include "run_error.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+  std::string data;
+  zip_uint16_t method;
+};
+
+// Returns the archive's entries in their order, or fails the test.
+std::vector<std::pair<std::string, Entry>> readArchive(const fs::path& path) {
+  std::vector<std::pair<std::string, Entry>> entries;
+  int error = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  EXPECT_NE(za, nullptr) << "not a valid archive: " << error;
+  if (za == nullptr) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string data(st.size, '\0');
+    zip_file_t* file = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    EXPECT_EQ(zip_fread(file, data.data(), st.size), static_cast<zip_int64_t>(st.size));
+    zip_fclose(file);
+    entries.push_back({st.name, {data, st.comp_method}});
+  }
+  zip_discard(za);
+  return entries;
+}
+
+class Archiver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeTemplate("book.jar");
+    writeBytes("0", sampleBytes(15360));
+    writeBytes("1", "tail");
+    writeBytes("size", "15360\r\n4\r\n");
+    writeBytes("book.lst", "0\r\n1\r\nsize\r\n");
+  }
+  TestFolder folder;
+};
+
+TEST_F(Archiver, AddsListedFilesBesideTheTemplateEntries) {
+  addListedFiles("book.jar", "book.lst", "war.txt");
+  auto entries = readArchive("book.jar");
+  std::vector<std::string> names;
+  for (auto& [name, entry] : entries) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"META-INF/MANIFEST.MF", "Fobrent.class",
+                                             "Fobrent.png", "0", "1", "size"}));
+  std::map<std::string, Entry> byName(entries.begin(), entries.end());
+  EXPECT_EQ(byName["0"].data, sampleBytes(15360));
+  EXPECT_EQ(byName["1"].data, "tail");
+  EXPECT_EQ(byName["size"].data, "15360\r\n4\r\n");
+  EXPECT_EQ(byName["0"].method, ZIP_CM_DEFLATE) << "phones read only deflate";
+  EXPECT_EQ(byName["Fobrent.class"].data, "\xCA\xFE\xBA\xBE class");
+  EXPECT_NE(byName["META-INF/MANIFEST.MF"].data.find("MIDlet-Name: war.txt\r\n"),
+            std::string::npos);
+  EXPECT_NE(byName["META-INF/MANIFEST.MF"].data.find("MIDlet-Vendor: Zorq\r\n"),
+            std::string::npos);
+  // No temporary of the archive is left beside it.
+  for (auto& item : fs::directory_iterator("."))
+    EXPECT_EQ(item.path().filename().string().find(".book.jar"), std::string::npos);
+}
+
+TEST_F(Archiver, StoresEntriesWithoutTheirFolder) {
+  fs::create_directory("sub");
+  writeBytes("sub/7", "seven");
+  writeBytes("book.lst", "sub/7\r\n");
+  addListedFiles("book.jar", "book.lst", "b");
+  auto entries = readArchive("book.jar");
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries.back().first, "7");
+  EXPECT_EQ(entries.back().second.data, "seven");
+}
+
+TEST_F(Archiver, AddsAnEmptyChunk) {
+  writeBytes("0", "");
+  writeBytes("book.lst", "0\r\nsize\r\n");
+  addListedFiles("book.jar", "book.lst", "b");
+  auto entries = readArchive("book.jar");
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[3].first, "0");
+  EXPECT_EQ(entries[3].second.data, "");
+}
+
+TEST_F(Archiver, ReplacesAnEntryOfTheSameName) {
+  writeBytes("Fobrent.png", "new icon");
+  writeBytes("book.lst", "Fobrent.png\r\n");
+  addListedFiles("book.jar", "book.lst", "b");
+  auto entries = readArchive("book.jar");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[2].second.data, "new icon");
+}
+
+TEST_F(Archiver, MissingListedFileIsAnErrorAndLeavesTheArchiveAlone) {
+  std::string before = readBytes("book.jar");
+  writeBytes("book.lst", "0\r\n9\r\nsize\r\n");
+  try {
+    addListedFiles("book.jar", "book.lst", "b");
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "ArchiveError");
+    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_NE(std::string(e.what()).find("«" + (folder.path() / "9").string() + "»"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(readBytes("book.jar"), before);
+}
+
+TEST_F(Archiver, DamagedOrMissingTemplateIsAnError) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"not a zip", "this is not an archive at all"},
+      {"empty", ""},
+  };
+  for (const auto& [what, bytes] : cases) {
+    writeBytes("book.jar", bytes);
+    try {
+      addListedFiles("book.jar", "book.lst", "b");
+      ADD_FAILURE() << what << ": no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind(), "ArchiveError") << what;
+      EXPECT_NE(std::string(e.what()).find((folder.path() / "book.jar").string()),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  fs::remove("book.jar");
+  EXPECT_THROW(addListedFiles("book.jar", "book.lst", "b"), RunError);
+}
+
+}  // namespace
