@@ -1,0 +1,117 @@
+#include "book_package.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+#include "run_error.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> filesHere() {
+  std::set<std::string> names;
+  for (auto& item : fs::directory_iterator(".")) names.insert(item.path().filename());
+  return names;
+}
+
+TEST(BookPackage, ListFileNamesEveryChunkThenSize) {
+  TestFolder folder;
+  const std::pair<int32_t, std::string> cases[] = {
+      {0, "0\r\nsize\r\n"},
+      {2, "0\r\n1\r\n2\r\nsize\r\n"},
+      {10, "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\nsize\r\n"},
+  };
+  for (const auto& [last, bytes] : cases) {
+    writeListFile("war.txt", last);
+    EXPECT_EQ(readBytes("war.txt.lst"), bytes) << last;
+  }
+}
+
+TEST(BookPackage, DescriptorCarriesTheJarsRealSize) {
+  TestFolder folder;
+  writeBytes("war.txt.jar", std::string(12345, 'j'));
+  writeDescriptor("war.txt", FileSystemObject());
+  EXPECT_EQ(readBytes("war.txt.jad"),
+            "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"
+            "MIDlet-Jar-Size: 12345\n"
+            "MIDlet-Jar-URL: war.txt.jar\n"
+            "MIDlet-Name: war.txt\n"
+            "MIDlet-Vendor: Zorq\n"
+            "MIDlet-Version: 2.1\n"
+            "\r\n");
+}
+
+TEST(BookPackage, DescriptorWithoutAJarIsAnError) {
+  TestFolder folder;
+  try {
+    writeDescriptor("war.txt", FileSystemObject());
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileSystemError");
+    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_EQ(std::string(e.what()), "Не удалось найти файл «" +
+                                         (folder.path() / "war.txt.jar").string() +
+                                         "»: No such file or directory");
+  }
+  EXPECT_FALSE(fs::exists("war.txt.jad"));
+}
+
+TEST(BookPackage, TemplateCopyReplacesAnOldJarAndNeverTheTemplate) {
+  TestFolder folder;
+  writeBytes("Fobrent.jar", "template");
+  fs::create_symlink("Fobrent.jar", "war.txt.jar");
+  copyTemplate("war.txt");
+  EXPECT_EQ(readBytes("war.txt.jar"), "template");
+  EXPECT_FALSE(fs::is_symlink("war.txt.jar"));
+  writeBytes("war.txt.jar", "changed");
+  EXPECT_EQ(readBytes("Fobrent.jar"), "template");
+}
+
+TEST(BookPackage, MissingTemplateIsAnError) {
+  TestFolder folder;
+  try {
+    copyTemplate("war.txt");
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileCopyError");
+    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_EQ(std::string(e.what()), "Не удалось скопировать «" +
+                                         (folder.path() / "Fobrent.jar").string() + "» в «" +
+                                         (folder.path() / "war.txt.jar").string() +
+                                         "»: No such file or directory");
+  }
+  EXPECT_EQ(filesHere(), std::set<std::string>{});
+}
+
+TEST(BookPackage, PlacesTheBookAndRemovesOnlyItsTemporaries) {
+  TestFolder folder;
+  for (const char* name : {"0", "1", "2", "3", "size", "b.lst", "b.jar", "b.jad", "Fobrent.jar"})
+    writeBytes(name, name);
+  fs::create_directory("out");  // left by an earlier book
+  createFolders("b");
+  placeBook("b");
+  removeTemporaries("b", 2);
+  EXPECT_EQ(readBytes("out/b/b.jar"), "b.jar");
+  EXPECT_EQ(readBytes("out/b/b.jad"), "b.jad");
+  EXPECT_EQ(filesHere(), (std::set<std::string>{"3", "Fobrent.jar", "out"}));
+}
+
+TEST(BookPackage, FailedMoveIsAnError) {
+  TestFolder folder;
+  writeBytes("b.jad", "jad");
+  try {
+    placeBook("b");  // no book folder
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileMoveError");
+    EXPECT_EQ(e.code(), ENOENT);
+  }
+  EXPECT_EQ(readBytes("b.jad"), "jad");
+}
+
+}  // namespace

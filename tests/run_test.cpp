@@ -1,0 +1,160 @@
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "fake_run_ui.h"
+#include "run_error.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder with the template, and a source folder elsewhere.
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = folder.path() / "program";
+    fs::create_directories(program);
+    fs::create_directories(folder.path() / "books");
+    writeTemplate(program / "Fobrent.jar");
+    state.programFolder = program;
+  }
+
+  // Returns the names in the program folder.
+  std::set<std::string> programFiles() const {
+    std::set<std::string> names;
+    for (auto& item : fs::directory_iterator(program)) names.insert(item.path().filename());
+    return names;
+  }
+
+  TestFolder folder;
+  fs::path program;
+  RunState state;
+};
+
+TEST_F(Run, ConvertsABookOutsideTheProgramFolder) {
+  std::string source = sampleBytes(2 * 15360 + 100);
+  fs::path path = folder.path() / "books" / "war.txt";
+  writeBytes(path, source);
+  FakeRunUi ui(path.string());
+
+  runConversion(ui, state);
+
+  EXPECT_EQ(ui.dialogFolder, program);
+  EXPECT_EQ(state.bookName, "war.txt");
+  EXPECT_EQ(state.split.sourceSize, 2 * 15360 + 100);
+  EXPECT_EQ(state.split.lastChunk, 2);
+  EXPECT_EQ(state.split.chunkFill, 100);
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"Fobrent.jar", "out"}));
+  fs::path book = program / "out" / "war.txt";
+  std::set<std::string> bookFiles;
+  for (auto& item : fs::directory_iterator(book)) bookFiles.insert(item.path().filename());
+  EXPECT_EQ(bookFiles, (std::set<std::string>{"war.txt.jar", "war.txt.jad"}));
+  std::string jad = readBytes(book / "war.txt.jad");
+  EXPECT_NE(jad.find("MIDlet-Jar-Size: " + std::to_string(fs::file_size(book / "war.txt.jar")) +
+                     "\n"),
+            std::string::npos);
+  EXPECT_EQ(readBytes(path), source) << "the source is never changed";
+}
+
+TEST_F(Run, ShowsEveryStageAtItsCheckpoint) {
+  fs::path path = folder.path() / "books" / "eight";
+  writeBytes(path, "12345678");
+  FakeRunUi ui(path.string());
+
+  runConversion(ui, state);
+
+  EXPECT_EQ(ui.minimum_, 0);
+  EXPECT_EQ(ui.maximum(), 200);
+  using S = FakeRunUi::Stage;
+  EXPECT_EQ(ui.stages, (std::vector<S>{{"Подключение к текстовому файлу", 0},
+                                       {"Разбивка на куски по 15kb", 10},
+                                       {"Поготовка к записи в конечный файл", 110},
+                                       {"Запись в конечный файл", 150},
+                                       {"Формирование папки с книгой", 180},
+                                       {"Удаление временных файлов", 190},
+                                       {"Завершение работы", 200}}));
+  EXPECT_EQ(ui.positions, (std::vector<int>{10, 22, 35, 48, 60, 72, 85, 98, 110, 120, 130, 140,
+                                            150, 160, 170, 180, 190, 200, 200}));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  // LF comes before CR between the two sentences.
+  EXPECT_EQ(ui.messages[0], (FakeRunUi::Message{
+                                "Обработка завершена.\n\rРезультат работы в папке ./out/",
+                                "Fobrent", 200}));
+}
+
+TEST_F(Run, RefusesANameThatIsNoFile) {
+  fs::create_directories(folder.path() / "books" / "folder.txt");
+  const std::string cases[] = {
+      "",  // cancelled
+      (folder.path() / "books" / "missing.txt").string(),
+      (folder.path() / "books" / "folder.txt").string(),
+  };
+  for (const std::string& choice : cases) {
+    FakeRunUi ui(choice);
+    RunState fresh;
+    fresh.programFolder = program;
+    runConversion(ui, fresh);
+    ASSERT_EQ(ui.messages.size(), 1u) << choice;
+    EXPECT_EQ(ui.messages[0],
+              (FakeRunUi::Message{"Не удалось найти исходный файл", "Ошибка!!!", 10}))
+        << choice;
+    EXPECT_EQ(programFiles(), std::set<std::string>{"Fobrent.jar"}) << "nothing is written";
+  }
+}
+
+TEST_F(Run, RefusesABookThatExistsAndLeavesItAlone) {
+  fs::create_directories(program / "out" / "war.txt");
+  writeBytes(program / "out" / "war.txt" / "war.txt.jad", "old");
+  fs::path path = folder.path() / "books" / "war.txt";
+  writeBytes(path, "new text");
+  FakeRunUi ui(path.string());
+
+  runConversion(ui, state);
+
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0],
+            (FakeRunUi::Message{"Книга с таким именем уже существует", "Ошибка!!!", 10}));
+  EXPECT_EQ(readBytes(program / "out" / "war.txt" / "war.txt.jad"), "old");
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"Fobrent.jar", "out"}));
+}
+
+TEST_F(Run, KeepsSpacesAndExtensionInTheBookName) {
+  fs::path path = folder.path() / "books" / "my book.v2.txt";
+  writeBytes(path, "text");
+  FakeRunUi ui(path.string());
+  runConversion(ui, state);
+  fs::path book = program / "out" / "my book.v2.txt";
+  EXPECT_TRUE(fs::exists(book / "my book.v2.txt.jar"));
+  std::string jad = readBytes(book / "my book.v2.txt.jad");
+  EXPECT_NE(jad.find("MIDlet-Jar-URL: my book.v2.txt.jar\nMIDlet-Name: my book.v2.txt\n"),
+            std::string::npos);
+}
+
+TEST_F(Run, MissingTemplateEndsTheRunWithAnError) {
+  fs::remove(program / "Fobrent.jar");
+  fs::path path = folder.path() / "books" / "war.txt";
+  writeBytes(path, "text");
+  FakeRunUi ui(path.string());
+  try {
+    runConversion(ui, state);
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileCopyError");
+    EXPECT_EQ(state.step, 12);
+  }
+  EXPECT_TRUE(ui.messages.empty()) << "no final message after a failure";
+}
+
+TEST(BookName, IsTheLastPathComponent) {
+  EXPECT_EQ(bookNameOf("/home/u/war.txt"), "war.txt");
+  EXPECT_EQ(bookNameOf("war.txt"), "war.txt");
+  // Only '/' separates folders here: backslashes and colons belong to the name.
+  EXPECT_EQ(bookNameOf("/b/c:\\d.txt"), "c:\\d.txt");
+}
+
+}  // namespace
