@@ -3,7 +3,15 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+jobs=$(nproc)
+
+# The unit tests once more under AddressSanitizer and UBSan, to catch memory faults early.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DFOBRENT_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs" --target fobrent_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ./build-asan/tests/fobrent_tests --gtest_brief=1
+
 cmake -S . -B build
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$jobs"
 cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+ctest --output-on-failure -j"$jobs" --timeout 600
