@@ -1,8 +1,10 @@
 #include "run.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "fake_run_ui.h"
@@ -12,6 +14,43 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Returns the attributes of a manifest or descriptor text, continuation lines joined.
+std::map<std::string, std::string> attributes(const std::string& text) {
+  std::map<std::string, std::string> found;
+  std::string last;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (!line.empty() && line[0] == ' ' && !last.empty()) {
+      found[last] += line.substr(1);
+    } else if (size_t colon = line.find(": "); colon != std::string::npos) {
+      last = line.substr(0, colon);
+      found[last] = line.substr(colon + 2);
+    }
+  }
+  return found;
+}
+
+// Returns the name and text of the archive's first entry.
+std::pair<std::string, std::string> firstEntry(const fs::path& jar) {
+  int error = 0;
+  zip_t* za = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  EXPECT_NE(za, nullptr);
+  if (za == nullptr) return {};
+  zip_stat_t st;
+  zip_stat_index(za, 0, 0, &st);
+  std::string data(st.size, '\0');
+  zip_file_t* file = zip_fopen_index(za, 0, 0);
+  zip_fread(file, data.data(), st.size);
+  zip_fclose(file);
+  std::pair<std::string, std::string> entry{st.name, data};
+  zip_discard(za);
+  return entry;
+}
 
 // A program folder with the template, and a source folder elsewhere.
 class Run : public ::testing::Test {
@@ -148,6 +187,23 @@ TEST_F(Run, MissingTemplateEndsTheRunWithAnError) {
     EXPECT_EQ(state.step, 12);
   }
   EXPECT_TRUE(ui.messages.empty()) << "no final message after a failure";
+}
+
+TEST_F(Run, ManifestAgreesWithTheDescriptor) {
+  fs::path path = folder.path() / "books" / "Война и мир, том 1.txt";
+  writeBytes(path, sampleBytes(40000));
+  FakeRunUi ui(path.string());
+  runConversion(ui, state);
+
+  fs::path book = program / "out" / path.filename();
+  auto [name, manifest] = firstEntry(book / (path.filename().string() + ".jar"));
+  EXPECT_EQ(name, "META-INF/MANIFEST.MF") << "the manifest stays the first entry";
+  auto inJar = attributes(manifest);
+  auto inJad = attributes(readBytes(book / (path.filename().string() + ".jad")));
+  EXPECT_EQ(inJad["MIDlet-Name"], path.filename().string());
+  for (const char* key : {"MIDlet-Name", "MIDlet-Vendor", "MIDlet-Version", "MIDlet-1"})
+    EXPECT_EQ(inJar[key], inJad[key]) << key;
+  EXPECT_EQ(inJar["MicroEdition-Profile"], "MIDP-2.0") << "other attributes are kept";
 }
 
 TEST(BookName, IsTheLastPathComponent) {
