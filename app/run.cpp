@@ -51,18 +51,30 @@ std::string bookNameOf(const std::string& path) {
 
 std::string stepDescription(int step) {
   switch (step) {
-    case 5: return "создание файлового объекта";
-    case 8: return "переход в папку программы";
-    case 10: return "разбивка на куски";
-    case 12: return "копирование шаблона";
-    case 13: return "запись файла size";
-    case 14: return "запись списка файлов";
-    case 15: return "создание папок";
-    case 18: return "упаковка архива";
-    case 20: return "запись дескриптора";
-    case 22: return "перемещение книги в папку";
-    case 24: return "удаление временных файлов";
-    default: return "подготовка";
+    case 5:
+      return "создание файлового объекта";
+    case 8:
+      return "переход в папку программы";
+    case 10:
+      return "разбивка на куски";
+    case 12:
+      return "копирование шаблона";
+    case 13:
+      return "запись файла size";
+    case 14:
+      return "запись списка файлов";
+    case 15:
+      return "создание папок";
+    case 18:
+      return "упаковка архива";
+    case 20:
+      return "запись дескриптора";
+    case 22:
+      return "перемещение книги в папку";
+    case 24:
+      return "удаление временных файлов";
+    default:
+      return "подготовка";
   }
 }
 

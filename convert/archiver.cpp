@@ -58,7 +58,7 @@ Archive openArchive(const std::filesystem::path& archive) {
 }
 
 void addFile(zip_t* za, const std::filesystem::path& archive, const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(name.c_str(), &st) != 0) throw fileError("ArchiveError", "Нет файла", name, errno);
   zip_source_t* source = zip_source_file(za, name.c_str(), 0, -1);
   if (source == nullptr) throw archiveError(archive, zipReason(za));
@@ -89,8 +89,8 @@ void renameSuiteInManifest(zip_t* za, const std::filesystem::path& archive,
                            const std::string& suiteName) {
   zip_int64_t index = zip_name_locate(za, kManifest, 0);
   if (index < 0) throw archiveError(archive, std::string("нет ") + kManifest);
-  std::string manifest = renameSuite(readEntry(za, static_cast<zip_uint64_t>(index), archive),
-                                     suiteName);
+  std::string manifest =
+      renameSuite(readEntry(za, static_cast<zip_uint64_t>(index), archive), suiteName);
   void* data = std::malloc(manifest.size());
   if (data == nullptr) throw archiveError(archive, std::strerror(ENOMEM), ENOMEM);
   std::memcpy(data, manifest.data(), manifest.size());

@@ -39,9 +39,7 @@ void createFolders(const std::string& book) {
     throw fileError("FolderError", "Не удалось создать папку", bookFolder(book), errno);
 }
 
-void buildArchive(const std::string& book) {
-  addListedFiles(jarName(book), listName(book), book);
-}
+void buildArchive(const std::string& book) { addListedFiles(jarName(book), listName(book), book); }
 
 std::string descriptorText(const std::string& book, int32_t jarSize) {
   return "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"

@@ -9,7 +9,7 @@
 namespace {
 
 struct stat statFile(const std::filesystem::path& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
     throw fileError("FileSystemError", "Не удалось найти файл", path, errno);
   if (!S_ISREG(st.st_mode)) throw fileError("FileSystemError", "Не файл", path, EISDIR);

@@ -63,7 +63,8 @@ std::string renameSuite(const std::string& manifest, const std::string& name) {
       renamed = true;
     }
   }
-  if (!renamed) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(mainEnd), "MIDlet-Name: " + name);
+  if (!renamed)
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(mainEnd), "MIDlet-Name: " + name);
 
   std::string out;
   for (const std::string& line : lines) out += line.empty() ? "\r\n" : foldLine(line);

@@ -29,7 +29,7 @@ InFile::InFile(const std::filesystem::path& path) : path_(path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) throw fileError("FileOpenError", kOpenFailed, path, errno);
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd_, &st) != 0) {
     int err = errno;
     ::close(fd_);

@@ -58,8 +58,7 @@ SplitResult splitSource(const std::filesystem::path& source, SplitProgress& prog
   while (done < split.sourceSize) {
     size_t want = static_cast<size_t>(std::min<int64_t>(kReadBlock, split.sourceSize - done));
     size_t got = in.read(buffer.data(), want);
-    if (got == 0)
-      throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
+    if (got == 0) throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
     std::replace(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got), '\x1e', '\x2d');
     size_t at = 0;
     while (at < got) {

@@ -56,8 +56,8 @@ TEST_F(Archiver, AddsListedFilesBesideTheTemplateEntries) {
   auto entries = readArchive("book.jar");
   std::vector<std::string> names;
   for (auto& [name, entry] : entries) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"META-INF/MANIFEST.MF", "Fobrent.class",
-                                             "Fobrent.png", "0", "1", "size"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"META-INF/MANIFEST.MF", "Fobrent.class", "Fobrent.png",
+                                             "0", "1", "size"}));
   std::map<std::string, Entry> byName(entries.begin(), entries.end());
   EXPECT_EQ(byName["0"].data, sampleBytes(15360));
   EXPECT_EQ(byName["1"].data, "tail");
@@ -66,8 +66,7 @@ TEST_F(Archiver, AddsListedFilesBesideTheTemplateEntries) {
   EXPECT_EQ(byName["Fobrent.class"].data, "\xCA\xFE\xBA\xBE class");
   EXPECT_NE(byName["META-INF/MANIFEST.MF"].data.find("MIDlet-Name: war.txt\r\n"),
             std::string::npos);
-  EXPECT_NE(byName["META-INF/MANIFEST.MF"].data.find("MIDlet-Vendor: Zorq\r\n"),
-            std::string::npos);
+  EXPECT_NE(byName["META-INF/MANIFEST.MF"].data.find("MIDlet-Vendor: Zorq\r\n"), std::string::npos);
   // No temporary of the archive is left beside it.
   for (auto& item : fs::directory_iterator("."))
     EXPECT_EQ(item.path().filename().string().find(".book.jar"), std::string::npos);

@@ -80,10 +80,9 @@ TEST(BookPackage, MissingTemplateIsAnError) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileCopyError");
     EXPECT_EQ(e.code(), ENOENT);
-    EXPECT_EQ(std::string(e.what()), "Не удалось скопировать «" +
-                                         (folder.path() / "Fobrent.jar").string() + "» в «" +
-                                         (folder.path() / "war.txt.jar").string() +
-                                         "»: No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              "Не удалось скопировать «" + (folder.path() / "Fobrent.jar").string() + "» в «" +
+                  (folder.path() / "war.txt.jar").string() + "»: No such file or directory");
   }
   EXPECT_EQ(filesHere(), std::set<std::string>{});
 }

@@ -94,9 +94,9 @@ TEST_F(Run, ConvertsABookOutsideTheProgramFolder) {
   for (auto& item : fs::directory_iterator(book)) bookFiles.insert(item.path().filename());
   EXPECT_EQ(bookFiles, (std::set<std::string>{"war.txt.jar", "war.txt.jad"}));
   std::string jad = readBytes(book / "war.txt.jad");
-  EXPECT_NE(jad.find("MIDlet-Jar-Size: " + std::to_string(fs::file_size(book / "war.txt.jar")) +
-                     "\n"),
-            std::string::npos);
+  EXPECT_NE(
+      jad.find("MIDlet-Jar-Size: " + std::to_string(fs::file_size(book / "war.txt.jar")) + "\n"),
+      std::string::npos);
   EXPECT_EQ(readBytes(path), source) << "the source is never changed";
 }
 
@@ -117,12 +117,12 @@ TEST_F(Run, ShowsEveryStageAtItsCheckpoint) {
                                        {"Формирование папки с книгой", 180},
                                        {"Удаление временных файлов", 190},
                                        {"Завершение работы", 200}}));
-  EXPECT_EQ(ui.positions, (std::vector<int>{10, 22, 35, 48, 60, 72, 85, 98, 110, 120, 130, 140,
-                                            150, 160, 170, 180, 190, 200, 200}));
+  EXPECT_EQ(ui.positions, (std::vector<int>{10, 22, 35, 48, 60, 72, 85, 98, 110, 120, 130, 140, 150,
+                                            160, 170, 180, 190, 200, 200}));
   ASSERT_EQ(ui.messages.size(), 1u);
   // LF comes before CR between the two sentences.
-  EXPECT_EQ(ui.messages[0], (FakeRunUi::Message{
-                                "Обработка завершена.\n\rРезультат работы в папке ./out/",
+  EXPECT_EQ(ui.messages[0],
+            (FakeRunUi::Message{"Обработка завершена.\n\rРезультат работы в папке ./out/",
                                 "Fobrent", 200}));
 }
 

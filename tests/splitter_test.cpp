@@ -168,8 +168,8 @@ TEST(Splitter, ChunkThatCannotBeCreatedIsAnError) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileCreateError");
     EXPECT_EQ(e.code(), EISDIR);
-    EXPECT_EQ(std::string(e.what()), "Не удалось создать файл «" + (folder.path() / "1").string() +
-                                         "»: Is a directory");
+    EXPECT_EQ(std::string(e.what()),
+              "Не удалось создать файл «" + (folder.path() / "1").string() + "»: Is a directory");
   }
 }
 
