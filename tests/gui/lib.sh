@@ -144,3 +144,66 @@ run_conversion() {
   confirm_box "Fobrent"
   wait_exit
 }
+
+# await_exit [SECONDS]: like wait_exit, for a program started in this shell (a $(...) subshell
+# cannot wait for it); sets EXIT_CODE.
+await_exit() {
+  tries=$((${1:-30} * 10))
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && fail "the program did not exit; windows: $(window_titles)"
+    sleep 0.1
+  done
+  EXIT_CODE=0
+  wait "$APP_PID" || EXIT_CODE=$?
+  APP_PID=
+}
+
+# finish_with TITLE: confirms the box titled TITLE and sets EXIT_CODE once the program ended.
+finish_with() {
+  confirm_box "$1"
+  await_exit
+}
+
+# move_away WINDOW: moves a window off the screen so that it covers nothing.
+move_away() {
+  xdotool windowmove --sync "$1" 1400 0 2>/dev/null || xdotool windowmove "$1" 1400 0
+}
+
+# window_pixels WINDOW: prints the window's pixels as "X Y #RRGGBB" lines.
+window_pixels() {
+  import -window "$1" png:- | convert png:- -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2 \3/p'
+}
+
+# folder_digest DIR: prints every entry under DIR with its type and, for files, its checksum.
+folder_digest() {
+  (cd "$1" && find . -mindepth 1 -printf '%y %p %l\n' | sort &&
+    find . -type f -exec sha256sum {} + | sort -k 2)
+}
+
+# expect_entries DIR NAME...: fails unless DIR holds exactly the entries NAME... (top level).
+expect_entries() {
+  dir=$1
+  shift
+  want=$(printf '%s\n' "$@" | sort)
+  got=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
+  [ "$want" = "$got" ] || fail "$dir holds [$(echo $got)], expected [$(echo $want)]"
+}
+
+# map_keys TEXT: gives every non-ASCII character of TEXT a key of its own. Call it before
+# start_program: xdotool's own per-character remapping races the program reading the keymap.
+map_keys() {
+  free=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 { print $2 }')
+  map=""
+  for c in $(printf '%s' "$1" | LC_ALL=C.UTF-8 grep -o '[^ -~]' | sort -u); do
+    code=$(printf '%s' "$c" | iconv -f UTF-8 -t UTF-32BE | od -An -tx1 | tr -d ' \n' |
+      sed 's/^0*//')
+    key=${free%%[!0-9]*}
+    [ -n "$key" ] || fail "no free key for '$c'"
+    free=$(echo $free | cut -s -d ' ' -f 2-)
+    map="${map}keycode $key = U$code U$code
+"
+  done
+  [ -z "$map" ] || printf '%s' "$map" | xmodmap -
+}
