@@ -9,8 +9,9 @@ final class View extends Canvas {
     static final int[] SIZES = { Font.SIZE_SMALL, Font.SIZE_MEDIUM, Font.SIZE_LARGE };
     private static final String STORE = "place";
     private static final int MARGIN = 2;
-    // How far back to look for the start of a paragraph before giving up.
-    private static final int REACH = 4096;
+    // How far back to look for the start of a paragraph before giving up;
+    // a chunk's worth never needs more than the two chunks kept in memory.
+    private static final int REACH = 15360;
 
     final Book book = new Book();
     final String title;
@@ -167,6 +168,10 @@ final class View extends Canvas {
             len++;
             width += cw;
             p = q;
+        }
+        // Cut short by the page below: drop the space a normal wrap drops too.
+        if (len > 0 && sb.charAt(len - 1) == ' ') {
+            sb.setLength(len - 1);
         }
         return p;
     }
@@ -363,6 +368,13 @@ final class View extends Canvas {
             try {
                 rs.setRecord(1, r, 0, r.length);
             } catch (InvalidRecordIDException e) {
+                // Only a fresh store hands out id 1 again.
+                if (rs.getNextRecordID() != 1) {
+                    rs.closeRecordStore();
+                    rs = null;
+                    RecordStore.deleteRecordStore(STORE);
+                    rs = RecordStore.openRecordStore(STORE, true);
+                }
                 rs.addRecord(r, 0, r.length);
             }
         } catch (Exception e) {

@@ -1,0 +1,4 @@
+package javax.microedition.lcdui;
+public abstract class Screen extends Displayable {
+    Screen() {}
+}
