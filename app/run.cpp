@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
 #include "book_package.h"
 #include "run_error.h"
+#include "safe_file.h"
+#include "source_check.h"
 
 namespace {
 
@@ -41,6 +44,8 @@ bool bookFolderExists(const std::string& book) {
   std::error_code ec;
   return std::filesystem::is_directory(bookFolder(book), ec);
 }
+
+void refuse(RunUi& ui, const char* text) { ui.showMessage(text, texts::kErrorCaption); }
 
 }  // namespace
 
@@ -93,55 +98,91 @@ void runConversion(RunUi& ui, RunState& state) {
     return;
   }
 
+  // Every check of the source comes before anything is written.
+  state.step = 7;
+  state.bookName = bookNameOf(state.sourcePath);
+  if (hasControlCharacter(state.bookName)) return refuse(ui, texts::kControlInName);
+  if (state.bookName.size() > kMaxBookName) return refuse(ui, texts::kNameTooLong);
+  {
+    // Opening tells a source we may not read, and one swapped for a FIFO since the dialog.
+    InFile source(state.sourcePath);
+    if (!source.isRegular()) return refuse(ui, texts::kNoSource);
+    state.sourceSize = source.size();
+    state.sourceDevice = source.device();
+    state.sourceInode = source.inode();
+  }
+  if (tooLargeForBook(state.sourceSize)) return refuse(ui, texts::kTooLarge);
+  state.lastChunk = lastChunkFor(state.sourceSize);
+
+  // Starts in one program folder take turns, so their temporary files never mix.
   state.step = 8;
   enterProgramFolder(state.programFolder);
+  if (!state.lock.tryTake(state.programFolder)) {
+    showStage(ui, texts::kWaiting);
+    state.lock.take();
+    showStage(ui, texts::kConnecting);
+  }
 
   state.step = 9;
-  state.bookName = bookNameOf(state.sourcePath);
   if (bookFolderExists(state.bookName)) {
     ui.showMessage(texts::kBookExists, texts::kErrorCaption);
     return;
   }
+  // The run would overwrite or delete a source lying under one of its own names.
+  if (isAnyOf(state.sourceDevice, state.sourceInode,
+              namesTheRunTouches(state.bookName, state.lastChunk)))
+    return refuse(ui, texts::kSourceInTheWay);
 
-  state.step = 10;
-  SplitOnScreen progress(ui);
-  state.split = splitSource(state.sourcePath, progress);
+  // From here on a failure takes back whatever the run has written, so the next start is free.
+  try {
+    state.step = 10;
+    SplitOnScreen progress(ui);
+    state.split = splitSource(state.sourcePath, progress);
 
-  showStage(ui, texts::kPreparing);
-  advance(ui);
+    showStage(ui, texts::kPreparing);
+    advance(ui);
 
-  state.step = 12;
-  copyTemplate(state.bookName);
-  advance(ui);
+    state.step = 12;
+    copyTemplate(state.bookName);
+    advance(ui);
 
-  state.step = 13;
-  writeSizeFile(state.split);
-  advance(ui);
+    state.step = 13;
+    writeSizeFile(state.split);
+    advance(ui);
 
-  state.step = 14;
-  writeListFile(state.bookName, state.split.lastChunk);
-  advance(ui);
+    state.step = 14;
+    writeListFile(state.bookName, state.split.lastChunk);
+    advance(ui);
 
-  state.step = 15;
-  createFolders(state.bookName);
+    state.step = 15;
+    createFolders(state.bookName);
 
-  showStage(ui, texts::kWriting);
-  advance(ui);
+    showStage(ui, texts::kWriting);
+    advance(ui);
 
-  // The archive is built in-process and is complete when this returns: no wait is needed.
-  state.step = 18;
-  buildArchive(state.bookName);
-  advance(ui);
-  advance(ui);
+    // The archive is built in-process and is complete when this returns: no wait is needed.
+    state.step = 18;
+    buildArchive(state.bookName);
+    advance(ui);
+    advance(ui);
 
-  state.step = 20;
-  writeDescriptor(state.bookName, *state.fileSystem);
+    state.step = 20;
+    writeDescriptor(state.bookName, *state.fileSystem);
 
-  showStage(ui, texts::kForming);
-  advance(ui);
+    showStage(ui, texts::kForming);
+    advance(ui);
 
-  state.step = 22;
-  placeBook(state.bookName);
+    state.step = 22;
+    if (!placeBook(state.bookName)) {
+      // Someone made the book by other means while we worked; theirs stays.
+      discardBook(state.bookName, state.lastChunk);
+      ui.showMessage(texts::kBookExists, texts::kErrorCaption);
+      return;
+    }
+  } catch (...) {
+    discardBook(state.bookName, std::max(state.lastChunk, state.split.lastChunk));
+    throw;
+  }
 
   showStage(ui, texts::kDeleting);
   advance(ui);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "file_system_object.h"
+#include "folder_lock.h"
 #include "splitter.h"
 
 // What the run needs from the screen: the status window, the file dialog and message boxes.
@@ -32,6 +36,11 @@ struct RunState {
   std::string bookName;    // the file-name part of sourcePath, extension kept
   SplitResult split;       // source size, last chunk index, chunk fill
   int step = 0;            // the step under way, named when an error ends the run
+  int64_t sourceSize = 0;  // the source's size when it was checked
+  int32_t lastChunk = 0;   // the last chunk file that size gives
+  dev_t sourceDevice = 0;  // with sourceInode, tells the source from the run's own files
+  ino_t sourceInode = 0;
+  FolderLock lock;  // on the program folder, from before the book check to the end of the process
 };
 
 // Stage texts and messages, as the user sees them.
@@ -46,6 +55,12 @@ inline constexpr char kFinishing[] = "Завершение работы";
 inline constexpr char kErrorCaption[] = "Ошибка!!!";
 inline constexpr char kNoSource[] = "Не удалось найти исходный файл";
 inline constexpr char kBookExists[] = "Книга с таким именем уже существует";
+inline constexpr char kWaiting[] = "Ожидание другой обработки в этой папке";
+inline constexpr char kControlInName[] = "Имя исходного файла содержит управляющие символы";
+inline constexpr char kNameTooLong[] = "Слишком длинное имя исходного файла";
+inline constexpr char kTooLarge[] = "Исходный файл слишком велик: книга должна быть меньше 2 ГБ";
+inline constexpr char kSourceInTheWay[] =
+    "Исходный файл совпадает с временным файлом программы.\n\rПеренесите его в другую папку";
 inline constexpr char kDoneCaption[] = "Fobrent";
 inline constexpr char kDone[] = "Обработка завершена.\n\rРезультат работы в папке ./out/";
 }  // namespace texts

@@ -18,6 +18,16 @@ std::string jadName(const std::string& book);
 std::string listName(const std::string& book);
 // Returns "out/BOOK": the folder that holds the finished book.
 std::filesystem::path bookFolder(const std::string& book);
+// Returns "out/.BOOK.partial": where the book is assembled before it appears as a whole.
+std::filesystem::path stagingFolder(const std::string& book);
+
+// Returns the index of the last chunk file a source of size bytes is cut into.
+int32_t lastChunkFor(int64_t size);
+
+// Returns every name in the working folder the run may write or delete for the book: the
+// temporaries, the template, the staging folder and whatever a killed start left in it or
+// beside the temporaries. A source under one of these names must not be converted.
+std::vector<std::filesystem::path> namesTheRunTouches(const std::string& book, int32_t lastChunk);
 
 // Copies the template archive to BOOK.jar. Throws RunError("FileCopyError").
 void copyTemplate(const std::string& book);
@@ -28,7 +38,8 @@ std::vector<std::string> listLines(int32_t lastChunk);
 // Writes BOOK.lst. Throws RunError.
 void writeListFile(const std::string& book, int32_t lastChunk);
 
-// Creates "out" (it may exist already) and "out/BOOK". Throws RunError("FolderError").
+// Creates "out" (it may exist already) and a fresh, empty staging folder, clearing away one a
+// killed start left behind. Throws RunError("FolderError").
 void createFolders(const std::string& book);
 
 // Adds the listed files to BOOK.jar and names the suite BOOK in its manifest. Throws RunError.
@@ -40,8 +51,15 @@ std::string descriptorText(const std::string& book, int32_t jarSize);
 // Reads BOOK.jar's size through fso and writes BOOK.jad. Throws RunError.
 void writeDescriptor(const std::string& book, const FileSystemObject& fso);
 
-// Moves BOOK.jad, then BOOK.jar, into the book folder. Throws RunError("FileMoveError").
-void placeBook(const std::string& book);
+// Moves BOOK.jad, then BOOK.jar, into the staging folder, flushes them to the disk and renames
+// the staging folder to the book folder. Returns false, leaving the staging folder, when a book
+// folder appeared meanwhile. Throws RunError("FileMoveError"/"FileWriteError").
+bool placeBook(const std::string& book);
 
-// Deletes the chunk files 0..lastChunk, BOOK.lst and "size".
+// Deletes the chunk files 0..lastChunk, BOOK.lst and "size", and temporaries a killed start
+// left beside them.
 void removeTemporaries(const std::string& book, int32_t lastChunk);
+
+// Deletes everything a failed run wrote for the book: the temporaries, BOOK.jar, BOOK.jad, the
+// staging folder, and "out" when it is empty. Failures are ignored: this runs after one.
+void discardBook(const std::string& book, int32_t lastChunk);

@@ -1,12 +1,15 @@
 #include "safe_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <random>
 
 #include "run_error.h"
 
@@ -17,10 +20,16 @@ const char kCreateFailed[] = "Не удалось создать файл";
 const char kWriteFailed[] = "Не удалось записать файл";
 const char kReadFailed[] = "Не удалось прочитать файл";
 
-// Returns a fresh name beside path for a file that is renamed over path when complete.
+constexpr size_t kSuffixLength = 6;
+const char kSuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Returns a name beside path for a file that is renamed over path when complete. Each call
+// gives another random one, so a start never meets a name a killed start left behind.
 std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
-  std::filesystem::path name = path.filename();
-  return path.parent_path() / ("." + name.string() + ".tmp" + std::to_string(getpid()));
+  static std::mt19937 random{std::random_device{}()};
+  std::string suffix(kSuffixLength, 'X');
+  for (char& c : suffix) c = kSuffixLetters[random() % (sizeof kSuffixLetters - 1)];
+  return path.parent_path() / ("." + path.filename().string() + "." + suffix);
 }
 
 }  // namespace
@@ -37,6 +46,8 @@ InFile::InFile(const std::filesystem::path& path) : path_(path) {
     throw fileError("FileOpenError", kOpenFailed, path, err);
   }
   regular_ = S_ISREG(st.st_mode);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   size_ = regular_ ? st.st_size : 0;
   if (regular_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
@@ -53,8 +64,8 @@ size_t InFile::read(char* buffer, size_t n) {
   }
 }
 
-OutFile::OutFile(const std::filesystem::path& path) : path_(path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+OutFile::OutFile(const std::filesystem::path& path, Existing existing) : path_(path) {
+  if (existing == Existing::kReplace && ::unlink(path.c_str()) != 0 && errno != ENOENT)
     throw fileError("FileCreateError", kCreateFailed, path, errno);
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) throw fileError("FileCreateError", kCreateFailed, path, errno);
@@ -87,17 +98,27 @@ void OutFile::close() {
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
-  std::filesystem::path temporary = temporaryBeside(path);
+  // O_EXCL on a fresh name: whatever stands beside path is never opened, let alone written.
+  std::filesystem::path temporary;
+  std::unique_ptr<OutFile> out;
+  for (int attempt = 0; !out; ++attempt) {
+    temporary = temporaryBeside(path);
+    try {
+      out = std::make_unique<OutFile>(temporary, OutFile::Existing::kFail);
+    } catch (const RunError& e) {
+      if (e.code() != EEXIST || attempt == 100)
+        throw fileError(e.kind(), kCreateFailed, path, e.code());
+    }
+  }
   try {
-    OutFile out(temporary);
-    out.write(content.data(), content.size());
-    out.sync();
-    out.close();
+    out->write(content.data(), content.size());
+    out->sync();
+    out->close();
   } catch (const RunError& e) {
+    out.reset();
     removeFile(temporary);
     // Report the file the caller asked for, not our temporary name.
-    throw fileError(e.kind(), e.kind() == "FileCreateError" ? kCreateFailed : kWriteFailed, path,
-                    e.code());
+    throw fileError(e.kind(), kWriteFailed, path, e.code());
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     int err = errno;
@@ -127,6 +148,38 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
                        std::strerror(err),
                    err);
   }
+}
+
+bool moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // A plain rename would replace an empty folder that appeared at to meanwhile.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int err = errno;
+  if (err == EEXIST) return false;
+  if (err == EINVAL || err == ENOSYS) {
+    // The file system cannot refuse by itself; nothing else writes here while we hold the lock.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    err = errno;
+  }
+  throw RunError("FileMoveError",
+                 "Не удалось переместить " + quotedPath(from) + " в " + quotedPath(to) + ": " +
+                     std::strerror(err),
+                 err);
+}
+
+void syncToDisk(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) throw fileError("FileWriteError", kWriteFailed, path, errno);
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (err != 0) throw fileError("FileWriteError", kWriteFailed, path, err);
+}
+
+bool isTemporaryFor(const std::string& entry, const std::string& name) {
+  if (entry.size() != name.size() + 2 + kSuffixLength) return false;
+  if (entry.compare(0, name.size() + 2, "." + name + ".") != 0) return false;
+  return entry.find_first_not_of(kSuffixLetters, name.size() + 2) == std::string::npos;
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {

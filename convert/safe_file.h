@@ -19,6 +19,9 @@ class InFile {
   off_t size() const { return size_; }
   // Returns true when the file is a regular file (not a FIFO, device or folder).
   bool isRegular() const { return regular_; }
+  // Returns the device and inode that tell this file from every other one, whatever its name.
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
   // Reads up to n bytes; returns how many were read, 0 at the end. Throws FileReadError.
   size_t read(char* buffer, size_t n);
 
@@ -27,13 +30,17 @@ class InFile {
   int fd_ = -1;
   off_t size_ = 0;
   bool regular_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 // A new file for writing. Whatever stood under its name is unlinked first, so an existing
 // link is replaced, never written through. Throws RunError("FileCreateError"/"FileWriteError").
 class OutFile {
  public:
-  explicit OutFile(const std::filesystem::path& path);
+  // What to do when something already stands under the name.
+  enum class Existing { kReplace, kFail };
+  explicit OutFile(const std::filesystem::path& path, Existing existing = Existing::kReplace);
   ~OutFile();
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
@@ -50,8 +57,9 @@ class OutFile {
   int fd_ = -1;
 };
 
-// Writes content to path as a whole: to a temporary name beside it, synced, then renamed over
-// path. A reader never sees a half-written file. Throws RunError.
+// Writes content to path as a whole: to a fresh temporary name beside it (".NAME.XXXXXX",
+// never an existing file), synced, then renamed over path. A reader never sees a half-written
+// file. Throws RunError.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view content);
 
 // Copies from to to, replacing to as a whole the same way. Throws RunError("FileCopyError").
@@ -59,6 +67,16 @@ void copyFileAtomically(const std::filesystem::path& from, const std::filesystem
 
 // Renames from to to. Throws RunError("FileMoveError").
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Renames the folder from to to unless something stands at to; returns false then.
+// Throws RunError("FileMoveError") on any other failure.
+bool moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes the file or folder at path to the disk. Throws RunError("FileWriteError").
+void syncToDisk(const std::filesystem::path& path);
+
+// Returns true when entry is a temporary name writeFileAtomically uses for name.
+bool isTemporaryFor(const std::string& entry, const std::string& name);
 
 // Reads a whole file. Throws RunError.
 std::string readWholeFile(const std::filesystem::path& path);

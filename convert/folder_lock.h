@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+
+// An advisory lock on a folder, held until this object is destroyed. Starts that share a
+// program folder take it so that their temporary files never mix. The lock writes nothing.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Takes the lock on folder if no other start holds it; returns false then.
+  // Throws RunError("FolderError") when the folder cannot be opened or locked.
+  bool tryTake(const std::filesystem::path& folder);
+  // Waits until the other start lets the lock go, then takes it. Throws RunError("FolderError").
+  void take();
+  // Returns true once the lock is ours.
+  bool held() const { return held_; }
+
+ private:
+  std::filesystem::path folder_;
+  int fd_ = -1;
+  bool held_ = false;
+};
