@@ -143,14 +143,22 @@ public class ReaderTest {
         return f;
     }
 
-    /** Hands resources out a few bytes at a time, as some phones do. */
-    static final class Trickle extends URLClassLoader {
-        Trickle(URL u) { super(new URL[] { u }, ReaderTest.class.getClassLoader()); }
+    /** Counts resource opens and, when asked, hands them out a few bytes at a time as some phones do. */
+    static final class Loader extends URLClassLoader {
+        final boolean trickle;
+        final Map<String, Integer> opens = new LinkedHashMap<>();
+
+        Loader(URL u, boolean trickle) {
+            super(new URL[] { u }, ReaderTest.class.getClassLoader());
+            this.trickle = trickle;
+        }
 
         @Override
         public InputStream getResourceAsStream(String name) {
             InputStream in = super.getResourceAsStream(name);
             if (in == null || name.endsWith(".class")) return in;
+            opens.merge(name, 1, Integer::sum);
+            if (!trickle) return in;
             return new FilterInputStream(in) {
                 int calls;
 
@@ -170,14 +178,15 @@ public class ReaderTest {
         final MIDlet midlet;
         final Display display;
         final Canvas canvas;
+        final Loader loader;
 
         App(File jar) throws Exception { this(jar, 240, 320, false); }
 
         App(File jar, int w, int h, boolean trickle) throws Exception {
             TestKit.screen(w, h);
             URL u = jar.toURI().toURL();
-            ClassLoader l = trickle ? new Trickle(u) : new URLClassLoader(new URL[] { u }, ReaderTest.class.getClassLoader());
-            midlet = (MIDlet) l.loadClass("Fobrent").getDeclaredConstructor().newInstance();
+            loader = new Loader(u, trickle);
+            midlet = (MIDlet) loader.loadClass("Fobrent").getDeclaredConstructor().newInstance();
             Lifecycle.start(midlet);
             display = Display.getDisplay(midlet);
             canvas = (Canvas) display.getCurrent();
@@ -454,6 +463,13 @@ public class ReaderTest {
             same(0, app.percent(), name + ": first page shows 0%");
             check(!app.key(UP), name + ": back stops at the first page");
             same(forward.get(0), app.page(), name + ": still the first page");
+            // two chunks in memory are enough: one pass each way reads each chunk about twice
+            int chunks = bytes.length / CHUNK + 1;
+            int opens = 0;
+            for (Map.Entry<String, Integer> e : app.loader.opens.entrySet()) {
+                if (!e.getKey().equals("size")) opens += e.getValue();
+            }
+            check(opens <= 2 * chunks + 2, name + ": chunk reads " + app.loader.opens);
             RecordStore.wipe();
         }
 
