@@ -159,9 +159,10 @@ await_exit() {
   APP_PID=
 }
 
-# finish_with TITLE: confirms the box titled TITLE and sets EXIT_CODE once the program ended.
+# finish_with TITLE [SECONDS]: confirms the box titled TITLE and sets EXIT_CODE once the program ended.
 finish_with() {
-  confirm_box "$1"
+  box=$(find_window "$1" "${2:-60}") || exit 1
+  press "$box" Return
   await_exit
 }
 
