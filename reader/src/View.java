@@ -31,6 +31,8 @@ final class View extends Canvas {
     private int maxWidth;
     private int laidW = -1;
     private int laidH = -1;
+    /** The place read back from the record store, or -1. */
+    private int saved = -1;
 
     View(String title, String missing, String empty) {
         this.title = title == null ? "" : title;
@@ -319,8 +321,6 @@ final class View extends Canvas {
         }
         g.drawString(t, MARGIN, y + 1, Graphics.TOP | Graphics.LEFT);
     }
-
-    private int saved = -1;
 
     /** Restores font, colours, encoding and place unless the record is not ours. */
     private void load() {

@@ -326,9 +326,9 @@ public class ReaderTest {
         return sb.toString();
     }
 
-    static byte[] cat(byte[]... parts) {
+    static byte[] cat(byte[]... pieces) {
         ByteArrayOutputStream o = new ByteArrayOutputStream();
-        for (byte[] p : parts) o.writeBytes(p);
+        for (byte[] p : pieces) o.writeBytes(p);
         return o.toByteArray();
     }
 
@@ -634,7 +634,7 @@ public class ReaderTest {
             boolean atEnd = at + p.size() == model.size();
             check(shown <= pct && shown >= pct - 3 || atEnd && shown == 100, pct + "%: shows " + shown + "%");
             check(at >= 0, pct + "%: page lines up with the normal layout: " + p.get(0));
-            check(Math.abs(at * 100 / model.size() - pct) <= 3, pct + "%: near that part of the book, line " + at);
+            check(Math.abs(at * 100 / model.size() - pct) <= 3, pct + "%: near that place in the book, line " + at);
             app.key(UP);
             List<String> prev = app.page();
             if (at >= prev.size()) {
@@ -727,6 +727,28 @@ public class ReaderTest {
             check(RecordStore.listRecordStores() == null, c[0] + ": nothing saved");
             app.command("Выход");
             check(Lifecycle.destroyed(app.midlet), c[0] + ": Выход ends it");
+            RecordStore.wipe();
+        }
+
+        // A damaged book shows what it has and still pages to both ends.
+        byte[] text = utf8(repeat("Жили-были дед да баба.\n", 800));
+        Object[][] damaged = {
+            { "chunk shorter than size says", Map.of("0", Arrays.copyOf(text, 9000), "size", utf8("15360\r\n300\r\n"),
+                "1", Arrays.copyOfRange(text, 15360, 15660)) },
+            { "chunk missing", Map.of("0", Arrays.copyOf(text, 15360), "size", utf8("15360\r\n15360\r\n300\r\n"),
+                "2", Arrays.copyOfRange(text, 30720, 31020)) },
+            { "size without CR", Map.of("0", Arrays.copyOf(text, 15360), "1", Arrays.copyOfRange(text, 15360, 15660),
+                "size", utf8("15360\n300")) },
+        };
+        for (Object[] d : damaged) {
+            @SuppressWarnings("unchecked")
+            Map<String, byte[]> files = (Map<String, byte[]>) d[1];
+            App app = new App(jar(new LinkedHashMap<>(files)));
+            same("Жили-были дед да баба.", app.page().get(0), d[0] + ": first line");
+            List<List<String>> pages = app.readOn();
+            same(100, app.percent(), d[0] + ": reaches the end");
+            for (int i = 0; i < pages.size() && app.key(UP); i++) { }
+            same(pages.get(0), app.page(), d[0] + ": back at the start");
             RecordStore.wipe();
         }
     }

@@ -13,7 +13,7 @@ public final class Font {
     public static final int FONT_STATIC_TEXT = 0;
     public static final int FONT_INPUT_TEXT = 1;
     private Font() {}
-    public static Font getFont(int fontSpecifier) { return null; }
+    public static Font getFont(int which) { return null; }
     public static Font getDefaultFont() { return null; }
     public static Font getFont(int face, int style, int size) { return null; }
     public int getStyle() { return 0; }

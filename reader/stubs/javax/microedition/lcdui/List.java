@@ -6,11 +6,11 @@ public class List extends Screen implements Choice {
     public int size() { return 0; }
     public String getString(int elementNum) { return null; }
     public Image getImage(int elementNum) { return null; }
-    public int append(String stringPart, Image imagePart) { return 0; }
-    public void insert(int elementNum, String stringPart, Image imagePart) {}
+    public int append(String text, Image image) { return 0; }
+    public void insert(int elementNum, String text, Image image) {}
     public void delete(int elementNum) {}
     public void deleteAll() {}
-    public void set(int elementNum, String stringPart, Image imagePart) {}
+    public void set(int elementNum, String text, Image image) {}
     public boolean isSelected(int elementNum) { return false; }
     public int getSelectedIndex() { return 0; }
     public int getSelectedFlags(boolean[] selectedArray_return) { return 0; }

@@ -10,11 +10,11 @@ public interface Choice {
     public int size();
     public String getString(int elementNum);
     public Image getImage(int elementNum);
-    public int append(String stringPart, Image imagePart);
-    public void insert(int elementNum, String stringPart, Image imagePart);
+    public int append(String text, Image image);
+    public void insert(int elementNum, String text, Image image);
     public void delete(int elementNum);
     public void deleteAll();
-    public void set(int elementNum, String stringPart, Image imagePart);
+    public void set(int elementNum, String text, Image image);
     public boolean isSelected(int elementNum);
     public int getSelectedIndex();
     public int getSelectedFlags(boolean[] selectedArray_return);

@@ -25,7 +25,7 @@ public final class Font {
 
     private Font(int size, int advance, int height) { this.size = size; this.advance = advance; this.height = height; }
 
-    public static Font getFont(int specifier) { return MEDIUM; }
+    public static Font getFont(int which) { return MEDIUM; }
     public static Font getDefaultFont() { return MEDIUM; }
 
     public static Font getFont(int face, int style, int size) {
