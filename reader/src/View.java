@@ -36,6 +36,8 @@ final class View extends Canvas {
 
     View(String title, String missing, String empty) {
         this.title = title == null ? "" : title;
+        // Shown only where a phone refuses full screen.
+        setTitle(this.title);
         setFullScreenMode(true);
         if (!book.open()) {
             book.showNote(missing);

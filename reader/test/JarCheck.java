@@ -25,7 +25,7 @@ import java.util.zip.ZipOutputStream;
  * that use only CLDC 1.1 / MIDP 2.0 classes, the manifest first and right,
  * deflated entries, the icon, and the size budget.
  *
- * Usage: JarCheck path/to/Fobrent.jar WORKDIR
+ * Usage: JarCheck path/to/Fobrent.jar WORKDIR Loop.class
  */
 public class JarCheck {
     static final int MAX_BYTES = 20 * 1024;
@@ -90,6 +90,22 @@ public class JarCheck {
                 System.out.println("FAIL: the check misses '" + want + "' in a bad jar:\n" + found);
                 failures++;
             }
+        }
+
+        // A jar that is right in all but the missing StackMap.
+        File unverified = new File(work, "unverified.jar");
+        try (ZipFile good = new ZipFile(jar); ZipOutputStream out = new ZipOutputStream(new FileOutputStream(unverified))) {
+            for (ZipEntry e : Collections.list(good.entries())) {
+                out.putNextEntry(new ZipEntry(e.getName()));
+                out.write(read(good, e));
+            }
+            out.putNextEntry(new ZipEntry("Loop.class"));
+            out.write(Files.readAllBytes(new File(args[2]).toPath()));
+        }
+        List<String> got = check(unverified);
+        if (got.size() != 1 || !got.get(0).equals("Loop.class.sum: branches but has no StackMap")) {
+            System.out.println("FAIL: the check should find only the missing StackMap: " + got);
+            failures++;
         }
         if (failures > 0) System.exit(1);
         System.out.println("ok");
