@@ -166,6 +166,16 @@ finish_with() {
   await_exit
 }
 
+# finish_with_look TITLE: like finish_with, and sets BOX_LOOK to a digest of the box's pixels,
+# which tells boxes with the same title but different texts apart.
+finish_with_look() {
+  box=$(find_window "$1" 60) || exit 1
+  sleep 0.2
+  BOX_LOOK=$(window_pixels "$box" | sha256sum | cut -c 1-16)
+  press "$box" Return
+  await_exit
+}
+
 # move_away WINDOW: moves a window off the screen so that it covers nothing.
 move_away() {
   xdotool windowmove --sync "$1" 1400 0 2>/dev/null || xdotool windowmove "$1" 1400 0

@@ -26,8 +26,11 @@ while IFS=: read -r name answer; do
   else
     choose_file "$answer"
   fi
-  finish_with "Ошибка!!!"
+  finish_with_look "Ошибка!!!"
   expect_equal "$name: exit code" 0 "$EXIT_CODE"
+  # Every case shows the same box as the first one.
+  [ -n "${first_look:-}" ] || first_look=$BOX_LOOK
+  expect_equal "$name: the message box" "$first_look" "$BOX_LOOK"
   expect_entries "$P" fobrent Fobrent.jar
 done <<EOF
 $CASES
