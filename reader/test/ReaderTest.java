@@ -430,10 +430,11 @@ public class ReaderTest {
         same(App.statusTop(app.paint()) / HEIGHT[1], after.size(), "rows after resize");
         List<String> model = wrap(text, maxChars(320, 1));
         List<String> rest = flat(app.readOn());
-        // from a paragraph start on, the wider layout is the model one again
-        int k = Math.max(0, model.indexOf(rest.get(rest.size() - 1)));
+        // from the next paragraph on, the wider layout is the model one again
         same(model.get(model.size() - 1), rest.get(rest.size() - 1), "last line after resize");
-        check(k > 0, "model knows the last line");
+        for (int i = 0; i < 1000 && app.key(UP); i++) { }
+        List<String> start = app.page();
+        sameLines(model.subList(0, start.size()), start, "back to the start after resize");
         RecordStore.wipe();
     }
 
