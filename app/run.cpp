@@ -41,8 +41,9 @@ void enterProgramFolder(const std::filesystem::path& folder) {
 }
 
 bool bookFolderExists(const std::string& book) {
+  // Anything standing under the name, even a dangling link, would stop the book's last rename.
   std::error_code ec;
-  return std::filesystem::is_directory(bookFolder(book), ec);
+  return std::filesystem::exists(std::filesystem::symlink_status(bookFolder(book), ec));
 }
 
 void refuse(RunUi& ui, const char* text) { ui.showMessage(text, texts::kErrorCaption); }

@@ -1,0 +1,104 @@
+# Helpers for the robustness GUI tests, on top of tests/gui/lib.sh (source that first).
+
+# start_in DIR [VAR=VALUE...]: starts DIR/fobrent from / with extra environment, output to
+# $WORK/app.log; sets APP_PID.
+start_in() {
+  dir=$1
+  shift
+  (cd / && exec env "$@" "$dir/fobrent" >>"$WORK/app.log" 2>&1) &
+  APP_PID=$!
+}
+
+# start_as_nobody DIR: starts DIR/fobrent as the unprivileged user "nobody"; sets APP_PID.
+start_as_nobody() {
+  mkdir -p "$WORK/nobody-home" "$WORK/nobody-run"
+  chown nobody:nogroup "$WORK/nobody-home" "$WORK/nobody-run"
+  chmod 700 "$WORK/nobody-run"
+  (cd / && exec setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
+    env HOME="$WORK/nobody-home" XDG_RUNTIME_DIR="$WORK/nobody-run" "$1/fobrent" \
+    >>"$WORK/app.log" 2>&1) &
+  APP_PID=$!
+}
+
+# finish [SECONDS]: waits for the program started in this shell; sets EXIT_CODE.
+finish() {
+  tries=$((${1:-60} * 10))
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && fail "the program did not exit; windows: $(window_titles)"
+    sleep 0.05
+  done
+  EXIT_CODE=0
+  wait "$APP_PID" || EXIT_CODE=$?
+  APP_PID=
+}
+
+# answer_box [SECONDS]: waits for the box that ends the run, presses its OK and sets BOX to its
+# title and EXIT_CODE to the program's exit code.
+answer_box() {
+  tries=$((${1:-60} * 20))
+  BOX=
+  while [ -z "$BOX" ]; do
+    for title in "Fobrent" "Ошибка!!!" "Application Error"; do
+      id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)
+      if [ -n "$id" ]; then
+        BOX=$title
+        break
+      fi
+    done
+    if [ -z "$BOX" ]; then
+      kill -0 "$APP_PID" 2>/dev/null || fail "the program ended without a box: $(cat "$WORK/app.log")"
+      tries=$((tries - 1))
+      [ "$tries" -le 0 ] && fail "no final box; windows: $(window_titles)"
+      sleep 0.05
+    fi
+  done
+  press "$id" Return
+  finish
+}
+
+# expect_end TITLE CODE WHAT: fails unless the run ended with box TITLE and exit code CODE.
+expect_end() {
+  [ "$BOX" = "$1" ] && [ "$EXIT_CODE" = "$2" ] ||
+    fail "$3: expected box '$1' and exit $2, got '$BOX' and exit $EXIT_CODE; log: $(tail -n 5 "$WORK/app.log")"
+}
+
+# convert_in DIR SOURCE [VAR=VALUE...]: one start through the dialog to its final box.
+convert_in() {
+  dir=$1
+  source=$2
+  shift 2
+  start_in "$dir" "$@"
+  choose_file "$source"
+  answer_box
+}
+
+# expect_book DIR BOOK: fails unless DIR/out/BOOK holds exactly a sound jar and its descriptor.
+expect_book() {
+  b="$1/out/$2"
+  [ -d "$b" ] || fail "no book folder $b"
+  got=$(cd "$b" && ls -A)
+  [ "$got" = "$(printf '%s\n%s' "$2.jad" "$2.jar")" ] || fail "book folder $b holds: $got"
+  unzip -tqq "$b/$2.jar" >/dev/null 2>&1 || fail "$b/$2.jar is not a sound archive"
+  size=$(stat -c %s "$b/$2.jar")
+  grep -q "^MIDlet-Jar-Size: $size\$" "$b/$2.jad" || fail "$b/$2.jad does not give the size $size"
+}
+
+# expect_no_temporaries DIR: fails unless DIR holds only the program, the template and "out".
+expect_no_temporaries() {
+  left=$(cd "$1" && ls -A | grep -v -x -e fobrent -e Fobrent.jar -e out || true)
+  [ -z "$left" ] || fail "left in the program folder: $(echo $left)"
+}
+
+# expect_clean DIR BOOK: fails unless DIR holds no temporaries, no book folder BOOK and no
+# staging folder for it: nothing a failed run could have left.
+expect_clean() {
+  expect_no_temporaries "$1"
+  [ ! -e "$1/out/$2" ] && [ ! -L "$1/out/$2" ] || fail "a book folder out/$2 was left"
+  [ ! -e "$1/out/.$2.partial" ] || fail "a staging folder out/.$2.partial was left"
+}
+
+# text_book FILE BYTES: writes BYTES bytes of compressible numbered lines to FILE.
+text_book() {
+  seq 1 1000000 | head -c "$2" >"$1"
+}
