@@ -1,14 +1,18 @@
 #include "archiver.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <vector>
 
+#include "deflate_pool.h"
 #include "manifest.h"
 #include "run_error.h"
 #include "safe_file.h"
@@ -57,19 +61,101 @@ Archive openArchive(const std::filesystem::path& archive) {
   return Archive(za);
 }
 
-void addFile(zip_t* za, const std::filesystem::path& archive, const std::string& name) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) throw fileError("ArchiveError", "Нет файла", name, errno);
-  zip_source_t* source = zip_source_file(za, name.c_str(), 0, -1);
-  if (source == nullptr) throw archiveError(archive, zipReason(za));
-  std::string entry = std::filesystem::path(name).filename().string();
-  zip_int64_t index = zip_file_add(za, entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW);
-  if (index < 0) {
-    zip_source_free(source);
+// What libzip's callback needs to hand one deflated file to the archive.
+struct DeflatedSource {
+  DeflatePool* pool;
+  size_t index;
+  zip_error_t error;
+  const DeflatedFile* file = nullptr;
+  uint64_t at = 0;
+};
+
+int errnoOf(const RunError& e) { return e.code() != 0 ? e.code() : EIO; }
+
+// Serves the pool's deflate stream as data already compressed, with its size and CRC, so
+// zip_close copies it as is instead of compressing it again.
+zip_int64_t serveDeflated(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* source = static_cast<DeflatedSource*>(userdata);
+  try {
+    switch (cmd) {
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+      case ZIP_SOURCE_STAT: {
+        const DeflatedFile& file = source->pool->get(source->index);
+        auto* st = static_cast<zip_stat_t*>(data);
+        if (len < sizeof *st) {
+          zip_error_set(&source->error, ZIP_ER_INVAL, 0);
+          return -1;
+        }
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_MTIME;
+        st->size = file.size;
+        st->comp_size = file.compressedSize;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = file.crc;
+        st->mtime = file.mtime;
+        return sizeof *st;
+      }
+      case ZIP_SOURCE_OPEN:
+        source->file = &source->pool->get(source->index);
+        source->at = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        uint64_t n = std::min<uint64_t>(len, source->file->data.size() - source->at);
+        std::memcpy(data, source->file->data.data() + source->at, n);
+        source->at += n;
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+        // Written out: only the sizes and CRC are needed from here on.
+        source->pool->release(source->index);
+        source->file = nullptr;
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, len);
+      case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+      default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  } catch (const RunError& e) {
+    // addListedFiles reports the worker's own error once zip_close has failed.
+    zip_error_set(&source->error, ZIP_ER_READ, errnoOf(e));
+  } catch (const std::bad_alloc&) {
+    zip_error_set(&source->error, ZIP_ER_MEMORY, 0);
+  }
+  return -1;
+}
+
+// Throws the error a worker met, which names the file and the system's reason, or else libzip's.
+[[noreturn]] void failWith(zip_t* za, const std::filesystem::path& archive, DeflatePool& pool) {
+  if (std::exception_ptr failure = pool.failure()) std::rethrow_exception(failure);
+  throw archiveError(archive, zipReason(za));
+}
+
+void addFile(zip_t* za, const std::filesystem::path& archive, const std::string& name,
+             DeflatePool& pool, size_t index) {
+  auto* state = new DeflatedSource{&pool, index, {}};
+  zip_error_init(&state->error);
+  zip_source_t* source = zip_source_function(za, serveDeflated, state);
+  if (source == nullptr) {
+    zip_error_fini(&state->error);
+    delete state;
     throw archiveError(archive, zipReason(za));
   }
-  if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0)
-    throw archiveError(archive, zipReason(za));
+  std::string entry = std::filesystem::path(name).filename().string();
+  // No zip_set_file_compression here: any method but the default would make libzip inflate
+  // the stream and deflate it again.
+  if (zip_file_add(za, entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW) < 0) {
+    zip_source_free(source);
+    failWith(za, archive, pool);
+  }
 }
 
 std::string readEntry(zip_t* za, zip_uint64_t index, const std::filesystem::path& archive) {
@@ -111,10 +197,22 @@ void renameSuiteInManifest(zip_t* za, const std::filesystem::path& archive,
 
 void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
                     const std::string& suiteName) {
+  addListedFiles(archive, listFile, suiteName, availableCores());
+}
+
+void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
+                    const std::string& suiteName, unsigned workers) {
   std::vector<std::string> names = listedNames(listFile);
+  std::unique_ptr<DeflatePool> pool;
+  try {
+    pool = std::make_unique<DeflatePool>(names, workers);
+  } catch (const std::system_error& e) {
+    throw archiveError(archive, e.what(), e.code().value());
+  }
+  // Declared after the pool, so libzip lets go of its sources before the pool goes.
   Archive za = openArchive(archive);
-  for (const std::string& name : names) addFile(za.get(), archive, name);
+  for (size_t i = 0; i < names.size(); ++i) addFile(za.get(), archive, names[i], *pool, i);
   renameSuiteInManifest(za.get(), archive, suiteName);
-  if (zip_close(za.get()) != 0) throw archiveError(archive, zipReason(za.get()));
+  if (zip_close(za.get()) != 0) failWith(za.get(), archive, *pool);
   za.release();
 }

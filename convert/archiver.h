@@ -8,3 +8,8 @@
 // Returns once the archive is completely written and closed. Throws RunError("ArchiveError").
 void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
                     const std::string& suiteName);
+
+// The same, with the files deflated on workers threads; the form above uses one per core the
+// process may run on.
+void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
+                    const std::string& suiteName, unsigned workers);
