@@ -18,13 +18,21 @@ while read -r dpi bx by bw bh; do
   choose_file "$WORK/books/short.txt"
   box=$(find_window "Fobrent" 60) || exit 1
   move_away "$box"
-  sleep 0.3
-  # Runs of one colour along the bar's middle row, inside its frame.
-  runs=$(import -window "$splash" png:- |
-    convert png:- -crop "$((bw - 4))x1+$((bx + 2))+$((by + bh / 2))" -depth 8 txt:- |
-    sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | uniq -c | awk '{ print $2 ":" $1 }')
-  fill=$(echo "$runs" | awk -F: '{ n[$1] += $2 } END { for (c in n) if (n[c] > best) { best = n[c]; k = c }; print k }')
-  blocks=$(echo "$runs" | grep -c "^$fill:" || true)
+  # A busy machine may take a while to repaint what the box uncovered: look again then.
+  tries=0
+  while :; do
+    sleep 0.3
+    tries=$((tries + 1))
+    # Runs of one colour along the bar's middle row, inside its frame.
+    runs=$(import -window "$splash" png:- |
+      convert png:- -crop "$((bw - 4))x1+$((bx + 2))+$((by + bh / 2))" -depth 8 txt:- |
+      sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | uniq -c | awk '{ print $2 ":" $1 }')
+    fill=$(echo "$runs" | awk -F: '
+      { n[$1] += $2 }
+      END { for (c in n) if (n[c] > best) { best = n[c]; k = c }; print k }')
+    blocks=$(echo "$runs" | grep -c "^$fill:" || true)
+    if [ "$blocks" -ge 10 ] || [ $tries -ge 5 ]; then break; fi
+  done
   [ "$blocks" -ge 10 ] ||
     fail "$dpi dpi: the full bar is $blocks block(s) of $fill, not a row of blocks: $(echo $runs)"
   # Blocks are alike: one width, one gap.

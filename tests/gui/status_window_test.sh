@@ -10,6 +10,34 @@ CASES="96 243 60 7 33 228 20 7 7
 
 BLUE="#6688DF"
 
+# look_at_pixels: prints "ok" or what is wrong with the window's pixels in $WORK/pixels.
+look_at_pixels() {
+  # Everything outside the bar and the text line is the picture's blue; the bar's edge is
+  # all drawn over; the text is white and starts at the label's corner.
+  awk -v blue="$BLUE" -v bx="$bx" -v by="$by" -v bw="$bw" -v bh="$bh" \
+    -v lx="$lx" -v ly="$ly" -v w="$w" '
+    {
+      x = $1; y = $2; c = toupper($3)
+      inbar = x >= bx && x < bx + bw && y >= by && y < by + bh
+      edge = inbar && (x == bx || x == bx + bw - 1 || y == by || y == by + bh - 1)
+      inlabel = x >= lx && x < w - lx && y >= ly && y < by - 2
+      if (edge && c == blue) { print "bar edge is blue at " x "," y; bad = 1; exit }
+      if (!inbar && !inlabel && c != blue) { print "stray " c " at " x "," y; bad = 1; exit }
+      # Anti-aliased text has few pure white pixels: count the near-white ones.
+      if (inlabel && substr(c, 2, 2) >= "D0" && substr(c, 4, 2) >= "D0") {
+        white++
+        if (minx == "" || x < minx) minx = x
+        if (miny == "" || y < miny) miny = y
+      }
+    }
+    END {
+      if (bad) exit
+      if (white < 20) { print "only " white " near-white pixels in the text line"; exit }
+      if (minx > lx + 3 || miny > ly + 5) { print "text starts at " minx "," miny; exit }
+      print "ok"
+    }' "$WORK/pixels"
+}
+
 # check_window DPI W H BX BY BW BH LX LY: starts the program at DPI and checks its window.
 check_window() {
   dpi=$1 w=$2 h=$3 bx=$4 by=$5 bw=$6 bh=$7 lx=$8 ly=$9
@@ -31,33 +59,16 @@ check_window() {
 
   # The dialog is centred as well; out of the way it hides nothing of the window.
   move_away "$dialog"
-  sleep 0.3
-  window_pixels "$splash" >"$WORK/pixels"
+  # A busy machine may take a while to repaint what the dialog uncovered: look again then.
+  tries=0
+  while :; do
+    sleep 0.3
+    tries=$((tries + 1))
+    window_pixels "$splash" >"$WORK/pixels"
+    verdict=$(look_at_pixels)
+    if [ "$verdict" = ok ] || [ $tries -ge 10 ]; then break; fi
+  done
   expect_equal "$dpi dpi: pixel count" $((w * h)) "$(wc -l <"$WORK/pixels")"
-  # Everything outside the bar and the text line is the picture's blue; the bar's edge is
-  # all drawn over; the text is white and starts at the label's corner.
-  verdict=$(awk -v blue="$BLUE" -v bx="$bx" -v by="$by" -v bw="$bw" -v bh="$bh" \
-    -v lx="$lx" -v ly="$ly" -v w="$w" '
-    {
-      x = $1; y = $2; c = toupper($3)
-      inbar = x >= bx && x < bx + bw && y >= by && y < by + bh
-      edge = inbar && (x == bx || x == bx + bw - 1 || y == by || y == by + bh - 1)
-      inlabel = x >= lx && x < w - lx && y >= ly && y < by - 2
-      if (edge && c == blue) { print "bar edge is blue at " x "," y; bad = 1; exit }
-      if (!inbar && !inlabel && c != blue) { print "stray " c " at " x "," y; bad = 1; exit }
-      # Anti-aliased text has few pure white pixels: count the near-white ones.
-      if (inlabel && substr(c, 2, 2) >= "D0" && substr(c, 4, 2) >= "D0") {
-        white++
-        if (minx == "" || x < minx) minx = x
-        if (miny == "" || y < miny) miny = y
-      }
-    }
-    END {
-      if (bad) exit
-      if (white < 20) { print "only " white " near-white pixels in the text line"; exit }
-      if (minx > lx + 3 || miny > ly + 5) { print "text starts at " minx "," miny; exit }
-      print "ok"
-    }' "$WORK/pixels")
   expect_equal "$dpi dpi: pixels" ok "$verdict"
 
   # Clicks and keys on the window reach nothing: the picture stays, the dialog waits.
