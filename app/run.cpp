@@ -156,7 +156,7 @@ void runConversion(RunUi& ui, RunState& state) {
     advance(ui);
 
     state.step = 15;
-    createFolders(state.bookName);
+    createFolders(state.bookName, &state.madeOutFolder);
 
     showStage(ui, texts::kWriting);
     advance(ui);
@@ -176,12 +176,13 @@ void runConversion(RunUi& ui, RunState& state) {
     state.step = 22;
     if (!placeBook(state.bookName)) {
       // Someone made the book by other means while we worked; theirs stays.
-      discardBook(state.bookName, state.lastChunk);
+      discardBook(state.bookName, state.lastChunk, state.madeOutFolder);
       ui.showMessage(texts::kBookExists, texts::kErrorCaption);
       return;
     }
   } catch (...) {
-    discardBook(state.bookName, std::max(state.lastChunk, state.split.lastChunk));
+    discardBook(state.bookName, std::max(state.lastChunk, state.split.lastChunk),
+                state.madeOutFolder);
     throw;
   }
 

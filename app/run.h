@@ -40,6 +40,7 @@ struct RunState {
   int32_t lastChunk = 0;   // the last chunk file that size gives
   dev_t sourceDevice = 0;  // with sourceInode, tells the source from the run's own files
   ino_t sourceInode = 0;
+  bool madeOutFolder = false;  // "out" is this run's, so a failed run takes it back
   FolderLock lock;  // on the program folder, from before the book check to the end of the process
 };
 

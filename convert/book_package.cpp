@@ -87,10 +87,13 @@ void writeListFile(const std::string& book, int32_t lastChunk) {
   saveLineList(listName(book), listLines(lastChunk));
 }
 
-void createFolders(const std::string& book) {
+void createFolders(const std::string& book, bool* madeOut) {
   // "out" usually exists from an earlier book.
-  if (::mkdir(kOutFolder, 0777) != 0 && errno != EEXIST)
+  if (::mkdir(kOutFolder, 0777) == 0) {
+    if (madeOut != nullptr) *madeOut = true;
+  } else if (errno != EEXIST) {
     throw fileError("FolderError", "Не удалось создать папку", kOutFolder, errno);
+  }
   std::filesystem::path staging = stagingFolder(book);
   // We hold the folder's lock, so a staging folder here was left by a killed start.
   std::error_code ec;
@@ -149,11 +152,11 @@ void removeTemporaries(const std::string& book, int32_t lastChunk) {
   for (const std::filesystem::path& left : leftTemporaries(book)) removeFile(left);
 }
 
-void discardBook(const std::string& book, int32_t lastChunk) {
+void discardBook(const std::string& book, int32_t lastChunk, bool madeOut) {
   removeTemporaries(book, lastChunk);
   removeFile(jarName(book));
   removeFile(jadName(book));
   std::error_code ec;
   std::filesystem::remove_all(stagingFolder(book), ec);
-  ::rmdir(kOutFolder);
+  if (madeOut) ::rmdir(kOutFolder);
 }

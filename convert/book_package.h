@@ -39,8 +39,8 @@ std::vector<std::string> listLines(int32_t lastChunk);
 void writeListFile(const std::string& book, int32_t lastChunk);
 
 // Creates "out" (it may exist already) and a fresh, empty staging folder, clearing away one a
-// killed start left behind. Throws RunError("FolderError").
-void createFolders(const std::string& book);
+// killed start left behind. Sets *madeOut when "out" was made here. Throws RunError("FolderError").
+void createFolders(const std::string& book, bool* madeOut = nullptr);
 
 // Adds the listed files to BOOK.jar and names the suite BOOK in its manifest. Throws RunError.
 void buildArchive(const std::string& book);
@@ -61,5 +61,6 @@ bool placeBook(const std::string& book);
 void removeTemporaries(const std::string& book, int32_t lastChunk);
 
 // Deletes everything a failed run wrote for the book: the temporaries, BOOK.jar, BOOK.jad, the
-// staging folder, and "out" when it is empty. Failures are ignored: this runs after one.
-void discardBook(const std::string& book, int32_t lastChunk);
+// staging folder, and "out" when madeOut says the run made it. Failures are ignored: this runs
+// after one.
+void discardBook(const std::string& book, int32_t lastChunk, bool madeOut);
