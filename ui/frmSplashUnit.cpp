@@ -30,21 +30,22 @@ class Picture : public QWidget {
   }
 };
 
-// The classic style fills the bar in blocks only when it is told the bar is horizontal.
+// The classic style draws each block as if the bar stood upright, which merges the blocks into
+// one solid fill, unless the block is marked as horizontal.
 class BlockBarStyle : public QProxyStyle {
  public:
   BlockBarStyle() : QProxyStyle(QStyleFactory::create("Windows")) {}
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    if (element == CE_ProgressBarContents) {
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_IndicatorProgressChunk) {
       if (auto bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option)) {
         QStyleOptionProgressBar horizontal(*bar);
         horizontal.state |= QStyle::State_Horizontal;
-        QProxyStyle::drawControl(element, &horizontal, painter, widget);
+        QProxyStyle::drawPrimitive(element, &horizontal, painter, widget);
         return;
       }
     }
-    QProxyStyle::drawControl(element, option, painter, widget);
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
 };
 

@@ -12,7 +12,7 @@ fail() {
 gui_cleanup() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  [ -n "${WORK:-}" ] && rm -rf "$WORK"
+  [ -z "${WORK:-}" ] || rm -rf "$WORK"
 }
 
 # gui_start [DPI]: starts a private X server at DPI (default 96) and a scratch folder $WORK.
