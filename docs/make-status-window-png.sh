@@ -14,14 +14,14 @@ yes 'Весь вечер, по своей привычке, он читал у �
 start_program "$P"
 splash=$(find_window "frmSplash")
 choose_file "$WORK/books/book.txt"
-# Take the picture once the bar is between a third and two thirds full.
+# Take the picture while the bar, blocks and gaps, is a quarter to a half full: still cutting.
 fill() { convert "$1" -crop "${2}x1+9+52" -depth 8 txt:- | grep -c -i '#308CC6' || true; }
 shots=0
 while [ $shots -lt 400 ]; do
   shots=$((shots + 1))
   import -window "$splash" "$WORK/shot.png" 2>/dev/null || continue
   n=$(fill "$WORK/shot.png" 279)
-  if [ "$n" -gt 93 ] && [ "$n" -lt 186 ]; then
+  if [ "$n" -gt 50 ] && [ "$n" -lt 100 ]; then
     cp "$WORK/shot.png" "$here/status-window.png"
     echo "took the picture with $n of 279 bar pixels filled"
     break
