@@ -1,0 +1,231 @@
+// The run's checks of the source, its turn-taking on the program folder, and what it leaves
+// behind when a start was killed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "fake_run_ui.h"
+#include "run.h"
+#include "run_error.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder with the template, and a folder of books beside it.
+class RobustRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = folder.path() / "program";
+    books = folder.path() / "books";
+    fs::create_directories(program);
+    fs::create_directories(books);
+    writeTemplate(program / "Fobrent.jar");
+  }
+
+  // Runs one start that chooses path; returns the messages it showed.
+  std::vector<FakeRunUi::Message> run(const fs::path& path) {
+    FakeRunUi ui(path.string());
+    RunState state;
+    state.programFolder = program;
+    runConversion(ui, state);
+    return ui.messages;
+  }
+
+  // Returns every entry under the program folder, recursively.
+  std::set<std::string> programEntries() const {
+    std::set<std::string> names;
+    for (auto& item : fs::recursive_directory_iterator(program))
+      names.insert(fs::relative(item.path(), program).string());
+    return names;
+  }
+
+  // Expects the one message of a refused start and nothing written.
+  void expectRefused(const std::vector<FakeRunUi::Message>& messages, const std::string& text,
+                     const std::set<std::string>& before, const std::string& what) {
+    ASSERT_EQ(messages.size(), 1u) << what;
+    EXPECT_EQ(messages[0].text, text) << what;
+    EXPECT_EQ(messages[0].caption, "Ошибка!!!") << what;
+    EXPECT_EQ(programEntries(), before) << what << ": nothing is written";
+  }
+
+  TestFolder folder;
+  fs::path program;
+  fs::path books;
+};
+
+TEST_F(RobustRun, RefusesSourcesThatAreNoRegularFile) {
+  ASSERT_EQ(mkfifo((books / "pipe.txt").c_str(), 0600), 0);
+  fs::create_symlink(books / "missing.txt", books / "dangling.txt");
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = (books / "socket.txt").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::set<std::string> before = programEntries();
+  // A FIFO with no writer must not hang the start.
+  for (const fs::path& path :
+       {books / "pipe.txt", books / "dangling.txt", books / "socket.txt", fs::path("/dev/null")})
+    expectRefused(run(path), "Не удалось найти исходный файл", before, path);
+  close(sock);
+}
+
+TEST_F(RobustRun, RefusesASourceOf2GiBOrMoreUntouched) {
+  fs::path huge = books / "huge.txt";
+  writeBytes(huge, "");
+  fs::resize_file(huge, int64_t{1} << 31);  // sparse: no disk is used
+  expectRefused(run(huge), "Исходный файл слишком велик: книга должна быть меньше 2 ГБ",
+                programEntries(), "2 GiB");
+  EXPECT_EQ(fs::file_size(huge), uint64_t{1} << 31);
+}
+
+TEST_F(RobustRun, RefusesNamesThatWouldBreakTheDescriptor) {
+  std::set<std::string> before = programEntries();
+  for (const std::string& name :
+       std::vector<std::string>{"war\n.txt", "war.txt\r", "tab\there", std::string("nul\x01", 4),
+                                "del\x7f.txt", "MIDlet-Jar-URL: x.jar\nMIDlet-Name: x"}) {
+    fs::path path = books / name;
+    writeBytes(path, "text");
+    expectRefused(run(path), "Имя исходного файла содержит управляющие символы", before, name);
+  }
+}
+
+TEST_F(RobustRun, NamesWithoutControlCharactersMakeTheirBook) {
+  for (const std::string& name : std::vector<std::string>{
+           "my book.txt", "\"quoted\".txt", "it's.txt", "Война и мир.txt", "-leading-dash",
+           "many.dots...txt", "back\\slash", std::string(240, 'n')}) {
+    writeBytes(books / name, "text of " + name);
+    ASSERT_EQ(run(books / name).size(), 1u) << name;
+    fs::path book = program / "out" / name;
+    ASSERT_TRUE(fs::exists(book / (name + ".jar"))) << name;
+    std::string jad = readBytes(book / (name + ".jad"));
+    EXPECT_NE(jad.find("\nMIDlet-Name: " + name + "\n"), std::string::npos) << name;
+    EXPECT_NE(jad.find("\nMIDlet-Jar-URL: " + name + ".jar\n"), std::string::npos) << name;
+  }
+}
+
+TEST_F(RobustRun, RefusesANameTooLongForTheTemporaryNames) {
+  std::string name(241, 'n');
+  writeBytes(books / name, "text");
+  expectRefused(run(books / name), "Слишком длинное имя исходного файла", programEntries(),
+                "241 bytes");
+}
+
+TEST_F(RobustRun, RefusesASourceUnderANameTheRunWritesOrDeletes) {
+  fs::create_directories(program / "out" / ".left.txt.partial");
+  // Each case: the file the source is, and the name the user chose for it (a hard link).
+  const std::pair<fs::path, std::string> cases[] = {
+      {program / "1", ""},  // two chunks: 0 and 1
+      {program / "size", ""},
+      {program / "Fobrent.jar", ""},
+      {program / "w.txt.lst", "w.txt"},
+      {program / "w.txt.jar", "w.txt"},
+      {program / ".size.Ab12Cd", "w.txt"},  // a killed start's temporary, swept up
+      {program / "w.txt.jar.x7Yz09", "w.txt"},
+      {program / "out" / ".left.txt.partial" / "left.txt.jar", "left.txt"},
+  };
+  for (const auto& [file, linkName] : cases) {
+    if (file.filename() != "Fobrent.jar") writeBytes(file, sampleBytes(20000));
+    fs::path source = file;
+    if (!linkName.empty()) {
+      source = books / linkName;
+      fs::create_hard_link(file, source);
+    }
+    std::string content = readBytes(file);
+    expectRefused(run(source), texts::kSourceInTheWay, programEntries(), file);
+    EXPECT_EQ(readBytes(file), content) << file;
+    if (!linkName.empty()) fs::remove(source);
+    if (file.filename() != "Fobrent.jar") fs::remove(file);
+  }
+}
+
+TEST_F(RobustRun, ConvertsASourceInTheProgramFolderUnderAChunkNameItDoesNotReach) {
+  std::string content = sampleBytes(20000);  // two chunks: 0 and 1
+  writeBytes(program / "2", content);
+  ASSERT_EQ(run(program / "2").size(), 1u);
+  EXPECT_TRUE(fs::exists(program / "out" / "2" / "2.jar"));
+  EXPECT_EQ(readBytes(program / "2"), content);
+}
+
+// A screen whose repaint lets another start's lock go once the run says it waits for it.
+class ReleasingUi : public FakeRunUi {
+ public:
+  ReleasingUi(std::string choice, int heldLock) : FakeRunUi(std::move(choice)), held_(heldLock) {}
+  void repaint() override {
+    FakeRunUi::repaint();
+    if (stages.back().text == texts::kWaiting && held_ >= 0) {
+      // Nothing may have been written while the other start held the folder.
+      writtenWhileWaiting = fs::exists("0") || fs::exists("out");
+      close(held_);
+      held_ = -1;
+    }
+  }
+  bool writtenWhileWaiting = false;
+
+ private:
+  int held_;
+};
+
+TEST_F(RobustRun, WaitsForAnotherStartInTheSameFolderAndSaysSo) {
+  writeBytes(books / "war.txt", sampleBytes(20000));
+  int other = open(program.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  ReleasingUi ui((books / "war.txt").string(), other);
+  RunState state;
+  state.programFolder = program;
+
+  runConversion(ui, state);
+
+  std::vector<std::string> texts;
+  for (const auto& stage : ui.stages) texts.push_back(stage.text);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[1], texts::kWaiting);
+  EXPECT_EQ(texts[2], texts::kConnecting) << "the stage is shown again once the wait is over";
+  EXPECT_FALSE(ui.writtenWhileWaiting);
+  EXPECT_TRUE(fs::exists(program / "out" / "war.txt" / "war.txt.jar"));
+  // The lock is held to the end of the process, so a third start would have to wait.
+  int third = open(program.c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_NE(flock(third, LOCK_EX | LOCK_NB), 0);
+  close(third);
+}
+
+TEST_F(RobustRun, ClearsWhatAKilledStartLeftAndIsNotRefused) {
+  writeBytes(books / "war.txt", sampleBytes(20000));
+  fs::path staging = program / "out" / ".war.txt.partial";
+  fs::create_directories(staging / "deeper");
+  writeBytes(staging / "war.txt.jar", "half a jar");
+  for (const char* left : {"0", "1", "size", "war.txt.lst", "war.txt.jar", ".size.Q1w2E3",
+                           ".war.txt.jad.zz9ZZ9", "war.txt.jar.a1b2c3"})
+    writeBytes(program / left, "left by a killed start");
+
+  std::vector<FakeRunUi::Message> messages = run(books / "war.txt");
+
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, "Fobrent");
+  EXPECT_EQ(programEntries(),
+            (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt", "out/war.txt/war.txt.jar",
+                                   "out/war.txt/war.txt.jad"}));
+}
+
+TEST_F(RobustRun, AFailedRunTakesBackWhatItWrote) {
+  writeBytes(books / "war.txt", sampleBytes(40000));
+  fs::create_directory(program / "size");  // stands where the size file must go
+  FakeRunUi ui((books / "war.txt").string());
+  RunState state;
+  state.programFolder = program;
+  EXPECT_THROW(runConversion(ui, state), RunError);
+  EXPECT_EQ(state.step, 13);
+  EXPECT_EQ(programEntries(), (std::set<std::string>{"Fobrent.jar", "size"}));
+}
+
+}  // namespace
