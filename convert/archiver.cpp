@@ -81,7 +81,7 @@ zip_int64_t serveDeflated(void* userdata, void* data, zip_uint64_t len, zip_sour
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                              -1);
+                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
       case ZIP_SOURCE_STAT: {
         const DeflatedFile& file = source->pool->get(source->index);
         auto* st = static_cast<zip_stat_t*>(data);
@@ -98,6 +98,21 @@ zip_int64_t serveDeflated(void* userdata, void* data, zip_uint64_t len, zip_sour
         st->crc = file.crc;
         st->mtime = file.mtime;
         return sizeof *st;
+      }
+      case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        // The file's permissions, as libzip's own file source records them.
+        const DeflatedFile& file = source->pool->get(source->index);
+        auto* attributes = static_cast<zip_file_attributes_t*>(data);
+        if (len < sizeof *attributes) {
+          zip_error_set(&source->error, ZIP_ER_INVAL, 0);
+          return -1;
+        }
+        zip_file_attributes_init(attributes);
+        attributes->valid =
+            ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+        attributes->host_system = ZIP_OPSYS_UNIX;
+        attributes->external_file_attributes = static_cast<zip_uint32_t>(file.mode & 0xFFFF) << 16;
+        return sizeof *attributes;
       }
       case ZIP_SOURCE_OPEN:
         source->file = &source->pool->get(source->index);

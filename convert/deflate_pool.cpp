@@ -15,9 +15,10 @@
 
 namespace {
 
-// libdeflate's 8 is as fast per core as zlib's 9 and a little smaller; 10..12 shrink text by
-// another 5% at 3 to 5 times the time, too slow for a two-core machine.
-constexpr int kLevel = 8;
+// libdeflate's 7 deflates text about twice as fast as zlib's 9, and still smaller: two cores
+// pack a book in well under half zip -9's time. 10..12 shrink it by 5% more, at 3 to 5 times
+// zlib's time, which two cores cannot make up.
+constexpr int kLevel = 7;
 
 // Files each worker may deflate ahead of the archive writer: enough to keep every core busy
 // while the writer copies, small enough that a large book never sits in memory.
@@ -61,8 +62,8 @@ class Fd {
   int fd_;
 };
 
-// Reads the whole file into bytes and returns its modification time. Throws RunError.
-time_t readFile(const std::string& name, std::vector<char>& bytes) {
+// Reads the whole file into bytes and returns its status. Throws RunError.
+struct stat readFile(const std::string& name, std::vector<char>& bytes) {
   Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0)
     throw fileError("ArchiveError", errno == ENOENT ? "Нет файла" : "Не удалось открыть файл", name,
@@ -84,7 +85,7 @@ time_t readFile(const std::string& name, std::vector<char>& bytes) {
     have += static_cast<size_t>(got);
   }
   bytes.resize(have);
-  return st.st_mtime;
+  return st;
 }
 
 }  // namespace
@@ -167,9 +168,10 @@ void DeflatePool::work() {
     Slot result;
     try {
       if (!compressor) compressor = newCompressor();
-      time_t mtime = readFile(files_[index], raw);
+      struct stat st = readFile(files_[index], raw);
       result.file = deflateWith(compressor.get(), raw.data(), raw.size(), scratch);
-      result.file.mtime = mtime;
+      result.file.mtime = st.st_mtime;
+      result.file.mode = st.st_mode;
     } catch (...) {
       result.error = std::current_exception();
     }

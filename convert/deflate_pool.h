@@ -19,6 +19,7 @@ struct DeflatedFile {
   uint64_t compressedSize = 0;
   uint32_t crc = 0;  // CRC-32 of the uncompressed bytes
   time_t mtime = 0;  // the file's modification time
+  mode_t mode = 0;   // the file's type and permissions
 };
 
 // Returns the deflate stream, size and CRC of the bytes, compressed at the archiver's level.

@@ -1,0 +1,195 @@
+// The archiver's worker threads: any number of them must give the same archive, and a
+// worker's failure must reach the caller as the archiver's own error.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archiver.h"
+#include "deflate_pool.h"
+#include "run_error.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// More files than the workers may run ahead of the writer, so the window is crossed.
+constexpr int kChunks = 150;
+
+struct Entry {
+  std::string name;
+  zip_uint16_t method = 0;
+  uint32_t crc = 0;
+  std::string raw;   // as stored: the deflate stream
+  std::string data;  // as read back
+};
+
+// Returns the entries of an archive in their order; fails the test if it cannot be read.
+std::vector<Entry> entriesOf(const fs::path& path) {
+  std::vector<Entry> entries;
+  int error = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  EXPECT_NE(za, nullptr) << path << " is no valid archive: " << error;
+  if (za == nullptr) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t st;
+    EXPECT_EQ(zip_stat_index(za, index, 0, &st), 0);
+    Entry entry{st.name, st.comp_method, st.crc, std::string(st.comp_size, '\0'),
+                std::string(st.size, '\0')};
+    const std::pair<zip_flags_t, std::string*> reads[] = {{ZIP_FL_COMPRESSED, &entry.raw},
+                                                          {0, &entry.data}};
+    for (auto [flags, bytes] : reads) {
+      zip_file_t* file = zip_fopen_index(za, index, flags);
+      EXPECT_NE(file, nullptr) << entry.name;
+      if (file == nullptr) continue;
+      // Reading to the end makes libzip check the stored CRC as well.
+      EXPECT_EQ(zip_fread(file, bytes->data(), bytes->size()),
+                static_cast<zip_int64_t>(bytes->size()))
+          << entry.name;
+      zip_fclose(file);
+    }
+    entries.push_back(entry);
+  }
+  zip_discard(za);
+  return entries;
+}
+
+// A CRC-32 of its own, so the archiver's is checked against another implementation.
+uint32_t crc32Of(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// Returns the bytes of chunk i: text, binary, short and empty ones, each different.
+std::string chunkBytes(int i) {
+  if (i == 0) return "";
+  if (i % 5 == 0) return sampleBytes(15360 + i).substr(static_cast<size_t>(i), 15360);
+  std::string text;
+  while (text.size() < 15360) text += "Глава " + std::to_string(i) + ". Пьер сказал: " + "\r\n";
+  return text.substr(0, i % 7 == 0 ? static_cast<size_t>(i) : 15360);
+}
+
+class ArchiverWorkers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeTemplate("template.jar");
+    std::string list;
+    for (int i = 0; i < kChunks; ++i) {
+      writeBytes(std::to_string(i), chunkBytes(i));
+      list += std::to_string(i) + "\r\n";
+    }
+    writeBytes("size", "15360\r\n0\r\n");
+    writeBytes("book.lst", list + "size\r\n");
+  }
+
+  // Returns a fresh copy of the template under name.
+  fs::path jar(const std::string& name) {
+    fs::copy_file("template.jar", name, fs::copy_options::overwrite_existing);
+    return name;
+  }
+
+  TestFolder folder;
+};
+
+TEST_F(ArchiverWorkers, OneWorkerAndManyMakeTheSameEntries) {
+  addListedFiles(jar("one.jar"), "book.lst", "book", 1);
+  addListedFiles(jar("many.jar"), "book.lst", "book", 8);
+  std::vector<Entry> one = entriesOf("one.jar");
+  std::vector<Entry> many = entriesOf("many.jar");
+  ASSERT_EQ(one.size(), 3u + kChunks + 1);
+  ASSERT_EQ(many.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(many[i].name, one[i].name) << "at " << i;
+    EXPECT_EQ(many[i].crc, one[i].crc) << one[i].name;
+    EXPECT_TRUE(many[i].raw == one[i].raw) << one[i].name << ": the deflate streams differ";
+  }
+  for (size_t i = 3; i < many.size(); ++i) {
+    const Entry& entry = many[i];
+    std::string expected = readBytes(entry.name);
+    EXPECT_EQ(entry.name, i - 3 < kChunks ? std::to_string(i - 3) : "size");
+    EXPECT_EQ(entry.method, ZIP_CM_DEFLATE) << entry.name << ": phones read only deflate";
+    EXPECT_TRUE(entry.data == expected) << entry.name << ": the data differ";
+    EXPECT_EQ(entry.crc, crc32Of(expected)) << entry.name;
+    // The stored stream is the pool's own: libzip copied it and did not deflate it again.
+    DeflatedFile own = deflateBytes(expected.data(), expected.size());
+    EXPECT_TRUE(entry.raw == std::string(own.data.begin(), own.data.end())) << entry.name;
+  }
+  EXPECT_EQ(std::system("unzip -tqq many.jar >/dev/null"), 0) << "unzip -t finds many.jar damaged";
+}
+
+TEST_F(ArchiverWorkers, WorkerFailureReachesTheCaller) {
+  fs::create_directory("folder");
+  struct Case {
+    const char* what;
+    std::string listed;  // put in the list in place of chunk at
+    int at;
+    int code;
+  };
+  const Case cases[] = {
+      {"first file missing", "gone", 0, ENOENT},
+      {"missing far beyond the workers' lead", "gone", kChunks - 1, ENOENT},
+      {"a folder cannot be read", "folder", kChunks / 2, EISDIR},
+  };
+  for (const Case& c : cases) {
+    std::string list;
+    for (int i = 0; i < kChunks; ++i) list += (i == c.at ? c.listed : std::to_string(i)) + "\r\n";
+    writeBytes("bad.lst", list);
+    for (unsigned workers : {1u, 8u}) {
+      SCOPED_TRACE(std::string(c.what) + ", workers " + std::to_string(workers));
+      fs::path archive = jar("book.jar");
+      std::string before = readBytes(archive);
+      try {
+        addListedFiles(archive, "bad.lst", "book", workers);
+        ADD_FAILURE() << "no error";
+      } catch (const RunError& e) {
+        EXPECT_EQ(e.kind(), "ArchiveError");
+        EXPECT_EQ(e.code(), c.code) << e.what();
+        EXPECT_NE(std::string(e.what()).find("«" + (folder.path() / c.listed).string() + "»"),
+                  std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(readBytes(archive), before) << "the archive was changed";
+    }
+  }
+}
+
+TEST_F(ArchiverWorkers, DamagedTemplateStopsTheBusyWorkers) {
+  writeBytes("book.jar", "PK\x03\x04 but nothing more");
+  try {
+    addListedFiles("book.jar", "book.lst", "book", 8);
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "ArchiveError");
+    EXPECT_NE(std::string(e.what()).find((folder.path() / "book.jar").string()), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(AvailableCores, FollowsTheAffinityMask) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  unsigned cores = availableCores();
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(cores, 1u) << "taskset -c 0 must give one worker";
+  EXPECT_EQ(availableCores(), static_cast<unsigned>(CPU_COUNT(&saved)));
+}
+
+}  // namespace
