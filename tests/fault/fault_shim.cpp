@@ -173,8 +173,7 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
   if (strikes("renameat2", resolved(toDir, to))) return errno = EIO, -1;
   static auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-  return next(fromDir, from,
-                                                                                  toDir, to, flags);
+  return next(fromDir, from, toDir, to, flags);
 }
 
 int mkdir(const char* path, mode_t mode) {
