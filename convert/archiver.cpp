@@ -144,13 +144,26 @@ zip_int64_t serveDeflated(void* userdata, void* data, zip_uint64_t len, zip_sour
     zip_error_set(&source->error, ZIP_ER_READ, errnoOf(e));
   } catch (const std::bad_alloc&) {
     zip_error_set(&source->error, ZIP_ER_MEMORY, 0);
+  } catch (...) {
+    // Nothing may unwind through libzip.
+    zip_error_set(&source->error, ZIP_ER_INTERNAL, 0);
   }
   return -1;
 }
 
 // Throws the error a worker met, which names the file and the system's reason, or else libzip's.
 [[noreturn]] void failWith(zip_t* za, const std::filesystem::path& archive, DeflatePool& pool) {
-  if (std::exception_ptr failure = pool.failure()) std::rethrow_exception(failure);
+  if (std::exception_ptr failure = pool.failure()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const RunError&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw archiveError(archive, std::strerror(ENOMEM), ENOMEM);
+    } catch (const std::exception& e) {
+      throw archiveError(archive, e.what());
+    }
+  }
   throw archiveError(archive, zipReason(za));
 }
 
