@@ -178,8 +178,8 @@ void addFile(zip_t* za, const std::filesystem::path& archive, const std::string&
     throw archiveError(archive, zipReason(za));
   }
   std::string entry = std::filesystem::path(name).filename().string();
-  // No zip_set_file_compression here: any method but the default would make libzip inflate
-  // the stream and deflate it again.
+  // No zip_set_file_compression: the default method takes the stream's deflate as it is, while
+  // another method would make libzip inflate it and compress it once more.
   if (zip_file_add(za, entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW) < 0) {
     zip_source_free(source);
     failWith(za, archive, pool);
@@ -236,6 +236,8 @@ void addListedFiles(const std::filesystem::path& archive, const std::filesystem:
     pool = std::make_unique<DeflatePool>(names, workers);
   } catch (const std::system_error& e) {
     throw archiveError(archive, e.what(), e.code().value());
+  } catch (const std::bad_alloc&) {
+    throw archiveError(archive, std::strerror(ENOMEM), ENOMEM);
   }
   // Declared after the pool, so libzip lets go of its sources before the pool goes.
   Archive za = openArchive(archive);
