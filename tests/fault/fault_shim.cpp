@@ -5,6 +5,9 @@
 //                      under it count, so X11 sockets, Qt's settings and logs are left alone.
 // FOBRENT_FAULT_AT     the number (from 1) of the counted call that fails; 0 or unset: none.
 // FOBRENT_FAULT_COUNT  a file that receives, at exit, how many calls were counted.
+// FOBRENT_FAULT_STALL_ON  instead of failing, the first counted call whose "CALL PATH" contains
+//                      this text blocks forever, after creating the file FOBRENT_FAULT_STALLED:
+//                      a test can then kill the run at a point of its choosing, without a race.
 // Each injected failure is reported on stderr as "fault N: CALL PATH".
 #include <dlfcn.h>
 #include <errno.h>
@@ -72,9 +75,22 @@ bool writable(int fd) {
   return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
+// Blocks the calling thread for good when call on path is the chosen stall point.
+void stallIfChosen(const char* call, const std::string& path) {
+  static const char* on = getenv("FOBRENT_FAULT_STALL_ON");
+  if (on == nullptr || *on == '\0') return;
+  if ((std::string(call) + " " + path).find(on) == std::string::npos) return;
+  if (const char* marker = getenv("FOBRENT_FAULT_STALLED")) {
+    FILE* out = real<FILE* (*)(const char*, const char*)>("fopen")(marker, "w");
+    if (out != nullptr) real<int (*)(FILE*)>("fclose")(out);
+  }
+  for (;;) pause();
+}
+
 // Counts a call on path when it lies in the program folder; returns true when it must fail.
 bool strikes(const char* call, const std::string& path) {
   if (!under(path)) return false;
+  stallIfChosen(call, path);
   long n = ++counted;
   if (n != failAt()) return false;
   fprintf(stderr, "fault %ld: %s %s\n", n, call, path.c_str());

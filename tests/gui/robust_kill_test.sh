@@ -8,26 +8,36 @@ P="$WORK/program"
 make_program_folder "$P"
 mkdir -p "$WORK/books"
 S="$WORK/books/war.txt"
-text_book "$S" 60000000
+text_book "$S" 20000000
 sum=$(sha256sum <"$S")
 
-# Each kill comes once the named entry shows up in the program folder: the first chunk (cutting),
-# the copy of the template (preparing), the staging folder (packing the archive).
-for when in 0 war.txt.jar out/.war.txt.partial; do
+SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
+[ -f "$SHIM" ] || fail "no fault shim at $SHIM"
+
+# The preloaded shim holds the start at a chosen call, so each kill lands where it is meant to:
+# while cutting (writing chunk 1), while preparing (putting the template's copy in place), and
+# while packing (writing libzip's temporary archive, with the staging folder already made).
+for when in "write $P/1" "rename $P/war.txt.jar" "fwrite $P/war.txt.jar."; do
   : >"$WORK/app.log"
-  start_in "$P"
+  rm -f "$WORK/stalled"
+  start_in "$P" LD_PRELOAD="$SHIM" FOBRENT_FAULT_DIR="$P" FOBRENT_FAULT_STALL_ON="$when" \
+    FOBRENT_FAULT_STALLED="$WORK/stalled" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
   choose_file "$S"
-  tries=600
-  while [ ! -e "$P/$when" ]; do
-    kill -0 "$APP_PID" 2>/dev/null || fail "the start ended before $when appeared"
+  tries=1200
+  while [ ! -e "$WORK/stalled" ]; do
+    kill -0 "$APP_PID" 2>/dev/null || fail "the start ended before '$when': $(cat "$WORK/app.log")"
     tries=$((tries - 1))
-    [ "$tries" -le 0 ] && fail "$when never appeared"
-    sleep 0.01
+    [ "$tries" -le 0 ] && fail "the start never reached '$when'"
+    sleep 0.05
   done
   kill -KILL "$APP_PID"
   finish
   expect_equal "exit code of the start killed at $when" 137 "$EXIT_CODE"
   [ ! -e "$P/out/war.txt" ] || fail "the start killed at $when left a book folder"
+  case $when in
+  fwrite*) [ -d "$P/out/.war.txt.partial" ] || fail "no staging folder left to sweep up" ;;
+  esac
   echo "killed at $when; besides chunks: $(cd "$P" && ls -A | grep -v -x "[0-9]*" | tr "\n" " ")"
 
   convert_in "$P" "$S"
