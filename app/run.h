@@ -63,7 +63,8 @@ inline constexpr char kTooLarge[] = "Исходный файл слишком в
 inline constexpr char kSourceInTheWay[] =
     "Исходный файл совпадает с временным файлом программы.\n\rПеренесите его в другую папку";
 inline constexpr char kDoneCaption[] = "Fobrent";
-inline constexpr char kDone[] = "Обработка завершена.\n\rРезультат работы в папке ./out/";
+// Word for word as the message has always read, folder name included.
+inline constexpr char kDone[] = "Обработка завершена.\n\rРезультат работы в папке .\\out\\";
 }  // namespace texts
 
 // Returns the file-name part of path: everything after the last '/'.
