@@ -5,7 +5,7 @@ PACKAGES="cmake ninja-build g++ pkg-config git
 qt6-base-dev qt6-translations-l10n libgl-dev libxkbcommon-dev
 libzip-dev libdeflate-dev libgtest-dev
 ecj openjdk-17-jdk-headless zip unzip
-xvfb xauth xdotool x11-utils x11-xserver-utils fonts-dejavu-core imagemagick"
+xvfb xauth xdotool x11-utils x11-xserver-utils fonts-dejavu-core imagemagick python3"
 
 missing=""
 for p in $PACKAGES; do
