@@ -22,15 +22,7 @@ start_as_nobody() {
 
 # finish [SECONDS]: waits for the program started in this shell; sets EXIT_CODE.
 finish() {
-  tries=$((${1:-60} * 10))
-  while kill -0 "$APP_PID" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && fail "the program did not exit; windows: $(window_titles)"
-    sleep 0.05
-  done
-  EXIT_CODE=0
-  wait "$APP_PID" || EXIT_CODE=$?
-  APP_PID=
+  await_exit "${1:-60}"
 }
 
 # answer_box [SECONDS]: waits for the box that ends the run, presses its OK and sets BOX to its

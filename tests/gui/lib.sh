@@ -120,16 +120,8 @@ confirm_box() {
 
 # wait_exit [SECONDS]: waits for the program to end and prints its exit code.
 wait_exit() {
-  tries=$((${1:-30} * 10))
-  while kill -0 "$APP_PID" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && fail "the program did not exit; windows: $(window_titles)"
-    sleep 0.1
-  done
-  code=0
-  wait "$APP_PID" || code=$?
-  APP_PID=
-  echo "$code"
+  await_exit "$@"
+  echo "$EXIT_CODE"
 }
 
 # expect_equal WHAT EXPECTED ACTUAL
