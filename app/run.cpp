@@ -138,7 +138,7 @@ void runConversion(RunUi& ui, RunState& state) {
   try {
     state.step = 10;
     SplitOnScreen progress(ui);
-    state.split = splitSource(state.sourcePath, progress);
+    state.split = splitSource(state.sourcePath, progress, state.sourceSize);
 
     showStage(ui, texts::kPreparing);
     advance(ui);

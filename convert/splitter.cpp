@@ -42,8 +42,13 @@ int splitPosition(int64_t i, int64_t size) {
       std::nearbyint(static_cast<double>(i) / static_cast<double>(size) * 100.0 + 10.0));
 }
 
-SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress) {
+SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress,
+                        int64_t checkedSize) {
   InFile in(source);
+  // The names the run may touch were checked for this size; a grown source would reach past them.
+  if (checkedSize >= 0 && in.size() != checkedSize)
+    throw RunError("FileReadError",
+                   "Исходный файл " + quotedPath(source) + " изменился во время обработки");
   if (in.size() > INT32_MAX)
     throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
   SplitResult split;

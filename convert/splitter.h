@@ -31,8 +31,10 @@ std::string chunkName(int32_t index);
 int splitPosition(int64_t i, int64_t size);
 
 // Cuts the source into chunk files "0".."N" in the working folder, each byte 0x1E written as
-// 0x2D. Throws RunError when the source cannot be read or a chunk cannot be written.
-SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress);
+// 0x2D. Throws RunError when the source cannot be read or a chunk cannot be written, or when
+// checkedSize is given and the source no longer has that size.
+SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress,
+                        int64_t checkedSize = -1);
 
 // Writes the size file "size": the length of each chunk, one per line. Throws RunError.
 void writeSizeFile(const SplitResult& split);

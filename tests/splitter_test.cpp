@@ -173,6 +173,22 @@ TEST(Splitter, ChunkThatCannotBeCreatedIsAnError) {
   }
 }
 
+TEST(Splitter, SourceThatChangedSinceItWasCheckedIsAnError) {
+  TestFolder folder;
+  writeBytes("book", sampleBytes(15361));
+  Recorder progress;
+  try {
+    splitSource("book", progress, 15360);
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileReadError");
+    EXPECT_EQ(std::string(e.what()), "Исходный файл «" + (folder.path() / "book").string() +
+                                         "» изменился во время обработки");
+  }
+  EXPECT_FALSE(fs::exists("0")) << "nothing is cut from a changed source";
+  EXPECT_EQ(splitSource("book", progress, 15361).lastChunk, 1);
+}
+
 TEST(SizeFile, ListsEveryChunkLength) {
   struct Case {
     SplitResult split;
