@@ -61,7 +61,7 @@ inline constexpr char kControlInName[] = "Имя исходного файла �
 inline constexpr char kNameTooLong[] = "Слишком длинное имя исходного файла";
 inline constexpr char kTooLarge[] = "Исходный файл слишком велик: книга должна быть меньше 2 ГБ";
 inline constexpr char kSourceInTheWay[] =
-    "Исходный файл совпадает с временным файлом программы.\n\rПеренесите его в другую папку";
+    "Исходный файл совпадает с временным файлом программы.\nПеренесите его в другую папку";
 inline constexpr char kDoneCaption[] = "Fobrent";
 // Word for word as the message has always read, folder name included.
 inline constexpr char kDone[] = "Обработка завершена.\n\rРезультат работы в папке .\\out\\";
