@@ -104,6 +104,7 @@ void runConversion(RunUi& ui, RunState& state) {
   state.bookName = bookNameOf(state.sourcePath);
   if (hasControlCharacter(state.bookName)) return refuse(ui, texts::kControlInName);
   if (state.bookName.size() > kMaxBookName) return refuse(ui, texts::kNameTooLong);
+  if (looksLikeStaging(state.bookName)) return refuse(ui, texts::kReservedName);
   {
     // Opening tells a source we may not read, and one swapped for a FIFO since the dialog.
     InFile source(state.sourcePath);

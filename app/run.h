@@ -59,6 +59,8 @@ inline constexpr char kBookExists[] = "Книга с таким именем у�
 inline constexpr char kWaiting[] = "Ожидание другой обработки в этой папке";
 inline constexpr char kControlInName[] = "Имя исходного файла содержит управляющие символы";
 inline constexpr char kNameTooLong[] = "Слишком длинное имя исходного файла";
+inline constexpr char kReservedName[] =
+    "Имя исходного файла занято программой для сборки книг. Переименуйте файл";
 inline constexpr char kTooLarge[] = "Исходный файл слишком велик: книга должна быть меньше 2 ГБ";
 inline constexpr char kSourceInTheWay[] =
     "Исходный файл совпадает с временным файлом программы.\nПеренесите его в другую папку";

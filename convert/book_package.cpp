@@ -24,6 +24,12 @@ std::filesystem::path stagingFolder(const std::string& book) {
   return std::filesystem::path(kOutFolder) / ("." + book + ".partial");
 }
 
+bool looksLikeStaging(const std::string& book) {
+  static const std::string kSuffix = ".partial";
+  return book.size() > kSuffix.size() + 1 && book[0] == '.' &&
+         book.compare(book.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
 namespace {
 
 const char kSizeName[] = "size";

@@ -20,6 +20,9 @@ std::string listName(const std::string& book);
 std::filesystem::path bookFolder(const std::string& book);
 // Returns "out/.BOOK.partial": where the book is assembled before it appears as a whole.
 std::filesystem::path stagingFolder(const std::string& book);
+// Returns true when a book of this name would live where another book is staged, and so be
+// swept away as a leftover: ".X.partial".
+bool looksLikeStaging(const std::string& book);
 
 // Returns the index of the last chunk file a source of size bytes is cut into.
 int32_t lastChunkFor(int64_t size);

@@ -206,6 +206,30 @@ TEST_F(Run, ManifestAgreesWithTheDescriptor) {
   EXPECT_EQ(inJar["MicroEdition-Profile"], "MIDP-2.0") << "other attributes are kept";
 }
 
+TEST_F(Run, RefusesANameThatWouldPassForAStagedBook) {
+  // Otherwise converting "war.txt" later would sweep this book away as its own leftover.
+  fs::path path = folder.path() / "books" / ".war.txt.partial";
+  writeBytes(path, "text");
+  FakeRunUi ui(path.string());
+  runConversion(ui, state);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Имя исходного файла занято программой для сборки книг. Переименуйте файл");
+  EXPECT_EQ(ui.messages[0].caption, "Ошибка!!!");
+  EXPECT_EQ(programFiles(), std::set<std::string>{"Fobrent.jar"});
+
+  // Names merely like it are books as usual.
+  for (const char* name : {".partial", "war.txt.partial", ".war.txt.partial.txt"}) {
+    fs::path other = folder.path() / "books" / name;
+    writeBytes(other, "text");
+    FakeRunUi plain(other.string());
+    RunState fresh;
+    fresh.programFolder = program;
+    runConversion(plain, fresh);
+    EXPECT_TRUE(fs::is_directory(program / "out" / name)) << name;
+  }
+}
+
 TEST(BookName, IsTheLastPathComponent) {
   EXPECT_EQ(bookNameOf("/home/u/war.txt"), "war.txt");
   EXPECT_EQ(bookNameOf("war.txt"), "war.txt");
