@@ -107,6 +107,9 @@ final class Book {
         if (e == UTF8 && total >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) {
             base = 3;
         }
+        // The text starts at a character: paging back stops at base, and
+        // a base inside a sequence would leave no line before it to find.
+        base = align(base);
     }
 
     /** UTF-8 when the first chunks holding non-ASCII bytes are valid UTF-8. */

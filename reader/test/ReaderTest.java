@@ -485,6 +485,28 @@ public class ReaderTest {
         same(here, app.page(), "one long paragraph: back then forward returns to the same page");
         check(!before.equals(here), "one long paragraph: back moved");
         RecordStore.wipe();
+
+        // Read as UTF-8, a text that opens with bytes no character starts with (a hang here ends in the timeout).
+        Object[][] stray = {
+            { "windows-1251 dialogue", ("— Да, " + prose(11, 20000, "\n")).getBytes(CP1251) },
+            { "one stray byte", cat(new byte[] { (byte) 0x80 }, utf8(prose(12, 20000, "\n"))) },
+            { "three stray bytes, then a line break", cat(new byte[] { (byte) 0xAB, (byte) 0xBB, (byte) 0x85 },
+                utf8("\n" + prose(13, 20000, "\n"))) },
+        };
+        for (Object[] s : stray) {
+            String name = s[0] + " read as UTF-8";
+            app = new App(book((byte[]) s[1]));
+            app.choose("Кодировка", 0);
+            List<String> first = app.page();
+            check(!app.key(UP), name + ": back on the first page does nothing");
+            same(first, app.page(), name + ": still the first page");
+            for (int i = 0; i < 3; i++) check(app.key(DOWN), name + ": forward " + i);
+            for (int i = 0; i < 3; i++) check(app.key(UP), name + ": back " + i);
+            same(first, app.page(), name + ": back at the first page");
+            check(!app.key(UP), name + ": and no further");
+            same(0, app.percent(), name + ": 0% there");
+            RecordStore.wipe();
+        }
     }
 
     /** Which keys and taps turn pages, and that odd keys do nothing. */
