@@ -31,6 +31,9 @@ final class View extends Canvas {
     private int maxWidth;
     private int laidW = -1;
     private int laidH = -1;
+    /** The screen size of the last layout; unlike laidW never cleared. */
+    private int fitW = -1;
+    private int fitH = -1;
     /** The place read back from the record store, or -1. */
     private int saved = -1;
 
@@ -107,6 +110,13 @@ final class View extends Canvas {
         int h = getHeight();
         if (w == laidW && h == laidH) {
             return;
+        }
+        if (w != fitW || h != fitH) {
+            // Not every phone calls sizeChanged (a late full screen, say):
+            // a page cut to fit the old size would come out short.
+            fitW = w;
+            fitH = h;
+            stop = book.total;
         }
         laidW = w;
         laidH = h;

@@ -436,6 +436,17 @@ public class ReaderTest {
         List<String> start = app.page();
         sameLines(model.subList(0, start.size()), start, "back to the start after resize");
         RecordStore.wipe();
+
+        // A phone that grows the screen to full size late and never calls sizeChanged.
+        app = new App(book(utf8(text)), 240, 290, false);
+        for (int i = 0; i < 4; i++) app.key(DOWN);
+        app.key(UP);
+        List<String> cut = app.page();
+        TestKit.screen(240, 320);
+        List<String> grown = app.page();
+        same(App.statusTop(app.paint()) / HEIGHT[1], grown.size(), "grown without sizeChanged after paging back: a full page");
+        same(cut, grown.subList(0, cut.size()), "grown without sizeChanged: same start");
+        RecordStore.wipe();
     }
 
     /** Forward to the end and back to the start over chunk boundaries, page for page. */
