@@ -34,6 +34,8 @@ final class View extends Canvas {
     /** The screen size of the last layout; unlike laidW never cleared. */
     private int fitW = -1;
     private int fitH = -1;
+    private String shownTitle;
+    private int titleRoom = Integer.MIN_VALUE;
     /** The place read back from the record store, or -1. */
     private int saved = -1;
 
@@ -327,11 +329,16 @@ final class View extends Canvas {
         String pct = percent() + "%";
         g.drawString(pct, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
         int room = w - 3 * MARGIN - small.stringWidth(pct);
-        String t = title;
-        while (t.length() > 0 && small.stringWidth(t) > room) {
-            t = t.substring(0, t.length() - 1);
+        if (room != titleRoom) {
+            // Cut once per room, not on every paint: a measure per character is slow on phones.
+            titleRoom = room;
+            int n = title.length();
+            while (n > 0 && small.substringWidth(title, 0, n) > room) {
+                n--;
+            }
+            shownTitle = title.substring(0, n);
         }
-        g.drawString(t, MARGIN, y + 1, Graphics.TOP | Graphics.LEFT);
+        g.drawString(shownTitle, MARGIN, y + 1, Graphics.TOP | Graphics.LEFT);
     }
 
     /** Restores font, colours, encoding and place unless the record is not ours. */

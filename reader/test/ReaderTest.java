@@ -24,6 +24,7 @@ import java.util.zip.ZipOutputStream;
 import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Displayable;
+import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.TestKit;
 import javax.microedition.lcdui.TextBox;
@@ -735,6 +736,19 @@ public class ReaderTest {
         same(app.canvas, app.display.getCurrent(), "Назад closes the list");
         app.command("Выход");
         check(Lifecycle.destroyed(app.midlet), "Выход ends the reader");
+        RecordStore.wipe();
+
+        // A long title is cut to the room left by the percent, and a repaint measures next to nothing.
+        String longTitle = repeat("Длинное название книги ", 10);
+        MIDlet.PROPERTIES.put("MIDlet-Name", longTitle);
+        app = new App(book(utf8(text)), 128, 160, false);
+        int room = 128 - 3 * MARGIN - ADVANCE[0] * "0%".length();
+        same("0%|" + longTitle.substring(0, room / ADVANCE[0]) + "|", app.status(), "long title cut to fit");
+        app.paint();
+        Font.measured = 0;
+        app.paint();
+        check(Font.measured <= 3, "a repaint of the same page measures " + Font.measured + " times");
+        MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
         RecordStore.wipe();
     }
 

@@ -19,6 +19,9 @@ public final class Font {
     private static final Font MEDIUM = new Font(SIZE_MEDIUM, 6, 12);
     private static final Font LARGE = new Font(SIZE_LARGE, 8, 16);
 
+    /** Test hook: how many width measurements have been asked for. */
+    public static int measured;
+
     private final int size;
     public final int advance;
     private final int height;
@@ -48,8 +51,8 @@ public final class Font {
     public boolean isUnderlined() { return false; }
     public int getHeight() { return height; }
     public int getBaselinePosition() { return height - 2; }
-    public int charWidth(char c) { return advance; }
-    public int charsWidth(char[] ch, int offset, int length) { return advance * length; }
-    public int stringWidth(String s) { return advance * s.length(); }
-    public int substringWidth(String s, int offset, int len) { return advance * len; }
+    public int charWidth(char c) { measured++; return advance; }
+    public int charsWidth(char[] ch, int offset, int length) { measured++; return advance * length; }
+    public int stringWidth(String s) { measured++; return advance * s.length(); }
+    public int substringWidth(String s, int offset, int len) { measured++; return advance * len; }
 }
