@@ -373,6 +373,22 @@ public class ReaderTest {
             }
         }
 
+        // Every byte above 0x7F of both single-byte tables, one a line, against the JDK's charsets.
+        Object[][] tables = { { "windows-1251", CP1251, 1 }, { "KOI8-R", KOI8R, 2 } };
+        for (Object[] t : tables) {
+            byte[] all = new byte[256];
+            for (int i = 0; i < 128; i++) {
+                all[2 * i] = (byte) (0x80 + i);
+                all[2 * i + 1] = '\n';
+            }
+            // the one byte windows-1251 leaves unassigned shows as nothing
+            String want = new String(all, (Charset) t[1]).replace('\uFFFD', '\u0000');
+            App app = new App(book(all));
+            app.choose("Кодировка", (Integer) t[2]);
+            sameLines(wrap(want, maxChars(240, 1)), flat(app.readOn()), t[0] + ": every byte above 0x7F");
+            RecordStore.wipe();
+        }
+
         // KOI8-R is never guessed; it is picked from the menu. (It has no № or «».)
         ru = "Съешь же ещё этих мягких французских булок, да выпей чаю. ЁЖ Щука\nВторой абзац: ёлка\n";
         App app = new App(book(ru.getBytes(KOI8R)));
@@ -587,6 +603,18 @@ public class ReaderTest {
         same(large, app.page(), "font kept");
         same(bg, app.paint().ops.get(0).color, "colours kept");
         check(large.get(0).length() <= maxChars(240, 2), "large font lines");
+
+        // A call pauses the reader and the phone starts it again: the same page, the book not read again.
+        RecordStore.wipe();
+        app = new App(f);
+        for (int i = 0; i < 5; i++) app.key(DOWN);
+        Map<String, Integer> opens = new LinkedHashMap<>(app.loader.opens);
+        Lifecycle.pause(app.midlet);
+        Lifecycle.start(app.midlet);
+        same(app.canvas, app.display.getCurrent(), "resumed on the page canvas");
+        same(pages.get(5), app.page(), "resumed where it was");
+        same(opens, app.loader.opens, "resuming reads nothing again");
+        RecordStore.wipe();
 
         File cp = book(prose(6, 20000, "\n").getBytes(KOI8R));
         app = new App(cp);
