@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -94,10 +93,7 @@ void runConversion(RunUi& ui, RunState& state) {
 
   state.step = 6;
   state.sourcePath = ui.chooseFile(state.programFolder);
-  if (!namesExistingFile(state.sourcePath)) {
-    ui.showMessage(texts::kNoSource, texts::kErrorCaption);
-    return;
-  }
+  if (!namesExistingFile(state.sourcePath)) return refuse(ui, texts::kNoSource);
 
   // Every check of the source comes before anything is written.
   state.step = 7;
@@ -126,10 +122,7 @@ void runConversion(RunUi& ui, RunState& state) {
   }
 
   state.step = 9;
-  if (bookFolderExists(state.bookName)) {
-    ui.showMessage(texts::kBookExists, texts::kErrorCaption);
-    return;
-  }
+  if (bookFolderExists(state.bookName)) return refuse(ui, texts::kBookExists);
   // The run would overwrite or delete a source lying under one of its own names.
   if (isAnyOf(state.sourceDevice, state.sourceInode,
               namesTheRunTouches(state.bookName, state.lastChunk)))
@@ -178,12 +171,11 @@ void runConversion(RunUi& ui, RunState& state) {
     if (!placeBook(state.bookName)) {
       // Someone made the book by other means while we worked; theirs stays.
       discardBook(state.bookName, state.lastChunk, state.madeOutFolder);
-      ui.showMessage(texts::kBookExists, texts::kErrorCaption);
-      return;
+      return refuse(ui, texts::kBookExists);
     }
   } catch (...) {
-    discardBook(state.bookName, std::max(state.lastChunk, state.split.lastChunk),
-                state.madeOutFolder);
+    // The splitter cuts only the size that was checked, so no chunk lies past lastChunk.
+    discardBook(state.bookName, state.lastChunk, state.madeOutFolder);
     throw;
   }
 

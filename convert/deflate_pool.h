@@ -47,8 +47,6 @@ class DeflatePool {
   std::exception_ptr failure();
   // Frees the deflated bytes of file index; its sizes and CRC stay.
   void release(size_t index);
-  // Returns the number of worker threads.
-  unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
 
  private:
   struct Slot {

@@ -29,7 +29,6 @@ bool FolderLock::tryTake(const std::filesystem::path& folder) {
     if (errno == EWOULDBLOCK) return false;
     if (errno != EINTR) throw fileError("FolderError", kLockFailed, folder_, errno);
   }
-  held_ = true;
   return true;
 }
 
@@ -37,5 +36,4 @@ void FolderLock::take() {
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) throw fileError("FolderError", kLockFailed, folder_, errno);
   }
-  held_ = true;
 }

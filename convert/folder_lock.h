@@ -16,11 +16,8 @@ class FolderLock {
   bool tryTake(const std::filesystem::path& folder);
   // Waits until the other start lets the lock go, then takes it. Throws RunError("FolderError").
   void take();
-  // Returns true once the lock is ours.
-  bool held() const { return held_; }
 
  private:
   std::filesystem::path folder_;
   int fd_ = -1;
-  bool held_ = false;
 };

@@ -140,14 +140,19 @@ void copyFileAtomically(const std::filesystem::path& from, const std::filesystem
   writeFileAtomically(to, content);
 }
 
+namespace {
+
+RunError moveError(const std::filesystem::path& from, const std::filesystem::path& to, int err) {
+  return RunError("FileMoveError",
+                  "Не удалось переместить " + quotedPath(from) + " в " + quotedPath(to) + ": " +
+                      std::strerror(err),
+                  err);
+}
+
+}  // namespace
+
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    int err = errno;
-    throw RunError("FileMoveError",
-                   "Не удалось переместить " + quotedPath(from) + " в " + quotedPath(to) + ": " +
-                       std::strerror(err),
-                   err);
-  }
+  if (::rename(from.c_str(), to.c_str()) != 0) throw moveError(from, to, errno);
 }
 
 bool moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -162,10 +167,7 @@ bool moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     err = errno;
   }
-  throw RunError("FileMoveError",
-                 "Не удалось переместить " + quotedPath(from) + " в " + quotedPath(to) + ": " +
-                     std::strerror(err),
-                 err);
+  throw moveError(from, to, err);
 }
 
 void syncToDisk(const std::filesystem::path& path) {

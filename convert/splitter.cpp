@@ -9,6 +9,7 @@
 #include "line_list.h"
 #include "run_error.h"
 #include "safe_file.h"
+#include "source_check.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ SplitResult splitSource(const std::filesystem::path& source, SplitProgress& prog
   if (checkedSize >= 0 && in.size() != checkedSize)
     throw RunError("FileReadError",
                    "Исходный файл " + quotedPath(source) + " изменился во время обработки");
-  if (in.size() > INT32_MAX)
+  if (tooLargeForBook(in.size()))
     throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
   SplitResult split;
   split.sourceSize = static_cast<int32_t>(in.size());
