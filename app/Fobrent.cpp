@@ -4,17 +4,29 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "frmSplashUnit.h"
 #include "main_icon.h"
 #include "program_file.h"
 #include "qt_run_ui.h"
 #include "run.h"
 #include "run_error.h"
 
-int main(int, char** argv) {
-  // The status window is laid out in physical pixels; Qt's own scaling would blur that.
+namespace {
+
+// The status window is laid out in physical pixels at the screen's density; any scaling of
+// Qt's own, which desktops set through these, would blur and resize it.
+void neutraliseQtScaling() {
+  for (const char* name :
+       {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+        "QT_DEVICE_PIXEL_RATIO", "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI",
+        "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY", "QT_WAYLAND_FORCE_DPI"})
+    qunsetenv(name);
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  qunsetenv("QT_SCALE_FACTOR");
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  neutraliseQtScaling();
   // The program takes no arguments, so none reaches Qt either.
   int argc = 1;
   QApplication application(argc, argv);
@@ -24,17 +36,16 @@ int main(int, char** argv) {
     application.installTranslator(&russian);
   application.setWindowIcon(mainIcon());
 
-  createSplash();
-  QtRunUi ui;
+  QtRunUi ui(programFile());
   RunState state;
   state.programFolder = programFile().parent_path();
   try {
     runConversion(ui, state);
   } catch (const RunError& error) {
-    showErrorBox(error.kind(), programFile(), state.step, error.what());
+    ui.showFailure(error.kind(), state.step, error.what());
     return 1;
   } catch (const std::exception& error) {
-    showErrorBox("Exception", programFile(), state.step, error.what());
+    ui.showFailure("Exception", state.step, error.what());
     return 1;
   }
   return 0;

@@ -1,20 +1,24 @@
 #pragma once
 
+#include <filesystem>
+
+#include "frmSplashUnit.h"
 #include "run.h"
 
-// The run's screen on Qt: the status window, a Qt file dialog and Qt message boxes.
+// The run's screen on Qt: it owns the status window, and gives the file dialog and every box
+// that window as parent, so the window manager keeps them above it.
 class QtRunUi : public RunUi {
  public:
-  void setProgressRange(int minimum, int maximum) override;
-  void setStageText(const std::string& text) override;
-  void repaint() override;
-  void setPosition(int position) override;
-  int position() const override;
-  int maximum() const override;
-  std::string chooseFile(const std::filesystem::path& folder) override;
-  void showMessage(const std::string& text, const std::string& caption) override;
-};
+  // Shows the status window; needs the QApplication.
+  explicit QtRunUi(std::filesystem::path program);
 
-// Shows the box for an error that ended the run: kind, program file, step, then the message.
-void showErrorBox(const std::string& kind, const std::filesystem::path& program, int step,
-                  const std::string& message);
+  void showStage(const std::string& text) override;
+  void showPosition(int position) override;
+  std::string chooseSource(const std::filesystem::path& folder) override;
+  void showMessage(Message message) override;
+  void showFailure(const std::string& kind, int step, const std::string& text) override;
+
+ private:
+  std::filesystem::path program_;  // named in the error box
+  TfrmSplash frmSplash;
+};

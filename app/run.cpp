@@ -12,21 +12,30 @@
 
 namespace {
 
-void showStage(RunUi& ui, const std::string& text) {
-  ui.setStageText(text);
-  ui.repaint();
-}
-
-void advance(RunUi& ui) { ui.setPosition(ui.position() + 10); }
-
-class SplitOnScreen : public SplitProgress {
+// The bar's position as the run last set it, which its steps of 10 start from.
+class Progress {
  public:
-  explicit SplitOnScreen(RunUi& ui) : ui_(ui) {}
-  void showSplitStage() override { showStage(ui_, texts::kSplitting); }
-  void setPosition(int position) override { ui_.setPosition(position); }
+  explicit Progress(RunUi& ui) : ui_(ui) {}
+  void set(int position) {
+    position_ = position;
+    ui_.showPosition(position);
+  }
+  void advance() { set(position_ + 10); }
 
  private:
   RunUi& ui_;
+  int position_ = 0;
+};
+
+class SplitOnScreen : public SplitProgress {
+ public:
+  SplitOnScreen(RunUi& ui, Progress& progress) : ui_(ui), progress_(progress) {}
+  void showSplitStage() override { ui_.showStage(texts::kSplitting); }
+  void setPosition(int position) override { progress_.set(position); }
+
+ private:
+  RunUi& ui_;
+  Progress& progress_;
 };
 
 bool namesExistingFile(const std::string& path) {
@@ -44,8 +53,6 @@ bool bookFolderExists(const std::string& book) {
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::symlink_status(bookFolder(book), ec));
 }
-
-void refuse(RunUi& ui, const char* text) { ui.showMessage(text, texts::kErrorCaption); }
 
 }  // namespace
 
@@ -84,94 +91,94 @@ std::string stepDescription(int step) {
 }
 
 void runConversion(RunUi& ui, RunState& state) {
-  ui.setProgressRange(0, 200);
-  showStage(ui, texts::kConnecting);
-  ui.setPosition(10);
+  Progress progress(ui);
+  ui.showStage(texts::kConnecting);
+  progress.set(10);
 
   state.step = 5;
   state.fileSystem = std::make_unique<FileSystemObject>();
 
   state.step = 6;
-  state.sourcePath = ui.chooseFile(state.programFolder);
-  if (!namesExistingFile(state.sourcePath)) return refuse(ui, texts::kNoSource);
+  state.sourcePath = ui.chooseSource(state.programFolder);
+  if (!namesExistingFile(state.sourcePath)) return ui.showMessage(Message::NoSource);
 
   // Every check of the source comes before anything is written.
   state.step = 7;
   state.bookName = bookNameOf(state.sourcePath);
-  if (hasControlCharacter(state.bookName)) return refuse(ui, texts::kControlInName);
-  if (state.bookName.size() > kMaxBookName) return refuse(ui, texts::kNameTooLong);
-  if (looksLikeStaging(state.bookName)) return refuse(ui, texts::kReservedName);
+  if (hasControlCharacter(state.bookName)) return ui.showMessage(Message::ControlInName);
+  if (state.bookName.size() > kMaxBookName) return ui.showMessage(Message::NameTooLong);
+  if (looksLikeStaging(state.bookName)) return ui.showMessage(Message::ReservedName);
   {
     // Opening tells a source we may not read, and one swapped for a FIFO since the dialog.
     InFile source(state.sourcePath);
-    if (!source.isRegular()) return refuse(ui, texts::kNoSource);
+    if (!source.isRegular()) return ui.showMessage(Message::NoSource);
     state.sourceSize = source.size();
     state.sourceDevice = source.device();
     state.sourceInode = source.inode();
   }
-  if (tooLargeForBook(state.sourceSize)) return refuse(ui, texts::kTooLarge);
+  if (tooLargeForBook(state.sourceSize)) return ui.showMessage(Message::TooLarge);
   state.lastChunk = lastChunkFor(state.sourceSize);
 
   // Starts in one program folder take turns, so their temporary files never mix.
   state.step = 8;
   enterProgramFolder(state.programFolder);
   if (!state.lock.tryTake(state.programFolder)) {
-    showStage(ui, texts::kWaiting);
+    ui.showStage(texts::kWaiting);
     state.lock.take();
-    showStage(ui, texts::kConnecting);
+    ui.showStage(texts::kConnecting);
   }
 
   state.step = 9;
-  if (bookFolderExists(state.bookName)) return refuse(ui, texts::kBookExists);
+  if (bookFolderExists(state.bookName)) return ui.showMessage(Message::BookExists);
   // The run would overwrite or delete a source lying under one of its own names.
   if (isAnyOf(state.sourceDevice, state.sourceInode,
               namesTheRunTouches(state.bookName, state.lastChunk)))
-    return refuse(ui, texts::kSourceInTheWay);
+    return ui.showMessage(Message::SourceInTheWay);
 
   // From here on a failure takes back whatever the run has written, so the next start is free.
   try {
     state.step = 10;
-    SplitOnScreen progress(ui);
-    state.split = splitSource(state.sourcePath, progress, state.sourceSize);
+    SplitOnScreen splitProgress(ui, progress);
+    state.split = splitSource(state.sourcePath, splitProgress, state.sourceSize);
 
-    showStage(ui, texts::kPreparing);
-    advance(ui);
+    ui.showStage(texts::kPreparing);
+    progress.advance();
 
     state.step = 12;
     copyTemplate(state.bookName);
-    advance(ui);
+    progress.advance();
 
     state.step = 13;
     writeSizeFile(state.split);
-    advance(ui);
+    progress.advance();
 
     state.step = 14;
     writeListFile(state.bookName, state.split.lastChunk);
-    advance(ui);
+    progress.advance();
 
     state.step = 15;
     createFolders(state.bookName, &state.madeOutFolder);
 
-    showStage(ui, texts::kWriting);
-    advance(ui);
+    ui.showStage(texts::kWriting);
+    progress.advance();
 
     // The archive is built in-process and is complete when this returns: no wait is needed.
     state.step = 18;
     buildArchive(state.bookName);
-    advance(ui);
-    advance(ui);
+    progress.advance();
+    progress.advance();
 
     state.step = 20;
     writeDescriptor(state.bookName, *state.fileSystem);
 
-    showStage(ui, texts::kForming);
-    advance(ui);
+    ui.showStage(texts::kForming);
+    progress.advance();
 
     state.step = 22;
     if (!placeBook(state.bookName)) {
       // Someone made the book by other means while we worked; theirs stays.
       discardBook(state.bookName, state.lastChunk, state.madeOutFolder);
-      return refuse(ui, texts::kBookExists);
+      return ui.showMessage(Message::BookExists);
     }
   } catch (...) {
     // The splitter cuts only the size that was checked, so no chunk lies past lastChunk.
@@ -179,15 +186,15 @@ void runConversion(RunUi& ui, RunState& state) {
     throw;
   }
 
-  showStage(ui, texts::kDeleting);
-  advance(ui);
+  ui.showStage(texts::kDeleting);
+  progress.advance();
 
   state.step = 24;
   removeTemporaries(state.bookName, state.split.lastChunk);
 
-  showStage(ui, texts::kFinishing);
-  ui.setPosition(ui.maximum());
+  ui.showStage(texts::kFinishing);
+  progress.set(kProgressMaximum);
 
   state.step = 26;
-  ui.showMessage(texts::kDone, texts::kDoneCaption);
+  ui.showMessage(Message::Done);
 }

@@ -10,7 +10,7 @@ class FakeRunUi : public RunUi {
  public:
   struct Stage {
     std::string text;
-    int position;  // the bar's position when the stage text was painted
+    int position;  // the bar's position when the stage text was shown
     bool operator==(const Stage&) const = default;
   };
   struct Message {
@@ -19,38 +19,39 @@ class FakeRunUi : public RunUi {
     int position;
     bool operator==(const Message&) const = default;
   };
+  struct Failure {
+    std::string kind;
+    int step;
+    std::string text;
+    bool operator==(const Failure&) const = default;
+  };
 
   explicit FakeRunUi(std::string choice) : choice_(std::move(choice)) {}
 
-  void setProgressRange(int minimum, int maximum) override {
-    minimum_ = minimum;
-    maximum_ = maximum;
-  }
-  void setStageText(const std::string& text) override { text_ = text; }
-  void repaint() override { stages.push_back({text_, position_}); }
-  void setPosition(int position) override {
+  void showStage(const std::string& text) override { stages.push_back({text, position_}); }
+  void showPosition(int position) override {
     positions.push_back(position);
     position_ = position;
   }
-  int position() const override { return position_; }
-  int maximum() const override { return maximum_; }
-  std::string chooseFile(const std::filesystem::path& folder) override {
+  std::string chooseSource(const std::filesystem::path& folder) override {
     dialogFolder = folder;
     return choice_;
   }
-  void showMessage(const std::string& text, const std::string& caption) override {
-    messages.push_back({text, caption, position_});
+  void showMessage(::Message message) override {
+    MessageText shown = messageText(message);
+    messages.push_back({shown.text, shown.caption, position_});
+  }
+  void showFailure(const std::string& kind, int step, const std::string& text) override {
+    failures.push_back({kind, step, text});
   }
 
   std::vector<Stage> stages;
   std::vector<int> positions;
   std::vector<Message> messages;
+  std::vector<Failure> failures;
   std::filesystem::path dialogFolder;
-  int minimum_ = -1;
 
  private:
   std::string choice_;
-  std::string text_ = "Состояние";
   int position_ = 0;
-  int maximum_ = 100;
 };

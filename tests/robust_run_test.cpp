@@ -142,7 +142,7 @@ TEST_F(RobustRun, RefusesASourceUnderANameTheRunWritesOrDeletes) {
       fs::create_hard_link(file, source);
     }
     std::string content = readBytes(file);
-    expectRefused(run(source), texts::kSourceInTheWay, programEntries(), file);
+    expectRefused(run(source), messageText(Message::SourceInTheWay).text, programEntries(), file);
     EXPECT_EQ(readBytes(file), content) << file;
     if (!linkName.empty()) fs::remove(source);
     if (file.filename() != "Fobrent.jar") fs::remove(file);
@@ -157,12 +157,12 @@ TEST_F(RobustRun, ConvertsASourceInTheProgramFolderUnderAChunkNameItDoesNotReach
   EXPECT_EQ(readBytes(program / "2"), content);
 }
 
-// A screen whose repaint lets another start's lock go once the run says it waits for it.
+// A screen that lets another start's lock go once the run says it waits for it.
 class ReleasingUi : public FakeRunUi {
  public:
   ReleasingUi(std::string choice, int heldLock) : FakeRunUi(std::move(choice)), held_(heldLock) {}
-  void repaint() override {
-    FakeRunUi::repaint();
+  void showStage(const std::string& text) override {
+    FakeRunUi::showStage(text);
     if (stages.back().text == texts::kWaiting && held_ >= 0) {
       // Nothing may have been written while the other start held the folder.
       writtenWhileWaiting = fs::exists("0") || fs::exists("out");

@@ -107,8 +107,6 @@ TEST_F(Run, ShowsEveryStageAtItsCheckpoint) {
 
   runConversion(ui, state);
 
-  EXPECT_EQ(ui.minimum_, 0);
-  EXPECT_EQ(ui.maximum(), 200);
   using S = FakeRunUi::Stage;
   EXPECT_EQ(ui.stages, (std::vector<S>{{"Подключение к текстовому файлу", 0},
                                        {"Разбивка на куски по 15kb", 10},

@@ -10,8 +10,6 @@
 #include <QWindow>
 #include <algorithm>
 
-TfrmSplash* frmSplash = nullptr;
-
 namespace {
 
 constexpr int kDesignTextHeight = 16;
@@ -58,6 +56,10 @@ QRect scaledRect(int left, int top, int width, int height, int textHeight) {
 
 int textHeightAt(int dpi) { return (13 * dpi + 48) / 96; }
 
+int screenTextHeight() {
+  return textHeightAt(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
+}
+
 int scaled(int value, int textHeight) {
   // Rounds halves away from zero, as the design's scaling does.
   int product = value * textHeight;
@@ -93,42 +95,69 @@ TfrmSplash::TfrmSplash(int textHeight)
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1->setContentsMargins(0, 0, 0, 0);
   Label1->move(scaled(8, textHeight), scaled(8, textHeight));
-  setStageText("Состояние");
+  Label1->setText("Состояние");
+  Label1->adjustSize();
 
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setStyle(new BlockBarStyle);
+  // A widget does not own its style: the window does.
+  auto style = new BlockBarStyle;
+  style->setParent(this);
+  ProgressBar1->setStyle(style);
   ProgressBar1->setOrientation(Qt::Horizontal);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setFocusPolicy(Qt::NoFocus);
   ProgressBar1->setGeometry(scaledRect(8, 40, 281, 25, textHeight));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
+  ProgressBar1->installEventFilter(this);
 }
 
-void TfrmSplash::setStageText(const QString& text) {
+void TfrmSplash::setRange(int minimum, int maximum) { ProgressBar1->setRange(minimum, maximum); }
+
+void TfrmSplash::showStage(const QString& text) {
   Label1->setText(text);
   Label1->adjustSize();
+  repaint();
 }
 
 void TfrmSplash::setPosition(int position) {
   if (position == ProgressBar1->value()) return;
+  // The bar paints itself only for a change of about a block, which can leave the last block
+  // out; each paint on screen waits for the X server, so paint only what changes the pixels.
   ProgressBar1->setValue(position);
-  ProgressBar1->repaint();
+  if (barAt(position) != shownBar_) ProgressBar1->repaint();
 }
 
-void createSplash() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  int dpi = qRound(screen->logicalDotsPerInchY());
-  frmSplash = new TfrmSplash(textHeightAt(dpi));
-  QRect desktop = screen->geometry();
-  frmSplash->move(desktop.left() + std::max(0, (desktop.width() - frmSplash->width()) / 2),
-                  desktop.top() + std::max(0, (desktop.height() - frmSplash->height()) / 2));
-  frmSplash->show();
+bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ProgressBar1 && event->type() == QEvent::Paint)
+    shownBar_ = barAt(ProgressBar1->value());
+  return QWidget::eventFilter(watched, event);
+}
+
+QImage TfrmSplash::barAt(int value) const {
+  QStyleOptionProgressBar option;
+  option.initFrom(ProgressBar1);
+  option.minimum = ProgressBar1->minimum();
+  option.maximum = ProgressBar1->maximum();
+  option.progress = value;
+  option.textVisible = false;
+  option.state |= QStyle::State_Horizontal;
+  QImage pixels(ProgressBar1->size(), QImage::Format_RGB32);
+  pixels.fill(Qt::black);
+  QPainter painter(&pixels);
+  ProgressBar1->style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, ProgressBar1);
+  return pixels;
+}
+
+void TfrmSplash::showCentred() {
+  QRect desktop = screen()->geometry();
+  move(desktop.left() + std::max(0, (desktop.width() - width()) / 2),
+       desktop.top() + std::max(0, (desktop.height() - height()) / 2));
+  show();
   // Without an event loop the window paints nothing until the server has exposed it.
   QElapsedTimer waited;
   waited.start();
-  while (!(frmSplash->windowHandle() && frmSplash->windowHandle()->isExposed()) &&
-         waited.elapsed() < 5000)
+  while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
 }

@@ -1,0 +1,28 @@
+#include "run_texts.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+constexpr char kErrorCaption[] = "Ошибка!!!";
+
+// In the order of Message.
+constexpr MessageText kMessages[] = {
+    {"Не удалось найти исходный файл", kErrorCaption},
+    {"Книга с таким именем уже существует", kErrorCaption},
+    {"Имя исходного файла содержит управляющие символы", kErrorCaption},
+    {"Слишком длинное имя исходного файла", kErrorCaption},
+    {"Имя исходного файла занято программой для сборки книг. Переименуйте файл", kErrorCaption},
+    {"Исходный файл слишком велик: книга должна быть меньше 2 ГБ", kErrorCaption},
+    {"Исходный файл совпадает с временным файлом программы.\nПеренесите его в другую папку",
+     kErrorCaption},
+    // Word for word as the message has always read, LF before CR and folder name included.
+    {"Обработка завершена.\n\rРезультат работы в папке .\\out\\", "Fobrent"},
+};
+static_assert(std::size(kMessages) == static_cast<size_t>(Message::Done) + 1,
+              "one text for every message");
+
+}  // namespace
+
+MessageText messageText(Message message) { return kMessages[static_cast<size_t>(message)]; }

@@ -1,0 +1,34 @@
+#pragma once
+
+// Stage texts and messages, as the user sees them.
+namespace texts {
+inline constexpr char kConnecting[] = "Подключение к текстовому файлу";
+inline constexpr char kSplitting[] = "Разбивка на куски по 15kb";
+inline constexpr char kPreparing[] = "Поготовка к записи в конечный файл";
+inline constexpr char kWriting[] = "Запись в конечный файл";
+inline constexpr char kForming[] = "Формирование папки с книгой";
+inline constexpr char kDeleting[] = "Удаление временных файлов";
+inline constexpr char kFinishing[] = "Завершение работы";
+// Short enough for the 243-pixel window: another start in this folder goes first.
+inline constexpr char kWaiting[] = "Ждём другую обработку";
+}  // namespace texts
+
+// Every box the run shows: the refusals, then the final message.
+enum class Message {
+  NoSource,        // M1: no existing file chosen
+  BookExists,      // M2: the book folder is there already
+  ControlInName,   // the file name holds control characters
+  NameTooLong,     // the file name is longer than the book's names allow
+  ReservedName,    // the file name would pass for a book being assembled
+  TooLarge,        // the source is too large for a book
+  SourceInTheWay,  // the source lies under one of the run's own names
+  Done,            // M3: the book is made
+};
+
+struct MessageText {
+  const char* text;
+  const char* caption;
+};
+
+// Returns the text and caption of message.
+MessageText messageText(Message message);
