@@ -6,6 +6,7 @@
 
 #include "main_icon.h"
 #include "program_file.h"
+#include "program_folder.h"
 #include "qt_run_ui.h"
 #include "run.h"
 #include "run_error.h"
@@ -38,8 +39,11 @@ int main(int, char** argv) {
 
   QtRunUi ui(programFile());
   RunState state;
-  state.programFolder = programFile().parent_path();
   try {
+    const ProgramPlace place = findProgramPlace(programFile(), homeFolder());
+    prepareProgramPlace(place);
+    state.programFolder = place.folder;
+    state.templateFile = place.templateFile;
     runConversion(ui, state);
   } catch (const RunError& error) {
     ui.showFailure(error.kind(), state.step, error.what());

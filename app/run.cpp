@@ -145,7 +145,7 @@ void runConversion(RunUi& ui, RunState& state) {
     progress.advance();
 
     state.step = 12;
-    copyTemplate(state.bookName);
+    copyTemplate(state.bookName, state.templateFile);
     progress.advance();
 
     state.step = 13;

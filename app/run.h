@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "book_package.h"
 #include "file_system_object.h"
 #include "folder_lock.h"
 #include "run_texts.h"
@@ -34,6 +35,8 @@ class RunUi {
 // The run's state, one per process.
 struct RunState {
   std::filesystem::path programFolder;  // where every relative name resolves
+  // The archive every book starts from.
+  std::filesystem::path templateFile = kTemplateName;
   std::unique_ptr<FileSystemObject> fileSystem;
   std::string sourcePath;  // as the dialog returned it
   std::string bookName;    // the file-name part of sourcePath, extension kept

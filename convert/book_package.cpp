@@ -80,7 +80,9 @@ std::vector<std::filesystem::path> namesTheRunTouches(const std::string& book, i
   return names;
 }
 
-void copyTemplate(const std::string& book) { copyFileAtomically(kTemplateName, jarName(book)); }
+void copyTemplate(const std::string& book, const std::filesystem::path& templateFile) {
+  copyFileAtomically(templateFile, jarName(book));
+}
 
 std::vector<std::string> listLines(int32_t lastChunk) {
   std::vector<std::string> lines;

@@ -32,8 +32,10 @@ int32_t lastChunkFor(int64_t size);
 // beside the temporaries. A source under one of these names must not be converted.
 std::vector<std::filesystem::path> namesTheRunTouches(const std::string& book, int32_t lastChunk);
 
-// Copies the template archive to BOOK.jar. Throws RunError("FileCopyError").
-void copyTemplate(const std::string& book);
+// Copies the template archive (by default the one in the working folder) to BOOK.jar.
+// Throws RunError("FileCopyError").
+void copyTemplate(const std::string& book,
+                  const std::filesystem::path& templateFile = kTemplateName);
 
 // Returns the list file's lines: the chunk names 0..lastChunk, then "size".
 std::vector<std::string> listLines(int32_t lastChunk);
