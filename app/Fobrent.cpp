@@ -4,12 +4,13 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "command_line.h"
+#include "command_run.h"
 #include "main_icon.h"
 #include "program_file.h"
-#include "program_folder.h"
+#include "program_run.h"
 #include "qt_run_ui.h"
 #include "run.h"
-#include "run_error.h"
 
 namespace {
 
@@ -26,11 +27,15 @@ void neutraliseQtScaling() {
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+  // Read before any window or display is touched: the command line needs neither.
+  const CommandLine command = parseCommandLine({argv + 1, argv + argc});
+  if (command.action != CommandLine::Action::Dialog) return runCommandLine(command);
+
   neutraliseQtScaling();
-  // The program takes no arguments, so none reaches Qt either.
-  int argc = 1;
-  QApplication application(argc, argv);
+  // The dialog's start takes no arguments, so none reaches Qt either.
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QTranslator russian;
   if (russian.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -39,18 +44,5 @@ int main(int, char** argv) {
 
   QtRunUi ui(programFile());
   RunState state;
-  try {
-    const ProgramPlace place = findProgramPlace(programFile(), homeFolder());
-    prepareProgramPlace(place);
-    state.programFolder = place.folder;
-    state.templateFile = place.templateFile;
-    runConversion(ui, state);
-  } catch (const RunError& error) {
-    ui.showFailure(error.kind(), state.step, error.what());
-    return 1;
-  } catch (const std::exception& error) {
-    ui.showFailure("Exception", state.step, error.what());
-    return 1;
-  }
-  return 0;
+  return runInProgramPlace(ui, state);
 }

@@ -48,10 +48,10 @@ void enterProgramFolder(const std::filesystem::path& folder) {
     throw fileError("FolderError", "Не удалось перейти в папку", folder, errno);
 }
 
-bool bookFolderExists(const std::string& book) {
+bool bookFolderExists(const std::string& book, const std::filesystem::path& out) {
   // Anything standing under the name, even a dangling link, would stop the book's last rename.
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(bookFolder(book), ec));
+  return std::filesystem::exists(std::filesystem::symlink_status(bookFolder(book, out), ec));
 }
 
 }  // namespace
@@ -129,10 +129,10 @@ void runConversion(RunUi& ui, RunState& state) {
   }
 
   state.step = 9;
-  if (bookFolderExists(state.bookName)) return ui.showMessage(Message::BookExists);
+  if (bookFolderExists(state.bookName, state.outFolder)) return ui.showMessage(Message::BookExists);
   // The run would overwrite or delete a source lying under one of its own names.
   if (isAnyOf(state.sourceDevice, state.sourceInode,
-              namesTheRunTouches(state.bookName, state.lastChunk)))
+              namesTheRunTouches(state.bookName, state.lastChunk, state.outFolder)))
     return ui.showMessage(Message::SourceInTheWay);
 
   // From here on a failure takes back whatever the run has written, so the next start is free.
@@ -157,14 +157,14 @@ void runConversion(RunUi& ui, RunState& state) {
     progress.advance();
 
     state.step = 15;
-    createFolders(state.bookName, &state.madeOutFolder);
+    createFolders(state.bookName, &state.madeOutFolder, state.outFolder);
 
     ui.showStage(texts::kWriting);
     progress.advance();
 
     // The archive is built in-process and is complete when this returns: no wait is needed.
     state.step = 18;
-    buildArchive(state.bookName);
+    buildArchive(state.bookName, state.packLevel);
     progress.advance();
     progress.advance();
 
@@ -175,14 +175,14 @@ void runConversion(RunUi& ui, RunState& state) {
     progress.advance();
 
     state.step = 22;
-    if (!placeBook(state.bookName)) {
+    if (!placeBook(state.bookName, state.outFolder)) {
       // Someone made the book by other means while we worked; theirs stays.
-      discardBook(state.bookName, state.lastChunk, state.madeOutFolder);
+      discardBook(state.bookName, state.lastChunk, state.madeOutFolder, state.outFolder);
       return ui.showMessage(Message::BookExists);
     }
   } catch (...) {
     // The splitter cuts only the size that was checked, so no chunk lies past lastChunk.
-    discardBook(state.bookName, state.lastChunk, state.madeOutFolder);
+    discardBook(state.bookName, state.lastChunk, state.madeOutFolder, state.outFolder);
     throw;
   }
 

@@ -37,6 +37,9 @@ struct RunState {
   std::filesystem::path programFolder;  // where every relative name resolves
   // The archive every book starts from.
   std::filesystem::path templateFile = kTemplateName;
+  // The folder that collects the book folders, and the level the jar is packed at.
+  std::filesystem::path outFolder = kOutFolder;
+  int packLevel = kPackLevel;
   std::unique_ptr<FileSystemObject> fileSystem;
   std::string sourcePath;  // as the dialog returned it
   std::string bookName;    // the file-name part of sourcePath, extension kept

@@ -229,11 +229,11 @@ void addListedFiles(const std::filesystem::path& archive, const std::filesystem:
 }
 
 void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
-                    const std::string& suiteName, unsigned workers) {
+                    const std::string& suiteName, unsigned workers, int level) {
   std::vector<std::string> names = listedNames(listFile);
   std::unique_ptr<DeflatePool> pool;
   try {
-    pool = std::make_unique<DeflatePool>(names, workers);
+    pool = std::make_unique<DeflatePool>(names, workers, level);
   } catch (const std::system_error& e) {
     throw archiveError(archive, e.what(), e.code().value());
   } catch (const std::bad_alloc&) {

@@ -17,11 +17,11 @@
 std::string jarName(const std::string& book) { return book + ".jar"; }
 std::string jadName(const std::string& book) { return book + ".jad"; }
 std::string listName(const std::string& book) { return book + ".lst"; }
-std::filesystem::path bookFolder(const std::string& book) {
-  return std::filesystem::path(kOutFolder) / book;
+std::filesystem::path bookFolder(const std::string& book, const std::filesystem::path& out) {
+  return out / book;
 }
-std::filesystem::path stagingFolder(const std::string& book) {
-  return std::filesystem::path(kOutFolder) / ("." + book + ".partial");
+std::filesystem::path stagingFolder(const std::string& book, const std::filesystem::path& out) {
+  return out / ("." + book + ".partial");
 }
 
 bool looksLikeStaging(const std::string& book) {
@@ -64,14 +64,15 @@ int32_t lastChunkFor(int64_t size) {
   return size <= 0 ? 0 : static_cast<int32_t>((size - 1) / kChunkSize);
 }
 
-std::vector<std::filesystem::path> namesTheRunTouches(const std::string& book, int32_t lastChunk) {
+std::vector<std::filesystem::path> namesTheRunTouches(const std::string& book, int32_t lastChunk,
+                                                      const std::filesystem::path& out) {
   std::vector<std::filesystem::path> names;
   for (int32_t j = 0; j <= lastChunk; ++j) names.push_back(chunkName(j));
   for (const std::string& name : {std::string(kSizeName), listName(book), jarName(book),
                                   jadName(book), std::string(kTemplateName)})
     names.push_back(name);
   for (const std::filesystem::path& left : leftTemporaries(book)) names.push_back(left);
-  std::filesystem::path staging = stagingFolder(book);
+  std::filesystem::path staging = stagingFolder(book, out);
   names.push_back(staging);
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(staging, ec);
@@ -95,14 +96,14 @@ void writeListFile(const std::string& book, int32_t lastChunk) {
   saveLineList(listName(book), listLines(lastChunk));
 }
 
-void createFolders(const std::string& book, bool* madeOut) {
+void createFolders(const std::string& book, bool* madeOut, const std::filesystem::path& out) {
   // "out" usually exists from an earlier book.
-  if (::mkdir(kOutFolder, 0777) == 0) {
+  if (::mkdir(out.c_str(), 0777) == 0) {
     if (madeOut != nullptr) *madeOut = true;
   } else if (errno != EEXIST) {
-    throw fileError("FolderError", "Не удалось создать папку", kOutFolder, errno);
+    throw fileError("FolderError", "Не удалось создать папку", out, errno);
   }
-  std::filesystem::path staging = stagingFolder(book);
+  std::filesystem::path staging = stagingFolder(book, out);
   // We hold the folder's lock, so a staging folder here was left by a killed start.
   std::error_code ec;
   std::filesystem::remove_all(staging, ec);
@@ -111,7 +112,9 @@ void createFolders(const std::string& book, bool* madeOut) {
     throw fileError("FolderError", "Не удалось создать папку", staging, errno);
 }
 
-void buildArchive(const std::string& book) { addListedFiles(jarName(book), listName(book), book); }
+void buildArchive(const std::string& book, int level) {
+  addListedFiles(jarName(book), listName(book), book, availableCores(), level);
+}
 
 std::string descriptorText(const std::string& book, int32_t jarSize) {
   return "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"
@@ -136,18 +139,18 @@ void writeDescriptor(const std::string& book, const FileSystemObject& fso) {
   saveLineList(jadName(book), {descriptorText(book, static_cast<int32_t>(size))});
 }
 
-bool placeBook(const std::string& book) {
-  std::filesystem::path staging = stagingFolder(book);
+bool placeBook(const std::string& book, const std::filesystem::path& out) {
+  std::filesystem::path staging = stagingFolder(book, out);
   moveFile(jadName(book), staging / jadName(book));
   moveFile(jarName(book), staging / jarName(book));
   // libzip renames its temporary into place unsynced; a power loss must not leave a torn jar.
   syncToDisk(staging / jadName(book));
   syncToDisk(staging / jarName(book));
   syncToDisk(staging);
-  if (!moveFolderIfAbsent(staging, bookFolder(book))) return false;
+  if (!moveFolderIfAbsent(staging, bookFolder(book, out))) return false;
   // The book is whole and in place by now; a late flush failure of "out" must not undo it.
   try {
-    syncToDisk(kOutFolder);
+    syncToDisk(out);
   } catch (const RunError&) {
   }
   return true;
@@ -160,11 +163,12 @@ void removeTemporaries(const std::string& book, int32_t lastChunk) {
   for (const std::filesystem::path& left : leftTemporaries(book)) removeFile(left);
 }
 
-void discardBook(const std::string& book, int32_t lastChunk, bool madeOut) {
+void discardBook(const std::string& book, int32_t lastChunk, bool madeOut,
+                 const std::filesystem::path& out) {
   removeTemporaries(book, lastChunk);
   removeFile(jarName(book));
   removeFile(jadName(book));
   std::error_code ec;
-  std::filesystem::remove_all(stagingFolder(book), ec);
-  if (madeOut) ::rmdir(kOutFolder);
+  std::filesystem::remove_all(stagingFolder(book, out), ec);
+  if (madeOut) ::rmdir(out.c_str());
 }

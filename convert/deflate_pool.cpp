@@ -15,11 +15,6 @@
 
 namespace {
 
-// libdeflate's 7 deflates text about twice as fast as zlib's 9, and still smaller: two cores
-// pack a book in well under half zip -9's time. 10..12 shrink it by 5% more, at 3 to 5 times
-// zlib's time, which two cores cannot make up.
-constexpr int kLevel = 7;
-
 // Files each worker may deflate ahead of the archive writer: enough to keep every core busy
 // while the writer copies, small enough that a large book never sits in memory.
 constexpr size_t kLeadPerWorker = 8;
@@ -29,8 +24,8 @@ struct FreeCompressor {
 };
 using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
 
-Compressor newCompressor() {
-  Compressor c(libdeflate_alloc_compressor(kLevel));
+Compressor newCompressor(int level) {
+  Compressor c(libdeflate_alloc_compressor(level));
   if (!c) throw std::bad_alloc();
   return c;
 }
@@ -90,8 +85,8 @@ struct stat readFile(const std::string& name, std::vector<char>& bytes) {
 
 }  // namespace
 
-DeflatedFile deflateBytes(const char* bytes, size_t n) {
-  Compressor c = newCompressor();
+DeflatedFile deflateBytes(const char* bytes, size_t n, int level) {
+  Compressor c = newCompressor(level);
   std::vector<char> scratch;
   return deflateWith(c.get(), bytes, n, scratch);
 }
@@ -106,8 +101,8 @@ unsigned availableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-DeflatePool::DeflatePool(std::vector<std::string> files, unsigned workers)
-    : files_(std::move(files)), slots_(files_.size()) {
+DeflatePool::DeflatePool(std::vector<std::string> files, unsigned workers, int level)
+    : files_(std::move(files)), slots_(files_.size()), level_(level) {
   unsigned n = static_cast<unsigned>(std::clamp<size_t>(files_.size(), 1, std::max(1u, workers)));
   lead_ = kLeadPerWorker * n;
   try {
@@ -167,7 +162,7 @@ void DeflatePool::work() {
     }
     Slot result;
     try {
-      if (!compressor) compressor = newCompressor();
+      if (!compressor) compressor = newCompressor(level_);
       struct stat st = readFile(files_[index], raw);
       result.file = deflateWith(compressor.get(), raw.data(), raw.size(), scratch);
       result.file.mtime = st.st_mtime;

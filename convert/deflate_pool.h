@@ -22,9 +22,15 @@ struct DeflatedFile {
   mode_t mode = 0;   // the file's type and permissions
 };
 
-// Returns the deflate stream, size and CRC of the bytes, compressed at the archiver's level.
+// libdeflate's 7 deflates text about twice as fast as zlib's 9, and still smaller: two cores
+// pack a book in well under half zip -9's time. 10..12 shrink it by 5% more, at 3 to 5 times
+// zlib's time, which two cores cannot make up; 12 is there for the smallest jar on request.
+inline constexpr int kPackLevel = 7;
+inline constexpr int kSmallestLevel = 12;
+
+// Returns the deflate stream, size and CRC of the bytes, compressed at level.
 // Throws std::bad_alloc when libdeflate has no memory for its compressor.
-DeflatedFile deflateBytes(const char* bytes, size_t n);
+DeflatedFile deflateBytes(const char* bytes, size_t n, int level = kPackLevel);
 
 // Returns how many cores this process may run on: its affinity mask, so taskset counts.
 unsigned availableCores();
@@ -34,8 +40,9 @@ unsigned availableCores();
 // when the pool is destroyed.
 class DeflatePool {
  public:
-  // Starts workers threads (at least one, at most one per file) on files, in list order.
-  DeflatePool(std::vector<std::string> files, unsigned workers);
+  // Starts workers threads (at least one, at most one per file) on files, in list order,
+  // deflating at level.
+  DeflatePool(std::vector<std::string> files, unsigned workers, int level = kPackLevel);
   ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
@@ -59,6 +66,7 @@ class DeflatePool {
 
   std::vector<std::string> files_;
   std::vector<Slot> slots_;
+  int level_;
   size_t lead_;       // how far past the taken files the workers may go
   size_t next_ = 0;   // the first file no worker has claimed
   size_t taken_ = 0;  // files the caller has asked for, counted from the first

@@ -152,7 +152,11 @@ RunError moveError(const std::filesystem::path& from, const std::filesystem::pat
 }  // namespace
 
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) throw moveError(from, to, errno);
+  if (::rename(from.c_str(), to.c_str()) == 0) return;
+  if (errno != EXDEV) throw moveError(from, to, errno);
+  // The books may go to another file system, a memory card say: copied whole, then let go.
+  copyFileAtomically(from, to);
+  removeFile(from);
 }
 
 bool moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to) {

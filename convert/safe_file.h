@@ -65,7 +65,8 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 // Copies from to to, replacing to as a whole the same way. Throws RunError("FileCopyError").
 void copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Renames from to to. Throws RunError("FileMoveError").
+// Renames from to to, or copies it and deletes from when to is on another file system.
+// Throws RunError("FileMoveError", or "FileCopyError" for the copy).
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Renames the folder from to to unless something stands at to; returns false then.

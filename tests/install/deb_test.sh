@@ -18,4 +18,5 @@ done
 ROOT="$WORK/root"
 dpkg-deb -x "$DEB" "$ROOT"
 expect_files "$ROOT/usr"
-echo "ok: the .deb's files and dependencies"
+expect_installed_copy_works "$ROOT/usr/bin/fobrent"
+echo "ok: the .deb's files and dependencies, and its program makes a book"

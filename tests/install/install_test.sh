@@ -28,4 +28,5 @@ LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$PREFIX/share/man/man1/fobrent.1" 2>"$W
 [ ! -s "$WORK/man.log" ] || fail "the manual has warnings: $(cat "$WORK/man.log")"
 grep -q 'Fobrent/out/BOOK/' "$PREFIX/share/man/man1/fobrent.1" ||
   fail "the manual does not say where the books land"
-echo "ok: install tree, menu entry, metadata, icons and manual"
+expect_installed_copy_works "$PREFIX/bin/fobrent"
+echo "ok: install tree, menu entry, metadata, icons and manual; the installed copy works in ~/Fobrent"

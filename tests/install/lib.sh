@@ -31,3 +31,29 @@ $got
 expected:
 $want"
 }
+
+# expect_installed_copy_works BIN: the installed program BIN makes a book with no display, in
+# ~/Fobrent/out/ of a fresh HOME, from the template installed beside it; it writes nothing
+# into its own tree.
+expect_installed_copy_works() {
+  root=$(dirname "$(dirname "$1")")
+  before=$(cd "$root" && find . | sort)
+  HOME="$WORK/home-$(basename "$root")"
+  mkdir -p "$HOME"
+  printf 'Первая строка книги.\nВторая строка.\n' >"$WORK/book.txt"
+  code=0
+  (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$HOME" "$1" book.txt) \
+    >"$WORK/run.out" 2>"$WORK/run.err" </dev/null || code=$?
+  [ "$code" = 0 ] || fail "$1: exit $code: $(cat "$WORK/run.err")"
+  grep -qx "«book.txt»: книга готова: «$HOME/Fobrent/out/book.txt»" "$WORK/run.err" ||
+    fail "$1: $(cat "$WORK/run.err")"
+  got=$(cd "$HOME" && find . | sort | tr '\n' ' ')
+  [ "$got" = ". ./Fobrent ./Fobrent/out ./Fobrent/out/book.txt ./Fobrent/out/book.txt/book.txt.jad ./Fobrent/out/book.txt/book.txt.jar " ] ||
+    fail "$1: HOME holds $got"
+  jar="$HOME/Fobrent/out/book.txt/book.txt.jar"
+  [ "$(unzip -p "$jar" 0)" = "$(cat "$WORK/book.txt")" ] || fail "$1: the book's text is not in the jar"
+  [ "$(unzip -p "$jar" Fobrent.class | sha256sum)" = \
+    "$(unzip -p "$root/share/fobrent/Fobrent.jar" Fobrent.class | sha256sum)" ] ||
+    fail "$1: the reader is not the installed template's"
+  [ "$before" = "$(cd "$root" && find . | sort)" ] || fail "$1: the program wrote into $root"
+}

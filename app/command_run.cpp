@@ -1,0 +1,69 @@
+#include "command_run.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <vector>
+
+#include "console_run_ui.h"
+#include "program_file.h"
+#include "program_folder.h"
+#include "program_run.h"
+
+namespace {
+
+// Returns the width of the terminal on standard error, or 0 when it is none.
+int terminalWidth() {
+  if (::isatty(STDERR_FILENO) != 1) return 0;
+  winsize size{};
+  return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+// Returns path made absolute against the folder the program was started in: every run moves
+// the working folder to the program folder.
+std::filesystem::path absoluteFromStart(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec || path.empty() ? std::filesystem::path(path) : full;
+}
+
+bool convert(const std::string& file, const std::filesystem::path& source,
+             const std::filesystem::path& out, bool best) {
+  RunState state;
+  if (!out.empty()) state.outFolder = out;
+  if (best) state.packLevel = kSmallestLevel;
+  const std::filesystem::path books =
+      out.empty() ? findProgramPlace(programFile(), homeFolder()).folder / kOutFolder : out;
+  ConsoleRunUi ui(source.string(), file, books / bookNameOf(source.string()), std::cerr,
+                  terminalWidth());
+  return runInProgramPlace(ui, state) == 0 && ui.made();
+}
+
+}  // namespace
+
+int runCommandLine(const CommandLine& command) {
+  switch (command.action) {
+    case CommandLine::Action::Help:
+      std::cout << usageText();
+      return 0;
+    case CommandLine::Action::Version:
+      std::cout << "fobrent " FOBRENT_VERSION "\n";
+      return 0;
+    case CommandLine::Action::UsageError:
+      std::cerr << "fobrent: " << command.error << "\nПодробнее: fobrent --help\n";
+      return 2;
+    default:
+      break;
+  }
+  const std::filesystem::path out =
+      command.outFolder.empty() ? std::filesystem::path() : absoluteFromStart(command.outFolder);
+  std::vector<std::filesystem::path> sources;
+  for (const std::string& file : command.files) sources.push_back(absoluteFromStart(file));
+  bool all = true;
+  for (size_t i = 0; i < sources.size(); ++i)
+    all = convert(command.files[i], sources[i], out, command.best) && all;
+  return all ? 0 : 1;
+}

@@ -1,0 +1,72 @@
+#include "console_run_ui.h"
+
+namespace {
+
+constexpr int kBarCells = 20;
+// Back to the line's start and clear it, so the next draw replaces the bar.
+constexpr char kClearLine[] = "\r\033[K";
+
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string cutToColumns(const std::string& text, int columns) {
+  int seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (continuesCharacter(text[i])) continue;
+    if (seen++ == columns) return text.substr(0, i);
+  }
+  return text;
+}
+
+ConsoleRunUi::ConsoleRunUi(std::string source, std::string givenName,
+                           std::filesystem::path bookFolder, std::ostream& out, int width)
+    : source_(std::move(source)),
+      givenName_(std::move(givenName)),
+      bookFolder_(std::move(bookFolder)),
+      out_(out),
+      width_(width) {}
+
+void ConsoleRunUi::showStage(const std::string& text) {
+  stage_ = text;
+  drawBar();
+}
+
+void ConsoleRunUi::showPosition(int position) {
+  int percent = position * 100 / kProgressMaximum;
+  if (percent == percent_) return;
+  percent_ = percent;
+  drawBar();
+}
+
+std::string ConsoleRunUi::chooseSource(const std::filesystem::path&) { return source_; }
+
+void ConsoleRunUi::showMessage(Message message) {
+  if (message == Message::Done) {
+    made_ = true;
+    return finishLine("«" + givenName_ + "»: книга готова: «" + bookFolder_.string() + "»");
+  }
+  finishLine("fobrent: «" + givenName_ + "»: " + messageText(message).text);
+}
+
+void ConsoleRunUi::showFailure(const std::string& kind, int step, const std::string& text) {
+  finishLine("fobrent: «" + givenName_ + "»: ошибка " + kind + ", шаг " + std::to_string(step) +
+             " (" + stepDescription(step) + "): " + text);
+}
+
+void ConsoleRunUi::drawBar() {
+  if (width_ <= 0 || percent_ < 0) return;
+  const int filled = percent_ * kBarCells / 100;
+  std::string line = std::to_string(percent_) + "% [" + std::string(filled, '#') +
+                     std::string(kBarCells - filled, ' ') + "] " + givenName_ + " — " + stage_;
+  if (percent_ < 100) line.insert(0, percent_ < 10 ? "  " : " ");
+  // One column short of the width: a full line would wrap, and \r would then redraw below it.
+  out_ << kClearLine << cutToColumns(line, width_ - 1) << std::flush;
+  barShown_ = true;
+}
+
+void ConsoleRunUi::finishLine(const std::string& line) {
+  if (barShown_) out_ << kClearLine;
+  barShown_ = false;
+  out_ << line << '\n' << std::flush;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "run.h"
+
+// The run's screen for the command line: no window, only lines on a stream (standard error).
+// On a terminal a bar per book is redrawn in place; otherwise each book gets one line at its end.
+class ConsoleRunUi : public RunUi {
+ public:
+  // Reports the book made from source, named as the user gave it, whose folder will be
+  // bookFolder. width is the terminal's width in columns, or 0 when out is no terminal.
+  ConsoleRunUi(std::string source, std::string givenName, std::filesystem::path bookFolder,
+               std::ostream& out, int width);
+
+  void showStage(const std::string& text) override;
+  void showPosition(int position) override;
+  // Returns the source given on the command line; the folder does not matter.
+  std::string chooseSource(const std::filesystem::path& folder) override;
+  void showMessage(Message message) override;
+  void showFailure(const std::string& kind, int step, const std::string& text) override;
+
+  // Returns true once the run has said the book is made.
+  bool made() const { return made_; }
+
+ private:
+  void drawBar();
+  void finishLine(const std::string& line);
+
+  std::string source_;
+  std::string givenName_;
+  std::filesystem::path bookFolder_;
+  std::ostream& out_;
+  int width_;
+  std::string stage_;
+  int percent_ = -1;
+  bool barShown_ = false;
+  bool made_ = false;
+};
+
+// Returns text cut to at most columns characters, never inside a UTF-8 sequence.
+std::string cutToColumns(const std::string& text, int columns);

@@ -1,0 +1,22 @@
+#include "program_run.h"
+
+#include "program_file.h"
+#include "program_folder.h"
+#include "run_error.h"
+
+int runInProgramPlace(RunUi& ui, RunState& state) {
+  try {
+    const ProgramPlace place = findProgramPlace(programFile(), homeFolder());
+    prepareProgramPlace(place);
+    state.programFolder = place.folder;
+    state.templateFile = place.templateFile;
+    runConversion(ui, state);
+  } catch (const RunError& error) {
+    ui.showFailure(error.kind(), state.step, error.what());
+    return 1;
+  } catch (const std::exception& error) {
+    ui.showFailure("Exception", state.step, error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,39 @@
+#!/bin/sh
+# --help and --version with no display at all, and the usage errors, none of which writes a file.
+. "$(dirname "$0")/lib.sh"
+cli_start
+P="$WORK/program"
+make_program_folder "$P"
+
+for option in --help -h; do
+  cli "$P" "$option"
+  expect_equal "$option: exit" 0 "$CODE"
+  head -n 1 "$OUT" | grep -qx 'Использование:' || fail "$option: $(cat "$OUT")"
+  grep -q -- '--out ПАПКА' "$OUT" || fail "$option: no --out in $(cat "$OUT")"
+  [ ! -s "$ERR" ] || fail "$option: stderr: $(cat "$ERR")"
+done
+
+# The version is the one every book's descriptor carries.
+for option in --version -v; do
+  cli "$P" "$option"
+  expect_equal "$option: exit" 0 "$CODE"
+  expect_equal "$option" "fobrent 2.1" "$(cat "$OUT")"
+done
+grep -q '"MIDlet-Version: 2.1\\n"' "$FOBRENT_SOURCE/convert/book_package.cpp" ||
+  fail "the descriptor's version is no longer 2.1: update the project's version"
+
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  cli "$P" $args
+  expect_equal "$args: exit" 2 "$CODE"
+  expect_equal "$args: stderr" "fobrent: $message
+Подробнее: fobrent --help" "$(cat "$ERR")"
+  [ ! -s "$OUT" ] || fail "$args: stdout: $(cat "$OUT")"
+done <<'CASES'
+--bogus a.txt|неизвестный параметр «--bogus»
+a.txt --out|после --out нужна папка
+--best|не указан ни один файл
+--|не указан ни один файл
+CASES
+expect_entries "$P" fobrent Fobrent.jar
+echo "ok: --help, --version and usage errors with no display"

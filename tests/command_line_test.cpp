@@ -1,0 +1,87 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+struct Case {
+  const char* name;
+  std::vector<std::string> arguments;
+  Action action;
+  std::vector<std::string> files;
+  std::string outFolder;
+  bool best;
+};
+
+}  // namespace
+
+TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
+  const std::string badUtf8 = "\xff\xfe книга.txt";
+  for (const Case& c : std::initializer_list<Case>{
+           {"nothing: the dialog", {}, Action::Dialog, {}, "", false},
+           {"files", {"a.txt", "b.txt"}, Action::Convert, {"a.txt", "b.txt"}, "", false},
+           {"bytes kept", {badUtf8}, Action::Convert, {badUtf8}, "", false},
+           {"out and best anywhere",
+            {"a", "--out", "d", "--best", "b"},
+            Action::Convert,
+            {"a", "b"},
+            "d",
+            true},
+           {"out=", {"--out=/x/y", "a"}, Action::Convert, {"a"}, "/x/y", false},
+           {"the last out", {"--out", "d", "--out", "e", "a"}, Action::Convert, {"a"}, "e", false},
+           {"a folder named like an option",
+            {"--out", "--best", "a"},
+            Action::Convert,
+            {"a"},
+            "--best",
+            false},
+           {"-- ends options",
+            {"--", "--best", "-h"},
+            Action::Convert,
+            {"--best", "-h"},
+            "",
+            false},
+           {"- is a file", {"-"}, Action::Convert, {"-"}, "", false},
+           {"help", {"--help"}, Action::Help, {}, "", false},
+           {"-h after a file", {"a", "-h"}, Action::Help, {"a"}, "", false},
+           {"help wins over an error", {"--help", "--bogus"}, Action::Help, {}, "", false},
+           {"version", {"--version"}, Action::Version, {}, "", false},
+           {"-v", {"-v"}, Action::Version, {}, "", false},
+       }) {
+    SCOPED_TRACE(c.name);
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.files, c.files);
+    EXPECT_EQ(command.outFolder, c.outFolder);
+    EXPECT_EQ(command.best, c.best);
+  }
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
+  struct Error {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  for (const Error& e : std::initializer_list<Error>{
+           {{"--bogus", "a"}, "неизвестный параметр «--bogus»"},
+           {{"-x"}, "неизвестный параметр «-x»"},
+           {{"a", "--out"}, "после --out нужна папка"},
+           {{"--out=", "a"}, "после --out нужна папка"},
+           {{"--out", "", "a"}, "после --out нужна папка"},
+           {{"--best"}, "не указан ни один файл"},
+           {{"--out", "d"}, "не указан ни один файл"},
+           {{"--"}, "не указан ни один файл"},
+       }) {
+    SCOPED_TRACE(e.arguments.front());
+    CommandLine command = parseCommandLine(e.arguments);
+    EXPECT_EQ(command.action, Action::UsageError);
+    EXPECT_EQ(command.error, e.error);
+  }
+}
+
+TEST(CommandLine, UsageTextNamesEveryOption) {
+  for (const char* option : {"--out", "--best", "--help", "--version", "~/Fobrent/"})
+    EXPECT_NE(usageText().find(option), std::string::npos) << option;
+}

@@ -1,0 +1,71 @@
+#include "console_run_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+constexpr char kClear[] = "\r\033[K";
+
+// Plays a short run on the screen: a stage, a few positions, then the end the run gives.
+std::string play(int width, void (*end)(ConsoleRunUi&), bool* made = nullptr) {
+  std::ostringstream out;
+  ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, width);
+  ui.showStage("Разбивка");
+  ui.showPosition(10);
+  ui.showPosition(11);  // the same percent: not drawn again
+  ui.showPosition(200);
+  end(ui);
+  if (made) *made = ui.made();
+  return out.str();
+}
+
+}  // namespace
+
+TEST(ConsoleRunUi, GivesTheSourceFromTheCommandLine) {
+  std::ostringstream out;
+  ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, 0);
+  EXPECT_EQ(ui.chooseSource("/elsewhere"), "/books/war.txt");
+}
+
+TEST(ConsoleRunUi, WithoutTerminalEachBookIsOneLine) {
+  bool made = false;
+  EXPECT_EQ(play(
+                0, [](ConsoleRunUi& ui) { ui.showMessage(Message::Done); }, &made),
+            "«war.txt»: книга готова: «/p/out/war.txt»\n");
+  EXPECT_TRUE(made);
+  EXPECT_EQ(play(
+                0, [](ConsoleRunUi& ui) { ui.showMessage(Message::BookExists); }, &made),
+            "fobrent: «war.txt»: Книга с таким именем уже существует\n");
+  EXPECT_FALSE(made);
+  EXPECT_EQ(
+      play(
+          0, [](ConsoleRunUi& ui) { ui.showFailure("FileCreateError", 10, "нет места"); }, &made),
+      "fobrent: «war.txt»: ошибка FileCreateError, шаг 10 (разбивка на куски): нет места\n");
+  EXPECT_FALSE(made);
+}
+
+TEST(ConsoleRunUi, OnATerminalTheBarIsRedrawnInPlaceAndGivesWayToTheLastLine) {
+  std::string bar5 = std::string(kClear) + "  5% [#                   ] war.txt — Разбивка";
+  std::string bar100 = std::string(kClear) + "100% [####################] war.txt — Разбивка";
+  EXPECT_EQ(play(80, [](ConsoleRunUi& ui) { ui.showMessage(Message::Done); }),
+            bar5 + bar100 + kClear + "«war.txt»: книга готова: «/p/out/war.txt»\n");
+}
+
+TEST(ConsoleRunUi, TheBarNeverWrapsOnANarrowTerminal) {
+  std::ostringstream out;
+  ConsoleRunUi ui("/b/long.txt", "долгое имя книги.txt", "/p/out/x", out, 40);
+  ui.showPosition(100);
+  // 39 characters: one column short of the width.
+  EXPECT_EQ(out.str(), std::string(kClear) + " 50% [##########          ] долгое имя ");
+}
+
+TEST(ConsoleRunUi, CutsAtCharactersNotBytes) {
+  EXPECT_EQ(cutToColumns("книга", 3), "кни");
+  EXPECT_EQ(cutToColumns("ab", 5), "ab");
+  EXPECT_EQ(cutToColumns("a\xff\xfe"
+                         "b",
+                         2),
+            "a\xff");
+}
