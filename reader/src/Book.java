@@ -31,6 +31,13 @@ final class Book {
       + "\u042E\u0410\u0411\u0426\u0414\u0415\u0424\u0413\u0425\u0418\u0419\u041A\u041B\u041C\u041D\u041E"
       + "\u041F\u042F\u0420\u0421\u0422\u0423\u0416\u0412\u042C\u042B\u0417\u0428\u042D\u0429\u0427\u042A";
 
+    static final int CHUNK = 15360;
+    /** What open() found. */
+    static final int NONE = 0, OK = 1, DAMAGED = 2;
+    // The encoding guess looks at the start of a few chunks spread over the book.
+    private static final int SAMPLES = 5;
+    private static final int SAMPLE = 4096;
+
     /** Text shown instead of a book (template, empty book); null for a real book. */
     String note;
     int total;
@@ -39,58 +46,63 @@ final class Book {
     int enc;
     /** The character found by the last decode(). */
     int ch;
+    /** A hash of the first chunk, part of the book's identity. */
+    int hash;
 
-    private int[] sizes;
-    private int[] starts;
+    // Every chunk but the last holds CHUNK bytes, so no table per chunk is needed.
+    private int chunks;
+    private int last;
     // Two-slot cache; slot A is always the most recently used one.
     private byte[] bufA, bufB;
     private int startA, endA, startB, endB;
 
-    /** Reads "/size"; false when the jar holds no book. */
-    boolean open() {
+    /** Reads "/size" and guesses the encoding. */
+    int open() {
         InputStream in = getClass().getResourceAsStream("/size");
         if (in == null) {
-            return false;
+            return NONE;
         }
-        int[] list = new int[16];
+        byte[] buf = new byte[512];
         int n = 0;
         int value = 0;
         boolean digits = false;
+        boolean bad = false;
         try {
-            for (int b = in.read(); ; b = in.read()) {
-                if (b >= '0' && b <= '9') {
-                    value = value * 10 + (b - '0');
-                    digits = true;
-                } else {
-                    if (digits) {
-                        if (n == list.length) {
-                            int[] more = new int[n * 2];
-                            System.arraycopy(list, 0, more, 0, n);
-                            list = more;
+            int got;
+            do {
+                got = fill(in, buf, buf.length);
+                for (int i = 0; i <= got; i++) {
+                    int c = i < got ? buf[i] & 0xFF : -1;
+                    if (c >= '0' && c <= '9') {
+                        // Stops growing once too big, so it never wraps negative.
+                        if (value <= CHUNK) {
+                            value = value * 10 + (c - '0');
                         }
-                        list[n++] = value;
-                    }
-                    value = 0;
-                    digits = false;
-                    if (b < 0) {
-                        break;
+                        digits = true;
+                    } else if (digits && (c >= 0 || got < buf.length)) {
+                        bad |= n > 0 && last != CHUNK;
+                        last = value;
+                        n++;
+                        value = 0;
+                        digits = false;
                     }
                 }
-            }
+            } while (got == buf.length);
             in.close();
         } catch (IOException e) {
             // keep the chunks listed so far
         }
-        sizes = new int[n];
-        starts = new int[n];
-        total = 0;
-        for (int i = 0; i < n; i++) {
-            sizes[i] = list[i];
-            starts[i] = total;
-            total += list[i];
+        chunks = n;
+        if (n == 0) {
+            last = 0;
         }
-        setEncoding(detect());
-        return true;
+        long t = (long) (n > 0 ? n - 1 : 0) * CHUNK + last;
+        if (bad || last > CHUNK || t > Integer.MAX_VALUE) {
+            return DAMAGED;
+        }
+        total = (int) t;
+        setEncoding(total > 0 ? guess() : UTF8);
+        return OK;
     }
 
     /** Shows a fixed message through the same layout as a book. */
@@ -112,53 +124,86 @@ final class Book {
         base = align(base);
     }
 
-    /** UTF-8 when the first chunks holding non-ASCII bytes are valid UTF-8. */
-    private int detect() {
-        for (int i = 0, seen = 0; i < sizes.length && seen < 3; i++) {
-            if (sizes[i] == 0) {
-                continue;
+    /**
+     * UTF-8 unless invalid sequences are more than rare; else the single-byte
+     * table by letter case: Russian text is mostly lower case, which KOI8-R
+     * puts at 0xC0-0xDF and Windows-1251 at 0xE0-0xFF. Also hashes chunk 0.
+     */
+    private int guess() {
+        int good = 0;
+        int bad = 0;
+        int lower = 0;
+        byte[] s = null;
+        int k = chunks < SAMPLES ? chunks : SAMPLES;
+        for (int j = 0; j < k; j++) {
+            int i = k == 1 ? 0 : (int) ((long) (chunks - 1) * j / (k - 1));
+            int n;
+            if (j == 0) {
+                byteAt(0);
+                s = bufA;
+                for (int p = 0; p < s.length; p++) {
+                    hash = hash * 31 + s[p];
+                }
+                n = s.length < SAMPLE ? s.length : SAMPLE;
+            } else {
+                if (j == 1) {
+                    s = new byte[SAMPLE];
+                }
+                n = load(i, s, SAMPLE);
             }
-            seen++;
-            byteAt(starts[i]);
-            int r = check(bufA, i == sizes.length - 1);
-            if (r != 0) {
-                return r > 0 ? UTF8 : CP1251;
+            // A sample may open inside a sequence.
+            int p = 0;
+            while (j > 0 && p < n && (s[p] & 0xC0) == 0x80) {
+                p++;
+            }
+            while (p < n) {
+                int c = s[p] & 0xFF;
+                if (c >= 0xC0) {
+                    lower += c >= 0xE0 ? -1 : 1;
+                }
+                int len = sequence(s, p, n);
+                if (len == 0) {
+                    break;
+                }
+                if (len < 0) {
+                    bad++;
+                    len = 1;
+                } else if (len > 1) {
+                    good++;
+                }
+                p += len;
             }
         }
-        return UTF8;
+        if (bad * 16 <= good) {
+            return UTF8;
+        }
+        return lower > 0 ? KOI8R : CP1251;
     }
 
-    /** 0: plain ASCII, 1: valid UTF-8, -1: not UTF-8. A sequence cut at the end passes unless last. */
-    private static int check(byte[] b, boolean last) {
-        int r = 0;
-        int i = 0;
-        while (i < b.length) {
-            int c = b[i] & 0xFF;
-            int n;
-            if (c < 0x80) {
-                i++;
-                continue;
-            } else if (c >= 0xC2 && c < 0xE0) {
-                n = 1;
-            } else if (c >= 0xE0 && c < 0xF0) {
-                n = 2;
-            } else if (c >= 0xF0 && c < 0xF5) {
-                n = 3;
-            } else {
+    /** Length of the UTF-8 sequence at p: -1 when invalid, 0 when cut by n. */
+    private static int sequence(byte[] b, int p, int n) {
+        int c = b[p] & 0xFF;
+        int len;
+        if (c < 0x80) {
+            return 1;
+        } else if (c >= 0xC2 && c < 0xE0) {
+            len = 2;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            len = 3;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            len = 4;
+        } else {
+            return -1;
+        }
+        for (int k = 1; k < len; k++) {
+            if (p + k >= n) {
+                return 0;
+            }
+            if ((b[p + k] & 0xC0) != 0x80) {
                 return -1;
             }
-            for (int k = 1; k <= n; k++) {
-                if (i + k >= b.length) {
-                    return last ? -1 : 1;
-                }
-                if ((b[i + k] & 0xC0) != 0x80) {
-                    return -1;
-                }
-            }
-            r = 1;
-            i += n + 1;
         }
-        return r;
+        return len;
     }
 
     /** The byte at p, or -1 past the end. */
@@ -173,13 +218,13 @@ final class Book {
             if (p < 0 || p >= total) {
                 return -1;
             }
-            int i = sizes.length - 1;
-            while (starts[i] > p || sizes[i] == 0) {
-                i--;
-            }
-            bufB = read(i);
-            startB = starts[i];
-            endB = startB + sizes[i];
+            int i = p / CHUNK;
+            bufB = null;
+            int len = i == chunks - 1 ? last : CHUNK;
+            bufB = new byte[len];
+            load(i, bufB, len);
+            startB = i * CHUNK;
+            endB = startB + len;
         }
         byte[] b = bufA;
         bufA = bufB;
@@ -193,29 +238,34 @@ final class Book {
         return bufA[p - startA] & 0xFF;
     }
 
-    private byte[] read(int i) {
-        bufB = null;
-        byte[] b = new byte[sizes[i]];
+    /** Reads up to len bytes of chunk i into b; a damaged chunk shows as a gap, not a crash. */
+    private int load(int i, byte[] b, int len) {
         InputStream in = getClass().getResourceAsStream("/" + i);
+        int n = 0;
         if (in != null) {
             try {
-                // Some phones hand out a resource in short pieces.
-                int n = 0;
-                int idle = 0;
-                while (n < b.length && idle < 16) {
-                    int r = in.read(b, n, b.length - n);
-                    if (r < 0) {
-                        break;
-                    }
-                    idle = r == 0 ? idle + 1 : 0;
-                    n += r;
-                }
+                n = fill(in, b, len);
                 in.close();
             } catch (IOException e) {
-                // a damaged chunk shows as a gap, not a crash
+                // what was read stays
             }
         }
-        return b;
+        return n;
+    }
+
+    /** Reads until len bytes or the end; some phones hand out a resource in short pieces. */
+    private static int fill(InputStream in, byte[] b, int len) throws IOException {
+        int n = 0;
+        int idle = 0;
+        while (n < len && idle < 16) {
+            int r = in.read(b, n, len - n);
+            if (r < 0) {
+                break;
+            }
+            idle = r == 0 ? idle + 1 : 0;
+            n += r;
+        }
+        return n;
     }
 
     /** Decodes the character at p into ch and returns where the next one starts. */

@@ -1,25 +1,45 @@
 import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
-import javax.microedition.rms.InvalidRecordIDException;
-import javax.microedition.rms.RecordStore;
 
-/** The page on screen: lays the text out, turns pages and keeps the place. */
+/** The page on screen: lays the text out, turns pages, runs the menus and keeps the place. */
 final class View extends Canvas {
     static final int[] SIZES = { Font.SIZE_SMALL, Font.SIZE_MEDIUM, Font.SIZE_LARGE };
-    private static final String STORE = "place";
     private static final int MARGIN = 2;
     // How far back to look for the start of a paragraph before giving up;
     // a chunk's worth never needs more than the two chunks kept in memory.
     private static final int REACH = 15360;
+
+    // Menus: the main one lists the entries below by their ids.
+    private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5;
+    private static final String[] NAMES = { "Меню",
+        "Перейти", "Шрифт",
+        "Цвет", "Кодировка",
+        "Выход" };
+    private static final int[] ENTRIES = { GOTO, FONT, COLOUR, ENCODING, EXIT };
+    private static final int[] ONLY_EXIT = { EXIT };
+    private static final String[][] CHOICES = { null, null,
+        { "Мелкий", "Средний",
+          "Крупный" },
+        { "День", "Ночь" },
+        { "UTF-8", "Windows-1251", "KOI8-R" } };
+    private static final String BACK = "Назад";
+    // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
+    private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
 
     final Book book = new Book();
     final String title;
     int fontIndex = 1;
     boolean night;
 
+    private final Fobrent app;
+    private final int[] entries;
+    /** The open menu, or null. */
+    private Menu menu;
+    private Store store;
     private Font font;
     private final Font small = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
+    private final Font menuFont = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_MEDIUM);
     private final StringBuffer sb = new StringBuffer();
     private int top;
     private int end;
@@ -28,6 +48,7 @@ final class View extends Canvas {
     private String[] lines = new String[0];
     private int count;
     private int rows;
+    private int lineH;
     private int maxWidth;
     private int laidW = -1;
     private int laidH = -1;
@@ -39,18 +60,25 @@ final class View extends Canvas {
     /** The place read back from the record store, or -1. */
     private int saved = -1;
 
-    View(String title, String missing, String empty) {
+    View(Fobrent app, String title) {
+        this.app = app;
         this.title = title == null ? "" : title;
         // Shown only where a phone refuses full screen.
         setTitle(this.title);
         setFullScreenMode(true);
-        if (!book.open()) {
-            book.showNote(missing);
+        int state = book.open();
+        if (state == Book.NONE) {
+            book.showNote("Книга не добавлена: "
+                + "это пустая читалка.");
+        } else if (state == Book.DAMAGED) {
+            book.showNote("Книга повреждена: неверный файл size.");
         } else if (book.total <= book.base) {
-            book.showNote(empty);
+            book.showNote("Книга пуста.");
         } else {
+            store = new Store(book.total, book.hash, this.title);
             load();
         }
+        entries = hasBook() ? ENTRIES : ONLY_EXIT;
         top = book.base;
         if (saved >= 0) {
             top = book.align(saved);
@@ -63,18 +91,13 @@ final class View extends Canvas {
         return book.note == null;
     }
 
-    void setFont(int i) {
+    private void setFont(int i) {
         fontIndex = i;
         font = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES[i]);
         changed();
     }
 
-    void setNight(boolean on) {
-        night = on;
-        changed();
-    }
-
-    void setEncoding(int e) {
+    private void setEncoding(int e) {
         book.setEncoding(e);
         top = book.align(top);
         changed();
@@ -82,19 +105,31 @@ final class View extends Canvas {
 
     int percent() {
         ensure();
-        if (end >= book.total) {
-            return 100;
-        }
-        return (int) ((long) (top - book.base) * 100 / (book.total - book.base));
+        return end >= book.total ? 100 : percentAt(top);
     }
 
+    private int percentAt(int p) {
+        return (int) ((long) (p - book.base) * 100 / (book.total - book.base));
+    }
+
+    /** Shows the page at pct; asking for the percent shown leaves the page where it is. */
     void goTo(int pct) {
-        ensure();
+        if (pct == percent()) {
+            return;
+        }
         if (pct >= 100) {
             top = back(book.total, rows);
         } else {
-            int t = book.base + (int) ((long) (book.total - book.base) * (pct < 0 ? 0 : pct) / 100);
-            top = lineStart(book.align(t));
+            // Rounded up, so the line at or after it shows pct, not one less.
+            int t = book.base + (int) (((long) (book.total - book.base) * pct + 99) / 100);
+            int p = lineStart(book.align(t));
+            if (percentAt(p) < pct) {
+                int q = line(p, book.total);
+                if (q < book.total && percentAt(q) == pct) {
+                    p = q;
+                }
+            }
+            top = p;
         }
         changed();
     }
@@ -123,7 +158,9 @@ final class View extends Canvas {
         laidW = w;
         laidH = h;
         maxWidth = w - 2 * MARGIN;
-        rows = (h - small.getHeight() - 2) / font.getHeight();
+        int fh = font.getHeight();
+        lineH = fh + fh / 8;
+        rows = (barTop() - MARGIN + fh / 8) / lineH;
         if (rows < 1) {
             rows = 1;
         }
@@ -137,6 +174,11 @@ final class View extends Canvas {
             lines[count++] = sb.toString();
         }
         end = p;
+    }
+
+    /** Where the soft-key bar starts: its text has room below for descenders. */
+    private int barTop() {
+        return getHeight() - small.getHeight() - 3;
     }
 
     /**
@@ -154,10 +196,7 @@ final class View extends Canvas {
             int q = b.decode(p);
             int c = b.ch;
             if (c == '\n' || c == '\r') {
-                if (c == '\r' && q < lim && b.byteAt(q) == '\n') {
-                    q++;
-                }
-                return q;
+                return lineBreak(q, lim);
             }
             if (c == '\t') {
                 c = ' ';
@@ -168,7 +207,10 @@ final class View extends Canvas {
             int cw = font.charWidth((char) c);
             if (width + cw > maxWidth && len > 0) {
                 if (c == ' ') {
-                    return q;
+                    // The line is full at its last word: a break right
+                    // after the space ends this row, not an empty one.
+                    int r = q < lim ? b.byteAt(q) : -1;
+                    return r == '\n' || r == '\r' ? lineBreak(q + 1, lim) : q;
                 }
                 if (afterSpace >= 0) {
                     sb.setLength(beforeSpace);
@@ -190,6 +232,14 @@ final class View extends Canvas {
             sb.setLength(len - 1);
         }
         return p;
+    }
+
+    /** Past the LF of a CR LF whose CR ends before q. */
+    private int lineBreak(int q, int lim) {
+        if (q < lim && book.byteAt(q - 1) == '\r' && book.byteAt(q) == '\n') {
+            q++;
+        }
+        return q;
     }
 
     /** Start of the paragraph holding the byte before end (its own line break excluded). */
@@ -275,25 +325,42 @@ final class View extends Canvas {
     }
 
     protected void keyPressed(int key) {
+        int action = 0;
+        try {
+            action = getGameAction(key);
+        } catch (Exception e) {
+            // soft keys and other vendor codes may have no game action
+        }
+        int soft = soft(key, action);
+        if (menu != null) {
+            act(menu.key(key, action, soft));
+            return;
+        }
+        if (soft != 0 || key == KEY_NUM0) {
+            openMain();
+            return;
+        }
         int dir = 0;
-        if (key == KEY_NUM6 || key == KEY_NUM8 || key == KEY_POUND) {
+        if (key == KEY_NUM6 || key == KEY_NUM8 || key == KEY_POUND || action == DOWN || action == RIGHT
+                || action == FIRE) {
             dir = 1;
-        } else if (key == KEY_NUM2 || key == KEY_NUM4 || key == KEY_STAR) {
+        } else if (key == KEY_NUM2 || key == KEY_NUM4 || key == KEY_STAR || action == UP || action == LEFT) {
             dir = -1;
-        } else {
-            int a = 0;
-            try {
-                a = getGameAction(key);
-            } catch (Exception e) {
-                // soft keys and other vendor codes have no game action
-            }
-            if (a == DOWN || a == RIGHT || a == FIRE) {
-                dir = 1;
-            } else if (a == UP || a == LEFT) {
-                dir = -1;
-            }
         }
         turn(dir);
+    }
+
+    /** 1 for a left soft key, 2 for a right one, else 0. */
+    private static int soft(int key, int action) {
+        if (action == UP || action == DOWN || action == LEFT || action == RIGHT || action == FIRE) {
+            return 0;
+        }
+        for (int i = 0; i < SOFT.length; i++) {
+            if (SOFT[i] == key) {
+                return i < SOFT.length / 2 ? 1 : 2;
+            }
+        }
+        return 0;
     }
 
     protected void keyRepeated(int key) {
@@ -301,7 +368,14 @@ final class View extends Canvas {
     }
 
     protected void pointerPressed(int x, int y) {
-        turn(y >= getHeight() / 2 ? 1 : -1);
+        int bar = barTop();
+        if (menu != null) {
+            act(menu.tap(x, y, bar));
+        } else if (y >= bar) {
+            openMain();
+        } else {
+            turn(y >= getHeight() / 2 ? 1 : -1);
+        }
     }
 
     protected void sizeChanged(int w, int h) {
@@ -310,116 +384,140 @@ final class View extends Canvas {
         repaint();
     }
 
+    private void openMain() {
+        String[] items = new String[entries.length];
+        for (int i = 0; i < items.length; i++) {
+            items[i] = NAMES[entries[i]];
+        }
+        open(new Menu(MAIN, NAMES[MAIN], items, -1, 0));
+    }
+
+    private void open(Menu m) {
+        menu = m;
+        repaint();
+    }
+
+    /** Carries out what the open menu asked for. */
+    private void act(int what) {
+        Menu m = menu;
+        if (what == Menu.STAY) {
+            repaint();
+            return;
+        }
+        menu = null;
+        if (what == Menu.BACK) {
+            repaint();
+            return;
+        }
+        int id = m.id == MAIN ? entries[m.sel] : m.id;
+        int v = m.sel;
+        if (m.id == MAIN) {
+            choose(id);
+        } else if (id == GOTO) {
+            goTo(v);
+        } else if (id == FONT) {
+            setFont(v);
+        } else if (id == COLOUR) {
+            night = v == 1;
+            changed();
+        } else if (id == ENCODING) {
+            setEncoding(v);
+        }
+        repaint();
+    }
+
+    /** Opens what a main menu entry leads to. */
+    private void choose(int id) {
+        if (id == EXIT) {
+            app.exit();
+        } else if (id == GOTO) {
+            int p = percent();
+            open(new Menu(GOTO, NAMES[GOTO] + ", %", null, -1, p));
+        } else {
+            int now = id == FONT ? fontIndex : id == COLOUR ? (night ? 1 : 0) : book.enc;
+            open(new Menu(id, NAMES[id], CHOICES[id], now, now));
+        }
+    }
+
     protected void paint(Graphics g) {
         ensure();
         int w = laidW;
         int h = laidH;
-        g.setColor(night ? 0x000000 : 0xFFFFFF);
+        int paper = night ? 0x000000 : 0xFFFFFF;
+        int ink = night ? 0xB4B4B4 : 0x000000;
+        g.setColor(paper);
         g.fillRect(0, 0, w, h);
-        g.setColor(night ? 0xB4B4B4 : 0x000000);
+        g.setColor(ink);
         g.setFont(font);
-        int lh = font.getHeight();
         for (int i = 0; i < count; i++) {
-            g.drawString(lines[i], MARGIN, i * lh, Graphics.TOP | Graphics.LEFT);
+            g.drawString(lines[i], MARGIN, MARGIN + i * lineH, Graphics.TOP | Graphics.LEFT);
         }
-        int y = h - small.getHeight() - 1;
+        int y = barTop();
         g.setColor(night ? 0x505050 : 0xA0A0A0);
         g.drawLine(0, y, w, y);
+        // Grey enough to step back from the page, dark enough to read (7:1 and more).
+        g.setColor(night ? 0x9A9A9A : 0x404040);
         g.setFont(small);
-        String pct = percent() + "%";
-        g.drawString(pct, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
-        int room = w - 3 * MARGIN - small.stringWidth(pct);
-        if (room != titleRoom) {
-            // Cut once per room, not on every paint: a measure per character is slow on phones.
-            titleRoom = room;
-            int n = title.length();
-            while (n > 0 && small.substringWidth(title, 0, n) > room) {
-                n--;
-            }
-            shownTitle = title.substring(0, n);
+        String left = menu == null ? NAMES[MAIN] : menu.pickLabel();
+        String right = menu == null ? percent() + "%" : BACK;
+        int a = Graphics.TOP | Graphics.LEFT;
+        g.drawString(left, MARGIN, y + 1, a);
+        g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
+        if (menu == null) {
+            int x = 3 * MARGIN + small.stringWidth(left);
+            g.drawString(fitTitle(w - x - 2 * MARGIN - small.stringWidth(right)), x, y + 1, a);
+        } else {
+            menu.paint(g, menuFont, w, y, paper, ink);
         }
-        g.drawString(shownTitle, MARGIN, y + 1, Graphics.TOP | Graphics.LEFT);
     }
 
-    /** Restores font, colours, encoding and place unless the record is not ours. */
+    /** The title cut to room with an ellipsis; worked out once per room, as measuring is slow on phones. */
+    private String fitTitle(int room) {
+        if (room != titleRoom) {
+            titleRoom = room;
+            int n = title.length();
+            if (small.stringWidth(title) > room) {
+                room -= small.charWidth('\u2026');
+                while (n > 0 && small.substringWidth(title, 0, n) > room) {
+                    n--;
+                }
+                shownTitle = title.substring(0, n) + '\u2026';
+            } else {
+                shownTitle = title;
+            }
+        }
+        return shownTitle;
+    }
+
+    /** Restores font, colours, encoding and place from this book's record. */
     private void load() {
-        byte[] r = null;
-        RecordStore rs = null;
-        try {
-            rs = RecordStore.openRecordStore(STORE, false);
-            r = rs.getRecord(1);
-        } catch (Exception e) {
-            r = null;
-        }
-        close(rs);
-        if (r == null || r.length != 15 || r[0] != 'F' || r[1] != 'B' || r[2] != 'R' || r[3] != 1
-                || getInt(r, 4) != book.total || r[12] < 0 || r[12] > 2 || r[13] < 0 || r[13] > 1
-                || r[14] < 0 || r[14] > 2) {
+        byte[] r = store.load();
+        // Later versions append their settings: a longer record is still ours.
+        if (r == null || r.length < Store.HEAD + 7) {
             return;
         }
-        int at = getInt(r, 8);
-        if (at < 0 || at > book.total) {
+        int h = Store.HEAD;
+        int at = Store.getInt(r, h);
+        if (at < 0 || at > book.total || r[h + 4] < 0 || r[h + 4] > 2 || r[h + 5] < 0 || r[h + 5] > 1
+                || r[h + 6] < 0 || r[h + 6] > 2) {
             return;
         }
-        fontIndex = r[12];
-        night = r[13] == 1;
-        book.setEncoding(r[14]);
+        fontIndex = r[h + 4];
+        night = r[h + 5] == 1;
+        book.setEncoding(r[h + 6]);
         saved = at;
     }
 
     void save() {
-        if (!hasBook()) {
+        if (store == null) {
             return;
         }
-        byte[] r = new byte[15];
-        r[0] = 'F';
-        r[1] = 'B';
-        r[2] = 'R';
-        r[3] = 1;
-        putInt(r, 4, book.total);
-        putInt(r, 8, top);
-        r[12] = (byte) fontIndex;
-        r[13] = (byte) (night ? 1 : 0);
-        r[14] = (byte) book.enc;
-        RecordStore rs = null;
-        try {
-            rs = RecordStore.openRecordStore(STORE, true);
-            try {
-                rs.setRecord(1, r, 0, r.length);
-            } catch (InvalidRecordIDException e) {
-                // Only a fresh store hands out id 1 again.
-                if (rs.getNextRecordID() != 1) {
-                    rs.closeRecordStore();
-                    rs = null;
-                    RecordStore.deleteRecordStore(STORE);
-                    rs = RecordStore.openRecordStore(STORE, true);
-                }
-                rs.addRecord(r, 0, r.length);
-            }
-        } catch (Exception e) {
-            // a full or broken store only costs the saved place
-        }
-        close(rs);
-    }
-
-    private static void close(RecordStore rs) {
-        if (rs != null) {
-            try {
-                rs.closeRecordStore();
-            } catch (Exception e) {
-                // nothing to save anyway
-            }
-        }
-    }
-
-    private static int getInt(byte[] b, int i) {
-        return (b[i] << 24) | ((b[i + 1] & 0xFF) << 16) | ((b[i + 2] & 0xFF) << 8) | (b[i + 3] & 0xFF);
-    }
-
-    private static void putInt(byte[] b, int i, int v) {
-        b[i] = (byte) (v >> 24);
-        b[i + 1] = (byte) (v >> 16);
-        b[i + 2] = (byte) (v >> 8);
-        b[i + 3] = (byte) v;
+        byte[] r = store.blank(7);
+        int h = Store.HEAD;
+        Store.putInt(r, h, top);
+        r[h + 4] = (byte) fontIndex;
+        r[h + 5] = (byte) (night ? 1 : 0);
+        r[h + 6] = (byte) book.enc;
+        store.save(r);
     }
 }

@@ -16,6 +16,7 @@ import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Random;
+import java.util.jar.JarFile;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import java.util.zip.ZipEntry;
@@ -27,7 +28,6 @@ import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.TestKit;
-import javax.microedition.lcdui.TextBox;
 import javax.microedition.midlet.Lifecycle;
 import javax.microedition.midlet.MIDlet;
 import javax.microedition.rms.RecordStore;
@@ -48,7 +48,7 @@ public class ReaderTest {
     static final int[] ADVANCE = { 5, 6, 8 };
     static final int[] HEIGHT = { 10, 12, 16 };
     static final int MARGIN = 2;
-    // Key codes of the test runtime (Nokia style).
+    // Key codes of the test runtime's default keypad (Nokia).
     static final int UP = -1, DOWN = -2, LEFT = -3, RIGHT = -4, FIRE = -5, SOFT1 = -6, SOFT2 = -7;
 
     static File readerJar;
@@ -70,6 +70,11 @@ public class ReaderTest {
             case "goto": gotoPercent(); break;
             case "menu": menu(); break;
             case "nobook": noBook(); break;
+            case "softkeys": softKeys(); break;
+            case "guess": guess(); break;
+            case "books": books(); break;
+            case "rows": rows(); break;
+            case "memory": memory(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         if (failures > 0) {
@@ -145,7 +150,7 @@ public class ReaderTest {
     }
 
     /** Counts resource opens and, when asked, hands them out a few bytes at a time as some phones do. */
-    static final class Loader extends URLClassLoader {
+    static class Loader extends URLClassLoader {
         final boolean trickle;
         final Map<String, Integer> opens = new LinkedHashMap<>();
 
@@ -184,13 +189,21 @@ public class ReaderTest {
         App(File jar) throws Exception { this(jar, 240, 320, false); }
 
         App(File jar, int w, int h, boolean trickle) throws Exception {
+            this(new Loader(jar.toURI().toURL(), trickle), w, h, label(jar));
+        }
+
+        App(Loader loader, int w, int h, String label) throws Exception {
             TestKit.screen(w, h);
-            URL u = jar.toURI().toURL();
-            loader = new Loader(u, trickle);
+            MIDlet.PROPERTIES.put("MIDlet-1", label);
+            this.loader = loader;
             midlet = (MIDlet) loader.loadClass("Fobrent").getDeclaredConstructor().newInstance();
             Lifecycle.start(midlet);
             display = Display.getDisplay(midlet);
             canvas = (Canvas) display.getCurrent();
+        }
+
+        static String label(File jar) throws IOException {
+            try (JarFile j = new JarFile(jar)) { return j.getManifest().getMainAttributes().getValue("MIDlet-1"); }
         }
 
         Graphics paint() { return TestKit.paint(canvas); }
@@ -205,7 +218,10 @@ public class ReaderTest {
             Graphics g = paint();
             int top = statusTop(g);
             List<String> out = new ArrayList<>();
-            for (Graphics.Op op : g.ops) if (op.kind.equals("text") && op.y < top) out.add(op.text);
+            for (Graphics.Op op : g.ops) {
+                if (op.kind.equals("rect")) throw new AssertionError("a menu is open: " + menu());
+                if (op.kind.equals("text") && op.y < top) out.add(op.text);
+            }
             return out;
         }
 
@@ -213,7 +229,10 @@ public class ReaderTest {
             Graphics g = paint();
             int top = statusTop(g);
             StringBuilder sb = new StringBuilder();
-            for (Graphics.Op op : g.ops) if (op.kind.equals("text") && op.y > top) sb.append(op.text).append('|');
+            for (Graphics.Op op : g.ops) {
+                if (op.kind.equals("rect")) break;
+                if (op.kind.equals("text") && op.y > top) sb.append(op.text).append('|');
+            }
             return sb.toString();
         }
 
@@ -223,10 +242,11 @@ public class ReaderTest {
             return Integer.parseInt(m.group(1));
         }
 
-        /** Presses a key; true when the page changed. */
+        /** Presses a key; true when the screen changed. */
         boolean key(int code) {
             int before = TestKit.repaints(canvas);
             TestKit.key(canvas, code);
+            if (!Lifecycle.destroyed(midlet)) same(canvas, display.getCurrent(), "the page canvas stays on screen");
             return TestKit.repaints(canvas) != before;
         }
 
@@ -241,19 +261,65 @@ public class ReaderTest {
             return pages;
         }
 
-        void command(String label) { TestKit.command(display.getCurrent(), label); }
+        /** The open menu as drawn: its title, then its entries; empty when none is open. */
+        List<String> menu() {
+            List<String> out = new ArrayList<>();
+            boolean in = false;
+            for (Graphics.Op op : paint().ops) {
+                if (op.kind.equals("rect")) in = true;
+                else if (in && op.kind.equals("text")) out.add(op.text);
+            }
+            return out;
+        }
+
+        /** The entry drawn in paper colour on the ink bar, counted from 0. */
+        int selected() {
+            Graphics g = paint();
+            int paper = g.ops.get(0).color;
+            int i = -1;
+            boolean in = false;
+            for (Graphics.Op op : g.ops) {
+                if (op.kind.equals("rect")) in = true;
+                else if (in && op.kind.equals("text")) {
+                    if (i >= 0 && op.color == paper) return i;
+                    i++;
+                }
+            }
+            throw new AssertionError("nothing selected in " + menu());
+        }
+
+        /** Moves to an entry of the open menu with Up and Down and takes it with the select key. */
+        void pick(String label) {
+            List<String> items = menu();
+            int want = items.indexOf(label) - 1;
+            if (want < 0) throw new AssertionError("no " + label + " in " + items);
+            for (int guard = 0; selected() != want; guard++) {
+                if (guard > 20) throw new AssertionError("cannot reach " + label + " in " + items);
+                key(TestKit.code(selected() < want ? TestKit.DOWN : TestKit.UP));
+            }
+            key(TestKit.code(TestKit.SELECT));
+        }
+
+        void command(String label) {
+            key(TestKit.code(TestKit.SOFT_LEFT));
+            pick(label);
+        }
 
         void choose(String label, int item) {
             command(label);
-            TestKit.select((javax.microedition.lcdui.List) display.getCurrent(), item);
+            pick(menu().get(item + 1));
+            check(menu().isEmpty(), label + ": back on the page after the choice");
         }
 
-        void goTo(String pct) {
+        /** "Перейти" with the digits typed, then OK. */
+        void goTo(String digits) {
             command("Перейти");
-            TextBox box = (TextBox) display.getCurrent();
-            box.setString(pct);
-            TestKit.command(box, "OK");
+            for (char c : digits.toCharArray()) key(c);
+            key(TestKit.code(TestKit.SELECT));
         }
+
+        /** The percent the open chooser offers. */
+        int offered() { return Integer.parseInt(menu().get(1 + selected())); }
     }
 
     static List<String> flat(List<List<String>> pages) {
@@ -282,10 +348,14 @@ public class ReaderTest {
         if (t.isEmpty()) return out;
         for (String para : t.split("\n", -1)) {
             String cur = "";
-            for (String word : para.split(" ", -1)) {
+            String[] words = para.split(" ", -1);
+            for (int w = 0; w < words.length; w++) {
+                String word = words[w];
                 while (true) {
                     String cand = cur.isEmpty() ? word : cur + " " + word;
                     if (cand.length() <= maxChars) { cur = cand; break; }
+                    // a full line whose space ends the paragraph: the break adds no row
+                    if (word.isEmpty() && w == words.length - 1) { out.add(cur); cur = null; break; }
                     if (cur.isEmpty()) {
                         out.add(word.substring(0, maxChars));
                         word = word.substring(maxChars);
@@ -294,10 +364,17 @@ public class ReaderTest {
                         cur = "";
                     }
                 }
+                if (cur == null) break;
             }
-            out.add(cur);
+            if (cur != null) out.add(cur);
         }
         return out;
+    }
+
+    /** Rows of a page above the status line at top: a small margin above, a little space between lines. */
+    static int rows(int top, int font) {
+        int h = HEIGHT[font];
+        return (top - MARGIN + h / 8) / (h + h / 8);
     }
 
     static int maxChars(int width, int font) { return (width - 2 * MARGIN) / ADVANCE[font]; }
@@ -363,7 +440,7 @@ public class ReaderTest {
                 App app = new App(book((byte[]) c[1]), 240, 320, trickle);
                 List<String> got = flat(app.readOn());
                 if (c[2] == null) {
-                    // decided on the first chunk: stays UTF-8, the bad byte shows as '?'
+                    // one bad byte does not make it another encoding: it shows as '?'
                     check(got.get(0).startsWith("ЖЖЖ"), name + ": " + got.get(0));
                     check(got.get(got.size() - 1).endsWith("?a"), name + ": " + got.get(got.size() - 1));
                 } else {
@@ -389,13 +466,14 @@ public class ReaderTest {
             RecordStore.wipe();
         }
 
-        // KOI8-R is never guessed; it is picked from the menu. (It has no № or «».)
+        // A choice from the menu wins over the guess.
         ru = "Съешь же ещё этих мягких французских булок, да выпей чаю. ЁЖ Щука\nВторой абзац: ёлка\n";
         App app = new App(book(ru.getBytes(KOI8R)));
-        app.choose("Кодировка", 2);
-        sameLines(wrap(ru, maxChars(240, 1)), app.page(), "koi8-r picked from the menu");
+        sameLines(wrap(ru, maxChars(240, 1)), app.page(), "koi8-r guessed");
         app.choose("Кодировка", 1);
-        sameLines(wrap(new String(ru.getBytes(KOI8R), CP1251), maxChars(240, 1)), app.page(), "back to windows-1251");
+        sameLines(wrap(new String(ru.getBytes(KOI8R), CP1251), maxChars(240, 1)), app.page(), "windows-1251 picked");
+        app = new App(book(ru.getBytes(KOI8R)));
+        sameLines(wrap(new String(ru.getBytes(KOI8R), CP1251), maxChars(240, 1)), app.page(), "the pick is kept");
         app.choose("Кодировка", 0);
         check(app.page().get(0).contains("?"), "koi8-r bytes read as UTF-8 show as '?': " + app.page().get(0));
         RecordStore.wipe();
@@ -417,7 +495,7 @@ public class ReaderTest {
                 List<List<String>> pages = app.readOn();
                 sameLines(wrap((String) t[1], maxChars(s[0], 1)), flat(pages), name);
                 int top = App.statusTop(app.paint());
-                int fit = top / HEIGHT[1];
+                int fit = rows(top, 1);
                 for (int i = 0; i + 1 < pages.size(); i++) {
                     if (pages.get(i).size() != fit) {
                         same(fit, pages.get(i).size(), name + ": lines on page " + i);
@@ -427,8 +505,9 @@ public class ReaderTest {
                 check(top >= s[1] - 16 && top < s[1], name + ": thin status line at the bottom, y=" + top);
                 for (Graphics.Op op : app.paint().ops) {
                     if (op.kind.equals("text")) {
-                        check(op.x >= 0 && op.x + op.w <= s[0] && op.y >= 0 && op.y + op.h <= s[1],
-                            name + ": drawn inside the screen: " + op);
+                        // descenders and underscores need room below the status text
+                        check(op.x >= 0 && op.x + op.w <= s[0] && op.y >= MARGIN && op.y + op.h <= s[1] - 2,
+                            name + ": drawn inside the screen with a margin: " + op);
                     }
                 }
                 RecordStore.wipe();
@@ -444,7 +523,7 @@ public class ReaderTest {
         List<String> after = app.page();
         check(after.get(0).startsWith(before.get(0)), "resize keeps the page start: " + before.get(0) + " / " + after.get(0));
         for (String l : after) check(l.length() <= maxChars(320, 1), "line fits the wider screen: " + l);
-        same(App.statusTop(app.paint()) / HEIGHT[1], after.size(), "rows after resize");
+        same(rows(App.statusTop(app.paint()), 1), after.size(), "rows after resize");
         List<String> model = wrap(text, maxChars(320, 1));
         List<String> rest = flat(app.readOn());
         // from the next paragraph on, the wider layout is the model one again
@@ -461,7 +540,7 @@ public class ReaderTest {
         List<String> cut = app.page();
         TestKit.screen(240, 320);
         List<String> grown = app.page();
-        same(App.statusTop(app.paint()) / HEIGHT[1], grown.size(), "grown without sizeChanged after paging back: a full page");
+        same(rows(App.statusTop(app.paint()), 1), grown.size(), "grown without sizeChanged after paging back: a full page");
         same(cut, grown.subList(0, cut.size()), "grown without sizeChanged: same start");
         RecordStore.wipe();
     }
@@ -561,7 +640,7 @@ public class ReaderTest {
             same(first, app.page(), k[0] + " shows the previous page");
         }
         app.key(DOWN);
-        int[] idle = { SOFT1, SOFT2, '0', '1', '3', '7', '9', 12345, 0 };
+        int[] idle = { '1', '3', '7', '9', 12345, 0 };
         for (int k : idle) {
             check(!app.key(k), "key " + k + " does nothing");
             same(second, app.page(), "key " + k + " leaves the page");
@@ -629,31 +708,32 @@ public class ReaderTest {
         app.key(DOWN);
         String[] names = RecordStore.listRecordStores();
         check(names != null && names.length == 1, "one record store");
-        byte[] good = record(names[0]);
+        byte[] good = records(names[0]).get(0);
+        RecordStore.wipe();
         App other = new App(book(utf8(prose(7, 50000, "\n"))));
         for (int i = 0; i < 3; i++) other.key(DOWN);
-        byte[] foreign = record(names[0]);
+        byte[] foreign = records(names[0]).get(0);
         byte[] random = new byte[good.length];
         new Random(8).nextBytes(random);
+        byte[] badFont = good.clone();
+        badFont[good.length - 3] = 7;
+        byte[] badPlace = good.clone();
+        badPlace[good.length - 7] = (byte) 0x7F;
         Object[][] bad = {
             { "empty record", new byte[0] },
             { "cut short", Arrays.copyOf(good, good.length / 2) },
-            { "one byte too many", Arrays.copyOf(good, good.length + 1) },
+            { "head only", Arrays.copyOf(good, good.length - 7) },
             { "random bytes", random },
             { "all 0xFF", filled(good.length, 0xFF) },
             { "another book's place", foreign },
-            { "no record 1", null },
+            { "font out of range", badFont },
+            { "place past the end", badPlace },
         };
         for (Object[] b : bad) {
             RecordStore.wipe();
             RecordStore rs = RecordStore.openRecordStore(names[0], true);
-            if (b[1] == null) {
-                rs.addRecord(good, 0, good.length);
-                rs.deleteRecord(1);
-            } else {
-                byte[] r = (byte[]) b[1];
-                rs.addRecord(r, 0, r.length);
-            }
+            byte[] r = (byte[]) b[1];
+            rs.addRecord(r, 0, r.length);
             rs.closeRecordStore();
             app = new App(f);
             same(pages.get(0), app.page(), b[0] + ": starts at the first page with default font");
@@ -664,14 +744,28 @@ public class ReaderTest {
             same(pages.get(2), app.page(), b[0] + ": the place is kept again afterwards");
             same(0, RecordStore.openCount(names[0]), b[0] + ": store closed");
         }
+        // A later reader appends its own settings: the record still holds this book's place.
+        RecordStore.wipe();
+        app = new App(f);
+        for (int i = 0; i < 4; i++) app.key(DOWN);
+        byte[] longer = Arrays.copyOf(records(names[0]).get(0), good.length + 9);
+        RecordStore.wipe();
+        RecordStore rs = RecordStore.openRecordStore(names[0], true);
+        rs.addRecord(longer, 0, longer.length);
+        rs.closeRecordStore();
+        same(pages.get(4), new App(f).page(), "a record with later settings appended is still applied");
         RecordStore.wipe();
     }
 
-    static byte[] record(String store) throws Exception {
+    /** Every record of a store, oldest id first. */
+    static List<byte[]> records(String store) throws Exception {
         RecordStore rs = RecordStore.openRecordStore(store, false);
-        byte[] r = rs.getRecord(1);
+        List<byte[]> out = new ArrayList<>();
+        for (int id = 1; id < rs.getNextRecordID(); id++) {
+            try { out.add(rs.getRecord(id)); } catch (javax.microedition.rms.InvalidRecordIDException e) { }
+        }
         rs.closeRecordStore();
-        return r;
+        return out;
     }
 
     static byte[] filled(int n, int v) {
@@ -695,7 +789,7 @@ public class ReaderTest {
             int shown = app.percent();
             int at = Collections.indexOfSubList(model, p);
             boolean atEnd = at + p.size() == model.size();
-            check(shown <= pct && shown >= pct - 3 || atEnd && shown == 100, pct + "%: shows " + shown + "%");
+            check(shown == pct || atEnd && shown == 100, pct + "%: shows " + shown + "%");
             check(at >= 0, pct + "%: page lines up with the normal layout: " + p.get(0));
             check(Math.abs(at * 100 / model.size() - pct) <= 3, pct + "%: near that place in the book, line " + at);
             app.key(UP);
@@ -705,11 +799,24 @@ public class ReaderTest {
             }
             app.key(DOWN);
             same(p, app.page(), pct + "%: and forward again");
-            TextBox box = openGoto(app);
-            same("" + app.percent(), box.getString(), pct + "%: the box offers the current percent");
-            TestKit.command(box, "Назад");
+            int now = app.percent();
+            app.command("Перейти");
+            same(now, app.offered(), pct + "%: the chooser offers the current percent");
+            app.key(SOFT2);
             same(p, app.page(), pct + "%: Назад leaves the page");
+            for (int twice = 0; twice < 2; twice++) {
+                app.goTo("");
+                same(p, app.page(), pct + "%: confirming the offered percent leaves the page, " + twice);
+            }
+            app.goTo("" + pct);
+            same(p, app.page(), pct + "%: asking again for the same percent leaves the page");
         }
+        // Paged to, not gone to: confirming the offered percent must not step back.
+        app.goTo("0");
+        for (int i = 0; i < 17; i++) app.key(DOWN);
+        List<String> paged = app.page();
+        for (int i = 0; i < 3; i++) app.goTo("");
+        same(paged, app.page(), "confirming the offered percent after paging leaves the page");
         app.goTo("0");
         same(first, app.page(), "go to 0%: the first page");
         // 100% is a full page that ends with the book
@@ -721,33 +828,52 @@ public class ReaderTest {
             same(100, app.percent(), pct + "%: shows 100%");
             check(!app.key(DOWN), pct + "%: nothing after it");
         }
-        app.goTo("");
-        same(end, app.page(), "an empty entry leaves the page");
         app.goTo("0");
         same(0, app.percent(), "first page percent");
+
+        // The chooser from keys alone: Up/Down by one, Right/Left by ten, clear, and typed digits.
+        Object[][] moves = {
+            { "Up", new int[] { UP }, 1 },
+            { "Down at 0 stays", new int[] { DOWN }, 0 },
+            { "Right Right Up", new int[] { RIGHT, RIGHT, UP }, 21 },
+            { "Right Left", new int[] { RIGHT, LEFT }, 0 },
+            { "digits 4 2", new int[] { '4', '2' }, 42 },
+            { "digits 4 2 then clear", new int[] { '4', '2', TestKit.CLEAR }, 4 },
+            { "digits 7 then Up", new int[] { '7', UP }, 8 },
+            { "digits past 100", new int[] { '5', '5', '5' }, 100 },
+        };
+        for (Object[] m : moves) {
+            app.command("Перейти");
+            for (int k : (int[]) m[1]) app.key(k);
+            same(m[2], app.offered(), "chooser: " + m[0]);
+            app.key(FIRE);
+            same(m[2], app.percent(), "chooser: " + m[0] + ", then OK");
+            app.goTo("0");
+        }
         RecordStore.wipe();
     }
 
-    static TextBox openGoto(App app) {
-        app.command("Перейти");
-        Displayable d = app.display.getCurrent();
-        check(d instanceof TextBox, "Перейти asks for a number");
-        return (TextBox) d;
-    }
-
-    /** Menu commands, font sizes, colours and the title in the status line. */
+    /** The drawn menu, font sizes, colours and the title in the status line. */
     static void menu() throws Exception {
         String text = prose(10, 20000, "\n");
         App app = new App(book(utf8(text)));
-        same(Arrays.asList("Перейти", "Шрифт", "Цвет", "Кодировка", "Выход"), TestKit.labels(app.canvas), "menu");
+        same(Arrays.asList(), TestKit.labels(app.canvas), "no Commands: some phones would take the soft keys for them");
+        check(app.status().startsWith("Меню|"), "the soft-key bar names the menu key: " + app.status());
         check(app.status().contains(TITLE), "title from MIDlet-Name in the status line: " + app.status());
         same(0, app.percent(), "starts at 0%");
+        app.key(SOFT1);
+        same(MAIN_MENU, app.menu(), "menu");
+        check(app.status().startsWith("Выбор|Назад|"), "soft keys named in the menu: " + app.status());
+        app.key(SOFT2);
+        same(Arrays.asList(), app.menu(), "Назад closes the menu");
         for (int font = 0; font < 3; font++) {
-            app.choose("Шрифт", font);
-            same(app.canvas, app.display.getCurrent(), "back on the page after choosing a font");
+            app.command("Шрифт");
+            same(Arrays.asList("Шрифт", "Мелкий", "Средний", "Крупный"), app.menu(), "font chooser");
+            same(font == 0 ? 1 : font - 1, app.selected(), "the font in force is selected");
+            app.pick(app.menu().get(font + 1));
             List<String> page = app.page();
             sameLines(wrap(text, maxChars(240, font)).subList(0, page.size()), page, "font " + font);
-            same(App.statusTop(app.paint()) / HEIGHT[font], page.size(), "rows for font " + font);
+            same(rows(App.statusTop(app.paint()), font), page.size(), "rows for font " + font);
         }
         app.choose("Цвет", 1);
         Graphics g = app.paint();
@@ -755,29 +881,56 @@ public class ReaderTest {
         int ink = -1;
         for (Graphics.Op op : g.ops) if (op.kind.equals("text")) { ink = op.color; break; }
         check(brightness(night) < 64 && brightness(ink) > 128, "night: dark page, light text");
+        checkContrast(app, "night");
         app.choose("Цвет", 0);
         g = app.paint();
         same(0xFFFFFF, g.ops.get(0).color, "day: white page");
         same("fill", g.ops.get(0).kind, "page cleared first");
+        checkContrast(app, "day");
         app.command("Шрифт");
-        TestKit.command(app.display.getCurrent(), "Назад");
-        same(app.canvas, app.display.getCurrent(), "Назад closes the list");
+        app.key(SOFT2);
+        same(Arrays.asList(), app.menu(), "Назад closes the chooser");
         app.command("Выход");
         check(Lifecycle.destroyed(app.midlet), "Выход ends the reader");
         RecordStore.wipe();
 
-        // A long title is cut to the room left by the percent, and a repaint measures next to nothing.
+        // A long title is cut to the room left by the menu key and the percent, with an ellipsis.
         String longTitle = repeat("Длинное название книги ", 10);
         MIDlet.PROPERTIES.put("MIDlet-Name", longTitle);
         app = new App(book(utf8(text)), 128, 160, false);
-        int room = 128 - 3 * MARGIN - ADVANCE[0] * "0%".length();
-        same("0%|" + longTitle.substring(0, room / ADVANCE[0]) + "|", app.status(), "long title cut to fit");
+        int room = 128 - 6 * MARGIN - ADVANCE[0] * ("0%".length() + "Меню".length());
+        String cut = longTitle.substring(0, room / ADVANCE[0] - 1) + "…";
+        same("Меню|0%|" + cut + "|", app.status(), "long title cut to fit");
         app.paint();
         Font.measured = 0;
         app.paint();
-        check(Font.measured <= 3, "a repaint of the same page measures " + Font.measured + " times");
+        check(Font.measured <= 4, "a repaint of the same page measures " + Font.measured + " times");
         MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
         RecordStore.wipe();
+    }
+
+    /** The status text against the page: at least 4.5:1, as for small print. */
+    static void checkContrast(App app, String name) {
+        Graphics g = app.paint();
+        int top = App.statusTop(g);
+        int paper = g.ops.get(0).color;
+        for (Graphics.Op op : g.ops) {
+            if (op.kind.equals("text") && op.y > top) {
+                double a = luminance(op.color), b = luminance(paper);
+                double ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+                check(ratio >= 4.5, name + ": status text " + op.text + " contrast " + ratio);
+            }
+        }
+    }
+
+    static double luminance(int rgb) {
+        double l = 0;
+        double[] w = { 0.2126, 0.7152, 0.0722 };
+        for (int i = 0; i < 3; i++) {
+            double c = (rgb >> (16 - 8 * i) & 255) / 255.0;
+            l += w[i] * (c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4));
+        }
+        return l;
     }
 
     static int brightness(int rgb) { return ((rgb >> 16 & 255) + (rgb >> 8 & 255) + (rgb & 255)) / 3; }
@@ -799,7 +952,9 @@ public class ReaderTest {
             for (int k : new int[] { DOWN, UP, FIRE, '#', '*' }) app.key(k);
             TestKit.tap(app.canvas, 10, 10);
             same(shown, String.join(" ", app.page()), c[0] + ": keys change nothing");
-            same(Arrays.asList("Выход"), TestKit.labels(app.canvas), c[0] + ": only Выход");
+            app.key(SOFT1);
+            same(Arrays.asList("Меню", "Выход"), app.menu(), c[0] + ": only Выход");
+            app.key(SOFT2);
             check(RecordStore.listRecordStores() == null, c[0] + ": nothing saved");
             app.command("Выход");
             check(Lifecycle.destroyed(app.midlet), c[0] + ": Выход ends it");
@@ -823,9 +978,321 @@ public class ReaderTest {
             same("Жили-были дед да баба.", app.page().get(0), d[0] + ": first line");
             List<List<String>> pages = app.readOn();
             same(100, app.percent(), d[0] + ": reaches the end");
-            for (int i = 0; i < pages.size() && app.key(UP); i++) { }
-            same(pages.get(0), app.page(), d[0] + ": back at the start");
+            // the gap of a missing chunk pages back as a line of its own, so the pages may not line up
+            for (int i = 0; i < 2 * pages.size() && app.key(UP); i++) { }
+            same(pages.get(0).get(0), app.page().get(0), d[0] + ": back at the start");
+            same(0, app.percent(), d[0] + ": 0% there");
             RecordStore.wipe();
         }
+    }
+    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход");
+
+    /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
+    static void softKeys() throws Exception {
+        File f = book(utf8(prose(14, 30000, "\n")));
+        List<List<String>> pages = new App(f).readOn();
+        RecordStore.wipe();
+        for (int m = 0; m < TestKit.MAKERS.length; m++) {
+            TestKit.maker(m);
+            String mk = TestKit.MAKERS[m];
+            App app = new App(f);
+            for (int soft : new int[] { TestKit.SOFT_LEFT, TestKit.SOFT_RIGHT }) {
+                app.key(TestKit.code(soft));
+                same(MAIN_MENU, app.menu(), mk + ": soft key " + TestKit.code(soft) + " opens the menu");
+                app.key(TestKit.code(TestKit.SOFT_RIGHT));
+                same(Arrays.asList(), app.menu(), mk + ": the right soft key closes it");
+            }
+            same(pages.get(0), app.page(), mk + ": the menu leaves the page");
+            check(app.key(TestKit.code(TestKit.DOWN)), mk + ": Down still turns the page");
+            same(pages.get(1), app.page(), mk + ": the next page");
+            app.key(TestKit.code(TestKit.UP));
+            same(pages.get(0), app.page(), mk + ": Up turns back");
+            // every entry with this maker's arrows, select and soft keys
+            app.goTo("50");
+            same(50, app.percent(), mk + ": Перейти");
+            app.choose("Шрифт", 2);
+            check(app.page().get(0).length() <= maxChars(240, 2), mk + ": Шрифт");
+            app.choose("Цвет", 1);
+            same(0x000000, app.paint().ops.get(0).color, mk + ": Цвет");
+            app.choose("Кодировка", 1);
+            app.command("Кодировка");
+            same(1, app.selected(), mk + ": Кодировка");
+            app.key(TestKit.code(TestKit.SOFT_RIGHT));
+            app.command("Выход");
+            check(Lifecycle.destroyed(app.midlet), mk + ": Выход");
+            RecordStore.wipe();
+        }
+        TestKit.maker(0);
+
+        // Where no soft key reaches the reader: 0 opens, 2/8 move, 5 takes, digits and # set the percent.
+        App app = new App(f);
+        app.key('0');
+        same(MAIN_MENU, app.menu(), "0 opens the menu");
+        app.key('0');
+        same(Arrays.asList(), app.menu(), "0 closes it again");
+        app.key('0');
+        app.key('5');
+        same("Перейти, %", app.menu().get(0), "5 takes the selected entry");
+        app.key('3');
+        app.key('0');
+        app.key('#');
+        same(30, app.percent(), "digits then # go there");
+        app.key('0');
+        app.key('8');
+        app.key('8');
+        app.key('5');
+        same("Цвет", app.menu().get(0), "8 moves down the list");
+        app.key('8');
+        app.key('5');
+        same(0x000000, app.paint().ops.get(0).color, "night chosen from the keypad");
+        app.key('0');
+        app.key('2');
+        same(4, app.selected(), "2 from the top wraps to the last entry");
+        app.key('*');
+        same(Arrays.asList(), app.menu(), "* closes the menu");
+        RecordStore.wipe();
+
+        // Touch: the bar opens the menu, a tap takes an entry, taps outside or on Назад close it.
+        app = new App(f);
+        int bar = App.statusTop(app.paint());
+        List<String> first = app.page();
+        TestKit.tap(app.canvas, 10, bar + 4);
+        same(MAIN_MENU, app.menu(), "a tap on the bar opens the menu");
+        TestKit.tap(app.canvas, 120, 2);
+        same(Arrays.asList(), app.menu(), "a tap above the menu closes it");
+        same(first, app.page(), "and leaves the page");
+        TestKit.tap(app.canvas, 230, bar + 4);
+        same(MAIN_MENU, app.menu(), "the bar opens it on the right too");
+        TestKit.tap(app.canvas, 230, bar + 4);
+        same(Arrays.asList(), app.menu(), "Назад on the bar closes it");
+        TestKit.tap(app.canvas, 10, bar + 4);
+        Graphics.Op font = textOp(app.paint(), "Шрифт");
+        TestKit.tap(app.canvas, font.x, font.y + 2);
+        same("Шрифт", app.menu().get(0), "a tap on an entry opens it");
+        Graphics.Op large = textOp(app.paint(), "Крупный");
+        TestKit.tap(app.canvas, large.x, large.y + 2);
+        same(Arrays.asList(), app.menu(), "a tap on a choice takes it");
+        check(app.page().get(0).length() <= maxChars(240, 2), "the large font by touch");
+        TestKit.tap(app.canvas, 10, bar + 4);
+        Graphics.Op go = textOp(app.paint(), "Перейти");
+        TestKit.tap(app.canvas, go.x, go.y + 2);
+        for (String step : new String[] { "+10", "+10", "+1", "-1", "+1" }) {
+            Graphics.Op o = textOp(app.paint(), step);
+            TestKit.tap(app.canvas, o.x + 1, o.y + 2);
+        }
+        same(21, app.offered(), "the steps by touch");
+        Graphics.Op n = textOp(app.paint(), "21");
+        TestKit.tap(app.canvas, n.x + 1, n.y + 2);
+        same(21, app.percent(), "a tap on the percent goes there");
+        RecordStore.wipe();
+    }
+
+    static Graphics.Op textOp(Graphics g, String text) {
+        for (Graphics.Op op : g.ops) if (op.kind.equals("text") && op.text.equals(text)) return op;
+        throw new AssertionError("no " + text + " drawn in " + g.ops);
+    }
+
+    /** The encoding guess on real-looking Russian text, in each encoding and with the usual traps. */
+    static void guess() throws Exception {
+        String ru = prose(15, 60000, "\n");
+        String preface = repeat("This licence is plain ASCII text, as prefaces often are.\n", 820);
+        String heading = "ГЛАВА ПЕРВАЯ. ВОЙНА И МИР. КНЯЗЬ АНДРЕЙ БОЛКОНСКИЙ\n";
+        int half = ru.indexOf('\n', 30000) + 1;
+        Charset utf8 = StandardCharsets.UTF_8;
+        Object[][] cases = {
+            { "utf-8", ru, utf8 },
+            { "windows-1251", ru, CP1251 },
+            { "koi8-r", ru, KOI8R },
+            { "windows-1251 after a 46 KB ASCII preface", preface + ru, CP1251 },
+            { "koi8-r after a 46 KB ASCII preface", preface + ru, KOI8R },
+            { "utf-8 after a 46 KB ASCII preface", preface + ru, utf8 },
+            { "windows-1251 opening with an upper-case heading", heading + ru, CP1251 },
+            { "koi8-r opening with an upper-case heading", heading + ru, KOI8R },
+            { "plain ASCII", preface, utf8 },
+            { "utf-8 with a stray byte", null, utf8 },
+        };
+        for (Object[] c : cases) {
+            byte[] bytes;
+            String want;
+            if (c[1] == null) {
+                bytes = cat(utf8(ru.substring(0, half)), new byte[] { (byte) 0xFF }, utf8(ru.substring(half)));
+                want = ru.substring(0, half) + "?" + ru.substring(half);
+            } else {
+                // KOI8-R has no « » … —: what it cannot hold becomes '?' before it reaches the reader
+                bytes = ((String) c[1]).getBytes((Charset) c[2]);
+                want = new String(bytes, (Charset) c[2]);
+            }
+            App app = new App(book(bytes));
+            sameLines(wrap(want, maxChars(240, 1)), flat(app.readOn()), (String) c[0]);
+            RecordStore.wipe();
+        }
+        // The guess reads a few chunks, not the whole book.
+        App app = new App(book(utf8(preface + preface + preface + ru)));
+        int chunks = 0;
+        for (String k : app.loader.opens.keySet()) if (!k.equals("size")) chunks++;
+        check(chunks <= 5, "chunks read to open: " + app.loader.opens);
+        RecordStore.wipe();
+    }
+
+    /** Books of the same size, even of the same name, keep their own places in the one store. */
+    static void books() throws Exception {
+        byte[] a = utf8(prose(20, 40000, "\n"));
+        byte[] b = Arrays.copyOf(utf8(prose(21, 40000, "\n")), a.length);
+        b[b.length - 1] = '\n';
+        File fa = book(a), fb = book(b);
+        App app = new App(fa);
+        for (int i = 0; i < 5; i++) app.key(DOWN);
+        List<String> pageA = app.page();
+        app = new App(fb);
+        List<String> firstB = app.page();
+        check(!firstB.equals(pageA), "book B opens at its own start");
+        for (int i = 0; i < 3; i++) app.key(DOWN);
+        app.choose("Шрифт", 0);
+        List<String> pageB = app.page();
+        same(pageA, new App(fa).page(), "book A keeps its place and font");
+        same(pageB, new App(fb).page(), "book B keeps its own");
+        same(1, RecordStore.listRecordStores().length, "one record store for both");
+        // a different title is another book even with the same text
+        MIDlet.PROPERTIES.put("MIDlet-Name", "Другая книга.txt");
+        app = new App(fa);
+        same(0, app.percent(), "another title opens at the start");
+        MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
+        same(pageA, new App(fa).page(), "the first title still has its place");
+        RecordStore.wipe();
+
+        // The newest 16 books are kept; opening a book makes it new again.
+        app = new App(fa);
+        for (int i = 0; i < 5; i++) app.key(DOWN);
+        for (int k = 0; k < 15; k++) {
+            App o = new App(book(utf8(prose(100 + k, 3000, "\n"))));
+            o.key(DOWN);
+            if (k == 7) same(pageA, new App(fa).page(), "A is still kept");
+        }
+        for (int k = 15; k < 30; k++) new App(book(utf8(prose(100 + k, 3000, "\n")))).key(DOWN);
+        String store = RecordStore.listRecordStores()[0];
+        int kept = records(store).size();
+        check(kept >= 16 && kept <= 17, "records kept: " + kept);
+        check(new App(fa).percent() == 0, "A, the oldest, was let go");
+        RecordStore.wipe();
+    }
+
+    /** No empty row the text does not have, whatever the width, going either way. */
+    static void rows() throws Exception {
+        Random r = new Random(16);
+        StringBuilder sb = new StringBuilder();
+        for (int i = 0; i < 1500; i++) {
+            int words = 1 + r.nextInt(12);
+            for (int w = 0; w < words; w++) {
+                if (w > 0) sb.append(' ');
+                sb.append(WORDS[r.nextInt(WORDS.length)]);
+            }
+            // many writers leave a space before the line break
+            if (r.nextBoolean()) sb.append(' ');
+            sb.append(r.nextInt(3) == 0 ? "\r\n" : "\n");
+        }
+        String text = sb.toString();
+        for (int width : new int[] { 128, 176, 200, 240, 320, 360 }) {
+            for (int font = 0; font < 3; font++) {
+                String name = width + " px, font " + font;
+                App app = new App(book(utf8(text)), width, 320, false);
+                if (font != 1) app.choose("Шрифт", font);
+                List<List<String>> pages = app.readOn();
+                List<String> all = flat(pages);
+                check(!all.contains(""), name + ": an empty row at line " + all.indexOf(""));
+                sameLines(wrap(text, maxChars(width, font)), all, name);
+                for (int i = pages.size() - 2; i >= 0; i--) {
+                    app.key(UP);
+                    if (!pages.get(i).equals(app.page())) {
+                        same(pages.get(i), app.page(), name + ": page " + i + " going back");
+                        break;
+                    }
+                }
+                RecordStore.wipe();
+            }
+        }
+    }
+
+    /** A book at the converter's size limit in a 256 KB heap, and damaged "size" files. */
+    static void memory() throws Exception {
+        final long limit = Integer.MAX_VALUE;
+        final int chunks = (int) ((limit + CHUNK - 1) / CHUNK);
+        StringBuilder size = new StringBuilder();
+        for (int i = 0; i < chunks - 1; i++) size.append(CHUNK).append("\r\n");
+        size.append(limit - (long) (chunks - 1) * CHUNK).append("\r\n");
+        byte[] sizeFile = size.toString().getBytes(StandardCharsets.US_ASCII);
+        check(sizeFile.length > 900_000, "the size file alone is about 1 MB: " + sizeFile.length);
+        byte[][] texts = new byte[3][];
+        for (int i = 0; i < 3; i++) {
+            byte[] t = Arrays.copyOf(prose(30 + i, CHUNK, "\n").getBytes(CP1251), CHUNK);
+            t[CHUNK - 1] = '\n';
+            texts[i] = t;
+        }
+        Map<String, Integer> reads = new LinkedHashMap<>();
+        Loader loader = new Loader(readerJar.toURI().toURL(), false) {
+            @Override
+            public InputStream getResourceAsStream(String name) {
+                if (name.endsWith(".class") || name.startsWith("META-INF")) return super.getResourceAsStream(name);
+                reads.merge(name, 1, Integer::sum);
+                if (name.equals("size")) return new java.io.ByteArrayInputStream(sizeFile);
+                int i = Integer.parseInt(name);
+                byte[] t = texts[i % 3];
+                return new java.io.ByteArrayInputStream(t, 0, i == chunks - 1 ? (int) (limit % CHUNK) : CHUNK);
+            }
+        };
+        for (String c : new String[] { "Fobrent", "View", "Book", "Menu", "Store" }) Class.forName(c, true, loader);
+        Font.getDefaultFont();
+        String label = App.label(readerJar);
+        long before = TestKit.liveHeap();
+        long allocated = TestKit.allocated();
+        App app = new App(loader, 240, 320, label);
+        long opening = TestKit.allocated() - allocated;
+        long live = TestKit.liveHeap() - before;
+        check(opening < 256 * 1024, "opening allocates " + opening + " bytes");
+        check(live < 256 * 1024, "live heap after opening " + live + " bytes");
+        int chunkReads = 0;
+        for (String k : reads.keySet()) if (!k.equals("size")) chunkReads += reads.get(k);
+        check(chunkReads <= 8, "chunks read to open: " + reads);
+        List<String> first = app.page();
+        same(visibleLines(texts[0]).get(0), first.get(0), "the first page of the huge book");
+        app.goTo("50");
+        same(50, app.percent(), "half way");
+        for (int i = 0; i < 30; i++) app.key(DOWN);
+        for (int i = 0; i < 10; i++) app.key(UP);
+        app.goTo("100");
+        same(100, app.percent(), "the end");
+        live = TestKit.liveHeap() - before;
+        check(live < 256 * 1024, "live heap after reading " + live + " bytes");
+        app = null;
+        RecordStore.wipe();
+
+        // Damaged size files give a note, not a crash.
+        byte[] text = utf8(repeat("Жили-были дед да баба.\n", 800));
+        Object[][] damaged = {
+            { "a value too big for a number", "15360\r\n99999999999999999999\r\n" },
+            { "a value larger than a chunk", "20000\r\n" },
+            { "a short chunk in the middle", "15360\r\n300\r\n15360\r\n20\r\n" },
+            { "more chunks than a book can have", repeat("15360\r\n", 140000) + "20\r\n" },
+        };
+        for (Object[] d : damaged) {
+            Map<String, byte[]> files = new LinkedHashMap<>();
+            files.put("size", utf8((String) d[1]));
+            files.put("0", Arrays.copyOf(text, CHUNK));
+            files.put("1", Arrays.copyOfRange(text, CHUNK, text.length));
+            app = new App(jar(files));
+            String shown = String.join(" ", app.page());
+            check(shown.contains("Книга повреждена"), d[0] + ": says so: " + shown);
+            for (int k : new int[] { DOWN, UP, FIRE }) app.key(k);
+            same(shown, String.join(" ", app.page()), d[0] + ": keys change nothing");
+            app.key(SOFT1);
+            same(Arrays.asList("Меню", "Выход"), app.menu(), d[0] + ": only Выход");
+            app.key(SOFT2);
+            check(RecordStore.listRecordStores() == null, d[0] + ": nothing saved");
+            RecordStore.wipe();
+        }
+    }
+
+    /** The first lines of a single-byte Russian chunk as the reader wraps them at 240 px. */
+    static List<String> visibleLines(byte[] cp1251) {
+        return wrap(new String(cp1251, CP1251), maxChars(240, 1));
     }
 }

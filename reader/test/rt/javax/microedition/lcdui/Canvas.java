@@ -35,19 +35,27 @@ public abstract class Canvas extends Displayable {
     public int getKeyCode(int gameAction) { return 0; }
     public String getKeyName(int keyCode) { return "" + keyCode; }
 
-    /** Nokia-style codes: arrows -1..-4, select -5; 2/4/6/8/5 double as arrows. */
+    /**
+     * The arrows, select and soft keys of the maker TestKit plays; 2/4/6/8/5
+     * double as arrows. Codes the maker does not have are refused, as some
+     * phones do.
+     */
     public int getGameAction(int keyCode) {
+        int[] k = TestKit.keys;
+        int[] actions = { UP, DOWN, LEFT, RIGHT, FIRE };
+        for (int i = 0; i < actions.length; i++) if (k[i] == keyCode) return actions[i];
+        if (keyCode == k[TestKit.SOFT_LEFT] || keyCode == k[TestKit.SOFT_RIGHT] || keyCode == TestKit.CLEAR) return 0;
         switch (keyCode) {
-            case -1: case KEY_NUM2: return UP;
-            case -2: case KEY_NUM8: return DOWN;
-            case -3: case KEY_NUM4: return LEFT;
-            case -4: case KEY_NUM6: return RIGHT;
-            case -5: case KEY_NUM5: return FIRE;
+            case KEY_NUM2: return UP;
+            case KEY_NUM8: return DOWN;
+            case KEY_NUM4: return LEFT;
+            case KEY_NUM6: return RIGHT;
+            case KEY_NUM5: return FIRE;
             case KEY_NUM1: return GAME_A;
             case KEY_NUM3: return GAME_B;
             case KEY_NUM7: return GAME_C;
             case KEY_NUM9: return GAME_D;
-            case -6: case -7: case KEY_NUM0: case KEY_STAR: case KEY_POUND: return 0;
+            case KEY_NUM0: case KEY_STAR: case KEY_POUND: return 0;
             default: throw new IllegalArgumentException("key " + keyCode);
         }
     }

@@ -17,7 +17,9 @@ public class Display {
 
     public Displayable getCurrent() { return current; }
 
+    /** Like the strictest clients, shows no List or TextBox: a reader that needs one is stuck. */
     public void setCurrent(Displayable next) {
+        if (next instanceof List || next instanceof TextBox) throw new AssertionError("this client draws no " + next.getClass().getSimpleName());
         if (next == current) return;
         if (current instanceof Canvas) ((Canvas) current).hideNotify();
         if (current != null) current.shown = false;

@@ -1,5 +1,6 @@
 package javax.microedition.lcdui;
 
+import java.lang.management.ManagementFactory;
 import java.util.ArrayList;
 
 /** What a test does to the screen: size it, press keys, tap, pick menu items, paint. */
@@ -7,9 +8,44 @@ public final class TestKit {
     static int width = 240;
     static int height = 320;
 
+    /** Key codes of the makers: up, down, left, right, select, left soft, right soft. */
+    public static final int UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3, SELECT = 4, SOFT_LEFT = 5, SOFT_RIGHT = 6;
+    public static final int CLEAR = -8;
+    public static final String[] MAKERS = { "Nokia", "Motorola", "Siemens", "LG", "Motorola, soft keys 21/22" };
+    private static final int[][] KEYS = {
+        { -1, -2, -3, -4, -5, -6, -7 },
+        { -1, -6, -2, -5, -20, -21, -22 },
+        { -59, -60, -61, -62, -26, -1, -4 },
+        { -1, -2, -3, -4, -5, -202, -203 },
+        { -1, -2, -3, -4, -5, 21, 22 },
+    };
+    static int[] keys = KEYS[0];
+
     private TestKit() {}
 
     public static void screen(int w, int h) { width = w; height = h; }
+
+    /** Plays the keypad of MAKERS[i]. */
+    public static void maker(int i) { keys = KEYS[i]; }
+
+    /** The code of a key (UP ... SOFT_RIGHT) on the keypad played now. */
+    public static int code(int key) { return keys[key]; }
+
+    /** Live heap after full collections; run the JVM with -XX:+UseSerialGC for exact figures. */
+    public static long liveHeap() {
+        long used = Long.MAX_VALUE;
+        for (int i = 0; i < 3; i++) {
+            System.gc();
+            used = Math.min(used, ManagementFactory.getMemoryMXBean().getHeapMemoryUsage().getUsed());
+        }
+        return used;
+    }
+
+    /** Bytes this thread has allocated so far. */
+    public static long allocated() {
+        return ((com.sun.management.ThreadMXBean) ManagementFactory.getThreadMXBean())
+            .getThreadAllocatedBytes(Thread.currentThread().getId());
+    }
 
     /** Changes the screen size under a running canvas, as a rotation would. */
     public static void resize(Canvas c, int w, int h) { screen(w, h); c.sizeChanged(w, h); }
@@ -36,8 +72,9 @@ public final class TestKit {
         throw new AssertionError("no command " + label + " in " + labels(d));
     }
 
-    /** Fires a soft-key command by its label. */
+    /** Fires a soft-key command by its label; over a full-screen Canvas there is none to press. */
     public static void command(Displayable d, String label) {
+        if (d instanceof Canvas && ((Canvas) d).fullScreen) throw new AssertionError("no Commands on a full-screen Canvas");
         Command c = find(d, label);
         d.listener.commandAction(c, d);
     }

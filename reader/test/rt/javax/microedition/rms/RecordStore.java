@@ -3,8 +3,13 @@ package javax.microedition.rms;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.Map;
+import javax.microedition.midlet.MIDlet;
 
-/** In-memory record stores that outlive a MIDlet instance, as on a phone. */
+/**
+ * In-memory record stores that outlive a MIDlet instance, as on a phone.
+ * Like the strictest clients, stores are keyed by the MIDlet-1 label, so
+ * every book (all labelled "Fobrent") shares them.
+ */
 public class RecordStore {
     public static final int AUTHMODE_PRIVATE = 0;
     public static final int AUTHMODE_ANY = 1;
@@ -17,33 +22,41 @@ public class RecordStore {
 
     private RecordStore(String name) { this.name = name; }
 
+    /** The suite's label: what MIDlet-1 names first. */
+    private static String suite() {
+        String m = MIDlet.PROPERTIES.get("MIDlet-1");
+        return (m == null ? "" : m.split(",")[0].trim()) + "/";
+    }
+
     /** Test hook: forget every store. */
     public static synchronized void wipe() { STORES.clear(); }
 
     /** Test hook: how many times a store is open right now. */
     public static synchronized int openCount(String name) {
-        RecordStore rs = STORES.get(name);
+        RecordStore rs = STORES.get(suite() + name);
         return rs == null ? 0 : rs.opened;
     }
 
     public static synchronized String[] listRecordStores() {
-        return STORES.isEmpty() ? null : STORES.keySet().toArray(new String[0]);
+        ArrayList<String> out = new ArrayList<>();
+        for (String k : STORES.keySet()) if (k.startsWith(suite())) out.add(k.substring(suite().length()));
+        return out.isEmpty() ? null : out.toArray(new String[0]);
     }
 
     public static synchronized void deleteRecordStore(String name) throws RecordStoreException {
-        RecordStore rs = STORES.get(name);
+        RecordStore rs = STORES.get(suite() + name);
         if (rs == null) throw new RecordStoreNotFoundException(name);
         if (rs.opened > 0) throw new RecordStoreException("open");
-        STORES.remove(name);
+        STORES.remove(suite() + name);
     }
 
     public static synchronized RecordStore openRecordStore(String name, boolean create) throws RecordStoreException {
         if (name == null || name.length() == 0 || name.length() > 32) throw new IllegalArgumentException(name);
-        RecordStore rs = STORES.get(name);
+        RecordStore rs = STORES.get(suite() + name);
         if (rs == null) {
             if (!create) throw new RecordStoreNotFoundException(name);
             rs = new RecordStore(name);
-            STORES.put(name, rs);
+            STORES.put(suite() + name, rs);
         }
         rs.opened++;
         return rs;
@@ -107,5 +120,40 @@ public class RecordStore {
         if (n > 0) System.arraycopy(data, offset, r, 0, n);
         records.set(id - 1, r);
         version++;
+    }
+
+    /** Ids of the live records, newest first: callers may not count on any order. */
+    public synchronized RecordEnumeration enumerateRecords(RecordFilter filter, RecordComparator comparator,
+                                                           boolean keepUpdated) throws RecordStoreNotOpenException {
+        check();
+        if (filter != null || comparator != null || keepUpdated) throw new UnsupportedOperationException();
+        ArrayList<Integer> ids = new ArrayList<>();
+        for (int i = records.size(); i >= 1; i--) if (records.get(i - 1) != null) ids.add(i);
+        RecordStore store = this;
+        return new RecordEnumeration() {
+            int at;
+            boolean gone;
+            private void live() { if (gone) throw new IllegalStateException("destroyed"); }
+            public int numRecords() { live(); return ids.size(); }
+            public byte[] nextRecord() throws RecordStoreException { return store.getRecord(nextRecordId()); }
+            public int nextRecordId() throws InvalidRecordIDException {
+                live();
+                if (at >= ids.size()) throw new InvalidRecordIDException("end");
+                return ids.get(at++);
+            }
+            public byte[] previousRecord() throws RecordStoreException { return store.getRecord(previousRecordId()); }
+            public int previousRecordId() throws InvalidRecordIDException {
+                live();
+                if (at <= 0) throw new InvalidRecordIDException("start");
+                return ids.get(--at);
+            }
+            public boolean hasNextElement() { live(); return at < ids.size(); }
+            public boolean hasPreviousElement() { live(); return at > 0; }
+            public void reset() { at = 0; }
+            public void rebuild() {}
+            public void keepUpdated(boolean k) {}
+            public boolean isKeptUpdated() { return false; }
+            public void destroy() { gone = true; }
+        };
     }
 }

@@ -1,0 +1,4 @@
+package javax.microedition.rms;
+public interface RecordFilter {
+    public boolean matches(byte[] candidate);
+}
