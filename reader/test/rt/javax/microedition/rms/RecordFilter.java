@@ -1,4 +1,0 @@
-package javax.microedition.rms;
-public interface RecordFilter {
-    public boolean matches(byte[] candidate);
-}
