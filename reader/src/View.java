@@ -325,12 +325,7 @@ final class View extends Canvas {
     }
 
     protected void keyPressed(int key) {
-        int action = 0;
-        try {
-            action = getGameAction(key);
-        } catch (Exception e) {
-            // soft keys and other vendor codes may have no game action
-        }
+        int action = action(key);
         int soft = soft(key, action);
         if (menu != null) {
             act(menu.key(key, action, soft));
@@ -363,8 +358,21 @@ final class View extends Canvas {
         return 0;
     }
 
+    /** Held paging keys and arrows repeat; a held menu key must not open the menu and then pick. */
     protected void keyRepeated(int key) {
-        keyPressed(key);
+        int a = action(key);
+        if (soft(key, a) == 0 && (menu == null ? key != KEY_NUM0 : key < 0 && a != FIRE)) {
+            keyPressed(key);
+        }
+    }
+
+    private int action(int key) {
+        try {
+            return getGameAction(key);
+        } catch (Exception e) {
+            // soft keys and other vendor codes may have no game action
+            return 0;
+        }
     }
 
     protected void pointerPressed(int x, int y) {

@@ -1052,6 +1052,22 @@ public class ReaderTest {
         same(Arrays.asList(), app.menu(), "* closes the menu");
         RecordStore.wipe();
 
+        // Held keys: paging and moving repeat, opening and picking do not.
+        app = new App(f);
+        TestKit.hold(app.canvas, DOWN, 3);
+        same(pages.get(4), app.page(), "a held Down turns a page per repeat");
+        TestKit.hold(app.canvas, SOFT1, 3);
+        same(MAIN_MENU, app.menu(), "a held soft key opens the menu and nothing more");
+        TestKit.hold(app.canvas, DOWN, 2);
+        same(3, app.selected(), "a held Down moves down the menu");
+        TestKit.hold(app.canvas, FIRE, 3);
+        same("Кодировка", app.menu().get(0), "a held select picks once");
+        app.key(SOFT2);
+        TestKit.hold(app.canvas, '0', 3);
+        same(MAIN_MENU, app.menu(), "a held 0 opens the menu once");
+        app.key(SOFT2);
+        RecordStore.wipe();
+
         // Touch: the bar opens the menu, a tap takes an entry, taps outside or on Назад close it.
         app = new App(f);
         int bar = App.statusTop(app.paint());

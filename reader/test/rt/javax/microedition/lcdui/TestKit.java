@@ -57,6 +57,13 @@ public final class TestKit {
     }
 
     public static void key(Canvas c, int code) { c.keyPressed(code); c.keyReleased(code); }
+
+    /** Holds a key down for n repeats. */
+    public static void hold(Canvas c, int code, int n) {
+        c.keyPressed(code);
+        for (int i = 0; i < n; i++) c.keyRepeated(code);
+        c.keyReleased(code);
+    }
     public static void tap(Canvas c, int x, int y) { c.pointerPressed(x, y); c.pointerReleased(x, y); }
     public static boolean fullScreen(Canvas c) { return c.fullScreen; }
     public static int repaints(Canvas c) { return c.repaints; }
