@@ -75,6 +75,7 @@ public class ReaderTest {
             case "books": books(); break;
             case "rows": rows(); break;
             case "memory": memory(); break;
+            case "package": realBook(args[3], args[4]); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         if (failures > 0) {
@@ -1310,5 +1311,27 @@ public class ReaderTest {
     /** The first lines of a single-byte Russian chunk as the reader wraps them at 240 px. */
     static List<String> visibleLines(byte[] cp1251) {
         return wrap(new String(cp1251, CP1251), maxChars(240, 1));
+    }
+
+    /**
+     * A book the converter made: the jar's own manifest names it, and its pages are the
+     * source's text in the charset given. Here readerJar is that book's jar.
+     */
+    static void realBook(String source, String charset) throws Exception {
+        String name;
+        try (JarFile j = new JarFile(readerJar)) { name = j.getManifest().getMainAttributes().getValue("MIDlet-Name"); }
+        MIDlet.PROPERTIES.put("MIDlet-Name", name);
+        String text = new String(java.nio.file.Files.readAllBytes(new File(source).toPath()), Charset.forName(charset));
+        for (int[] s : new int[][] { { 128, 160 }, { 240, 320 }, { 360, 640 } }) {
+            String at = charset + " at " + s[0] + "x" + s[1];
+            App app = new App(readerJar, s[0], s[1], false);
+            check(app.status().contains(name.substring(0, Math.min(4, name.length()))), at + ": the title: " + app.status());
+            sameLines(wrap(text, maxChars(s[0], 1)), flat(app.readOn()), at + ": the whole text");
+            app.goTo("50");
+            same(50, app.percent(), at + ": Перейти 50");
+            List<String> half = app.page();
+            same(half, new App(readerJar, s[0], s[1], false).page(), at + ": reopened at its place");
+            RecordStore.wipe();
+        }
     }
 }
