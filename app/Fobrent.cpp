@@ -11,6 +11,7 @@
 #include "program_run.h"
 #include "qt_run_ui.h"
 #include "run.h"
+#include "signals.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void neutraliseQtScaling() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  installSignalHandling();
   // Read before any window or display is touched: the command line needs neither.
   const CommandLine command = parseCommandLine({argv + 1, argv + argc});
   if (command.action != CommandLine::Action::Dialog) return runCommandLine(command);

@@ -6,17 +6,22 @@
 #include <filesystem>
 
 #include "book_package.h"
+#include "cleanup_guard.h"
+#include "folder_lock.h"
 #include "run_error.h"
 #include "safe_file.h"
+#include "signals.h"
 #include "source_check.h"
 
 namespace {
 
-// The bar's position as the run last set it, which its steps of 10 start from.
+// The bar's position as the run last set it, which its steps of 10 start from. Every move is
+// also where a noted signal stops the run.
 class Progress {
  public:
   explicit Progress(RunUi& ui) : ui_(ui) {}
   void set(int position) {
+    throwIfSignalled();
     position_ = position;
     ui_.showPosition(position);
   }
@@ -38,6 +43,12 @@ class SplitOnScreen : public SplitProgress {
   Progress& progress_;
 };
 
+// Sets the step under way, first stopping the run if a signal was noted.
+void beginStep(RunState& state, int step) {
+  throwIfSignalled();
+  state.step = step;
+}
+
 bool namesExistingFile(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -48,10 +59,129 @@ void enterProgramFolder(const std::filesystem::path& folder) {
     throw fileError("FolderError", "Не удалось перейти в папку", folder, errno);
 }
 
-bool bookFolderExists(const std::string& book, const std::filesystem::path& out) {
+bool bookFolderExists(const BookNames& names) {
   // Anything standing under the name, even a dangling link, would stop the book's last rename.
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(bookFolder(book, out), ec));
+  return std::filesystem::exists(std::filesystem::symlink_status(names.folder, ec));
+}
+
+// Returns the refusal for a book name that no book may have, or NoSource when it may.
+Message refusalOfName(const std::string& book) {
+  if (hasControlCharacter(book)) return Message::ControlInName;
+  if (book.size() > kMaxBookName) return Message::NameTooLong;
+  if (looksLikeStaging(book)) return Message::ReservedName;
+  return Message::NoSource;
+}
+
+// Steps 10 to 24: writes the book from the open source and puts it in place. Returns the
+// message to end with. Whatever it wrote is taken back unless the book is in place.
+Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source) {
+  CleanupGuard guard(state.names, lastChunkFor(source.size()));
+
+  beginStep(state, 10);
+  SplitOnScreen splitProgress(ui, progress);
+  state.split = splitSource(source, splitProgress);
+
+  ui.showStage(texts::kPreparing);
+  progress.advance();
+
+  beginStep(state, 12);
+  copyTemplate(state.names, state.templateFile);
+  progress.advance();
+
+  beginStep(state, 13);
+  writeSizeFile(state.split);
+  progress.advance();
+
+  beginStep(state, 14);
+  writeListFile(state.names, state.split.lastChunk);
+  progress.advance();
+
+  beginStep(state, 15);
+  if (createFolders(state.names)) guard.outWasMade();
+
+  ui.showStage(texts::kWriting);
+  progress.advance();
+
+  // The archive is built in-process and is complete when this returns: no wait is needed.
+  beginStep(state, 18);
+  buildArchive(state.names, state.packLevel);
+  progress.advance();
+  progress.advance();
+
+  beginStep(state, 20);
+  writeDescriptor(state.names, *state.fileSystem);
+
+  ui.showStage(texts::kForming);
+  progress.advance();
+
+  beginStep(state, 22);
+  if (!placeBook(state.names)) {
+    // Someone made the book by other means while we worked; theirs stays.
+    guard.finish();
+    return Message::BookExists;
+  }
+  guard.commit();
+
+  ui.showStage(texts::kDeleting);
+  progress.advance();
+
+  beginStep(state, 24);
+  guard.finish();
+
+  ui.showStage(texts::kFinishing);
+  progress.set(kProgressMaximum);
+  return Message::Done;
+}
+
+// The whole run up to its last box. Returns the message to end with, once the program folder
+// has been let go.
+Message convert(RunUi& ui, RunState& state) {
+  Progress progress(ui);
+  ui.showStage(texts::kConnecting);
+  progress.set(10);
+
+  state.step = 5;
+  state.fileSystem = std::make_unique<FileSystemObject>();
+
+  state.step = 6;
+  state.sourcePath = ui.chooseSource(state.programFolder);
+  if (!namesExistingFile(state.sourcePath)) return Message::NoSource;
+
+  // Every check of the source comes before anything is written.
+  state.step = 7;
+  state.names = bookNamesOf(bookNameOf(state.sourcePath), state.outFolder);
+  if (Message refusal = refusalOfName(state.names.book); refusal != Message::NoSource)
+    return refusal;
+  // Opening tells a source we may not read, and one swapped for a FIFO since the dialog. The
+  // same open file is cut later, so what was checked is what is cut.
+  InFile source(state.sourcePath);
+  if (!source.isRegular()) return Message::NoSource;
+  if (tooLargeForBook(source.size())) return Message::TooLarge;
+  if (sizeUnknown(source)) return Message::SizeUnknown;
+  int32_t lastChunk = lastChunkFor(source.size());
+
+  state.step = 8;
+  enterProgramFolder(state.programFolder);
+
+  // Starts in one program folder take turns, so their temporary files never mix.
+  state.step = 9;
+  FolderLock lock;
+  if (!lock.tryTake(state.programFolder)) {
+    ui.showStage(texts::kWaiting);
+    lock.take();
+    ui.showStage(texts::kConnecting);
+  }
+  if (bookFolderExists(state.names)) return Message::BookExists;
+  if (meetsProgramFiles(state.names, lastChunk, state.templateFile)) return Message::ProgramName;
+  // The run would overwrite or delete a source lying under one of its own names.
+  if (isAnyOf(source.device(), source.inode(), namesTheRunTouches(state.names, lastChunk)))
+    return Message::SourceInTheWay;
+
+  // From here on the run writes: a signal is taken back at the next step rather than at once.
+  SignalWatch watch;
+  sweepLeftovers(state.outFolder, state.templateFile, source.device(), source.inode());
+  return writeBook(ui, state, progress, source);
 }
 
 }  // namespace
@@ -65,8 +195,12 @@ std::string stepDescription(int step) {
   switch (step) {
     case 5:
       return "создание файлового объекта";
+    case 7:
+      return "проверка исходного файла";
     case 8:
       return "переход в папку программы";
+    case 9:
+      return "блокировка папки программы";
     case 10:
       return "разбивка на куски";
     case 12:
@@ -91,110 +225,13 @@ std::string stepDescription(int step) {
 }
 
 void runConversion(RunUi& ui, RunState& state) {
-  Progress progress(ui);
-  ui.showStage(texts::kConnecting);
-  progress.set(10);
-
-  state.step = 5;
-  state.fileSystem = std::make_unique<FileSystemObject>();
-
-  state.step = 6;
-  state.sourcePath = ui.chooseSource(state.programFolder);
-  if (!namesExistingFile(state.sourcePath)) return ui.showMessage(Message::NoSource);
-
-  // Every check of the source comes before anything is written.
-  state.step = 7;
-  state.bookName = bookNameOf(state.sourcePath);
-  if (hasControlCharacter(state.bookName)) return ui.showMessage(Message::ControlInName);
-  if (state.bookName.size() > kMaxBookName) return ui.showMessage(Message::NameTooLong);
-  if (looksLikeStaging(state.bookName)) return ui.showMessage(Message::ReservedName);
-  {
-    // Opening tells a source we may not read, and one swapped for a FIFO since the dialog.
-    InFile source(state.sourcePath);
-    if (!source.isRegular()) return ui.showMessage(Message::NoSource);
-    state.sourceSize = source.size();
-    state.sourceDevice = source.device();
-    state.sourceInode = source.inode();
-  }
-  if (tooLargeForBook(state.sourceSize)) return ui.showMessage(Message::TooLarge);
-  state.lastChunk = lastChunkFor(state.sourceSize);
-
-  // Starts in one program folder take turns, so their temporary files never mix.
-  state.step = 8;
-  enterProgramFolder(state.programFolder);
-  if (!state.lock.tryTake(state.programFolder)) {
-    ui.showStage(texts::kWaiting);
-    state.lock.take();
-    ui.showStage(texts::kConnecting);
-  }
-
-  state.step = 9;
-  if (bookFolderExists(state.bookName, state.outFolder)) return ui.showMessage(Message::BookExists);
-  // The run would overwrite or delete a source lying under one of its own names.
-  if (isAnyOf(state.sourceDevice, state.sourceInode,
-              namesTheRunTouches(state.bookName, state.lastChunk, state.outFolder)))
-    return ui.showMessage(Message::SourceInTheWay);
-
-  // From here on a failure takes back whatever the run has written, so the next start is free.
+  Message last = Message::NoSource;
   try {
-    state.step = 10;
-    SplitOnScreen splitProgress(ui, progress);
-    state.split = splitSource(state.sourcePath, splitProgress, state.sourceSize);
-
-    ui.showStage(texts::kPreparing);
-    progress.advance();
-
-    state.step = 12;
-    copyTemplate(state.bookName, state.templateFile);
-    progress.advance();
-
-    state.step = 13;
-    writeSizeFile(state.split);
-    progress.advance();
-
-    state.step = 14;
-    writeListFile(state.bookName, state.split.lastChunk);
-    progress.advance();
-
-    state.step = 15;
-    createFolders(state.bookName, &state.madeOutFolder, state.outFolder);
-
-    ui.showStage(texts::kWriting);
-    progress.advance();
-
-    // The archive is built in-process and is complete when this returns: no wait is needed.
-    state.step = 18;
-    buildArchive(state.bookName, state.packLevel);
-    progress.advance();
-    progress.advance();
-
-    state.step = 20;
-    writeDescriptor(state.bookName, *state.fileSystem);
-
-    ui.showStage(texts::kForming);
-    progress.advance();
-
-    state.step = 22;
-    if (!placeBook(state.bookName, state.outFolder)) {
-      // Someone made the book by other means while we worked; theirs stays.
-      discardBook(state.bookName, state.lastChunk, state.madeOutFolder, state.outFolder);
-      return ui.showMessage(Message::BookExists);
-    }
-  } catch (...) {
-    // The splitter cuts only the size that was checked, so no chunk lies past lastChunk.
-    discardBook(state.bookName, state.lastChunk, state.madeOutFolder, state.outFolder);
-    throw;
+    last = convert(ui, state);
+  } catch (const Interrupted&) {
+    // What the run wrote has been taken back on the way here.
+    endBySignal();
   }
-
-  ui.showStage(texts::kDeleting);
-  progress.advance();
-
-  state.step = 24;
-  removeTemporaries(state.bookName, state.split.lastChunk);
-
-  ui.showStage(texts::kFinishing);
-  progress.set(kProgressMaximum);
-
-  state.step = 26;
-  ui.showMessage(Message::Done);
+  if (last == Message::Done) state.step = 26;
+  ui.showMessage(last);
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "book_package.h"
+#include "book_names.h"
+#include "deflate_pool.h"
 #include "file_system_object.h"
-#include "folder_lock.h"
 #include "run_texts.h"
 #include "splitter.h"
 
@@ -42,15 +40,9 @@ struct RunState {
   int packLevel = kPackLevel;
   std::unique_ptr<FileSystemObject> fileSystem;
   std::string sourcePath;  // as the dialog returned it
-  std::string bookName;    // the file-name part of sourcePath, extension kept
+  BookNames names;         // the book's name and every name formed from it
   SplitResult split;       // source size, last chunk index, chunk fill
   int step = 0;            // the step under way, named when an error ends the run
-  int64_t sourceSize = 0;  // the source's size when it was checked
-  int32_t lastChunk = 0;   // the last chunk file that size gives
-  dev_t sourceDevice = 0;  // with sourceInode, tells the source from the run's own files
-  ino_t sourceInode = 0;
-  bool madeOutFolder = false;  // "out" is this run's, so a failed run takes it back
-  FolderLock lock;  // on the program folder, from before the book check to the end of the process
 };
 
 // Returns the file-name part of path: everything after the last '/'.
@@ -59,5 +51,7 @@ std::string bookNameOf(const std::string& path);
 // Returns a short description of run step n, for the error box.
 std::string stepDescription(int step);
 
-// Performs one conversion from the dialog to the final message. Throws RunError.
+// Performs one conversion from the dialog to the final message. Throws RunError, after taking
+// back what it wrote and letting the program folder go. Ends the program on SIGTERM, SIGINT or
+// SIGHUP once it has taken back what it wrote.
 void runConversion(RunUi& ui, RunState& state);

@@ -22,6 +22,8 @@ enum class Message {
   ReservedName,    // the file name would pass for a book being assembled
   TooLarge,        // the source is too large for a book
   SourceInTheWay,  // the source lies under one of the run's own names
+  ProgramName,     // the book's names would land on the program's own files
+  SizeUnknown,     // the source says it is empty yet has content
   Done,            // M3: the book is made
 };
 

@@ -15,7 +15,7 @@ class NoProgress : public SplitProgress {
 }  // namespace
 
 std::string convertBook(const std::filesystem::path& source) {
-  std::string book = source.filename().string();
+  BookNames book = bookNamesOf(source.filename().string());
   NoProgress progress;
   SplitResult split = splitSource(source, progress);
   copyTemplate(book);
@@ -23,5 +23,5 @@ std::string convertBook(const std::filesystem::path& source) {
   writeListFile(book, split.lastChunk);
   buildArchive(book);
   writeDescriptor(book, FileSystemObject());
-  return book;
+  return book.book;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cctype>
 #include <cerrno>
@@ -10,19 +11,10 @@
 
 #include "archiver.h"
 #include "line_list.h"
+#include "manifest.h"
 #include "run_error.h"
 #include "safe_file.h"
 #include "splitter.h"
-
-std::string jarName(const std::string& book) { return book + ".jar"; }
-std::string jadName(const std::string& book) { return book + ".jad"; }
-std::string listName(const std::string& book) { return book + ".lst"; }
-std::filesystem::path bookFolder(const std::string& book, const std::filesystem::path& out) {
-  return out / book;
-}
-std::filesystem::path stagingFolder(const std::string& book, const std::filesystem::path& out) {
-  return out / ("." + book + ".partial");
-}
 
 bool looksLikeStaging(const std::string& book) {
   static const std::string kSuffix = ".partial";
@@ -32,7 +24,8 @@ bool looksLikeStaging(const std::string& book) {
 
 namespace {
 
-const char kSizeName[] = "size";
+// The longest list file a book under 2 GiB has: 139811 chunk names and "size".
+constexpr int64_t kMaxListBytes = 2 << 20;
 
 // Returns true when entry is the temporary libzip makes beside the jar at zip_close: "JAR.XXXXXX".
 bool isArchiveTemporary(const std::string& entry, const std::string& jar) {
@@ -43,19 +36,96 @@ bool isArchiveTemporary(const std::string& entry, const std::string& jar) {
   return true;
 }
 
+// Returns true when entry is one of the temporaries a start for the book leaves when killed.
+bool isTemporaryOf(const std::string& entry, const BookNames& names) {
+  bool left = isArchiveTemporary(entry, names.jar);
+  for (const std::string& name : {std::string(kSizeName), names.list, names.jar, names.jad})
+    left = left || isTemporaryFor(entry, name);
+  return left;
+}
+
 // Returns the temporaries a killed start may have left in the working folder for the book.
-std::vector<std::filesystem::path> leftTemporaries(const std::string& book) {
+std::vector<std::filesystem::path> leftTemporaries(const BookNames& names) {
   std::vector<std::filesystem::path> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    bool left = isArchiveTemporary(entry, jarName(book));
-    for (const std::string& name :
-         {std::string(kSizeName), listName(book), jarName(book), jadName(book)})
-      left = left || isTemporaryFor(entry, name);
-    if (left) found.push_back(entry);
+    if (isTemporaryOf(entry, names)) found.push_back(entry);
   }
   return found;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Returns true when name is a chunk file's: a decimal number without leading zeros.
+bool isChunkName(const std::string& name) {
+  return !name.empty() && name.size() <= 10 &&
+         name.find_first_not_of("0123456789") == std::string::npos &&
+         (name.size() == 1 || name[0] != '0');
+}
+
+// Returns true when the regular file at path holds exactly what a list file holds.
+bool holdsAList(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxListBytes)
+    return false;
+  std::string text;
+  try {
+    text = readWholeFile(path);
+  } catch (const RunError&) {
+    return false;
+  }
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) return false;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines.size() >= 2 && lines == listLines(static_cast<int32_t>(lines.size() - 2));
+}
+
+// Removes what lies at name unless it is the file (device, inode) or a folder.
+void removeUnless(const std::filesystem::path& name, dev_t device, ino_t inode) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  if (st.st_dev == device && st.st_ino == inode) return;
+  removeFile(name);
+}
+
+// Returns true when the file (device, inode) lies somewhere under folder.
+bool holdsFile(const std::filesystem::path& folder, dev_t device, ino_t inode) {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode)
+      return true;
+  }
+  return false;
+}
+
+void sweepStagingFolders(const std::filesystem::path& out, dev_t device, ino_t inode) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(out, ec)) return;
+  for (std::filesystem::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!looksLikeStaging(it->path().filename().string())) continue;
+    if (holdsFile(it->path(), device, inode)) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(it->path(), ignored);
+  }
+}
+
+// Returns the folder's entries, read before any of them is removed.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+  std::vector<std::string> entries;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(it->path().filename().string());
+  return entries;
 }
 
 }  // namespace
@@ -64,111 +134,149 @@ int32_t lastChunkFor(int64_t size) {
   return size <= 0 ? 0 : static_cast<int32_t>((size - 1) / kChunkSize);
 }
 
-std::vector<std::filesystem::path> namesTheRunTouches(const std::string& book, int32_t lastChunk,
-                                                      const std::filesystem::path& out) {
-  std::vector<std::filesystem::path> names;
-  for (int32_t j = 0; j <= lastChunk; ++j) names.push_back(chunkName(j));
-  for (const std::string& name : {std::string(kSizeName), listName(book), jarName(book),
-                                  jadName(book), std::string(kTemplateName)})
-    names.push_back(name);
-  for (const std::filesystem::path& left : leftTemporaries(book)) names.push_back(left);
-  std::filesystem::path staging = stagingFolder(book, out);
-  names.push_back(staging);
+std::vector<std::filesystem::path> namesTheRunTouches(const BookNames& names, int32_t lastChunk) {
+  std::vector<std::filesystem::path> touched;
+  for (int32_t j = 0; j <= lastChunk; ++j) touched.push_back(chunkName(j));
+  for (const std::string& name :
+       {std::string(kSizeName), names.list, names.jar, names.jad, std::string(kTemplateName)})
+    touched.push_back(name);
+  for (const std::filesystem::path& left : leftTemporaries(names)) touched.push_back(left);
+  touched.push_back(names.staging);
   std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(staging, ec);
+  for (auto it = std::filesystem::recursive_directory_iterator(names.staging, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    names.push_back(it->path());
-  return names;
+    touched.push_back(it->path());
+  return touched;
 }
 
-void copyTemplate(const std::string& book, const std::filesystem::path& templateFile) {
-  copyFileAtomically(templateFile, jarName(book));
+void sweepLeftovers(const std::filesystem::path& out, const std::filesystem::path& templateFile,
+                    dev_t device, ino_t inode) {
+  std::vector<std::string> entries = entriesOf(".");
+  for (const std::string& entry : entries) {
+    bool left = isChunkName(entry) || entry == kSizeName || isTemporaryFor(entry, kSizeName);
+    // ".X.lst.XXXXXX": a list file that was never put in place.
+    if (entry.size() > 12 && entry[0] == '.')
+      left = left || (endsWith(entry.substr(0, entry.size() - 7), ".lst") &&
+                      isTemporaryFor(entry, entry.substr(1, entry.size() - 8)));
+    if (left) removeUnless(entry, device, inode);
+  }
+  for (const std::string& entry : entries) {
+    if (!endsWith(entry, ".lst") || !holdsAList(entry)) continue;
+    BookNames names = bookNamesOf(entry.substr(0, entry.size() - 4), out);
+    // A list planted as "Fobrent.lst" must not take the template with it.
+    if (meetsProgramFiles(names, 0, templateFile)) continue;
+    removeUnless(names.list, device, inode);
+    removeUnless(names.jar, device, inode);
+    removeUnless(names.jad, device, inode);
+    for (const std::string& other : entries)
+      if (isTemporaryOf(other, names)) removeUnless(other, device, inode);
+  }
+  sweepStagingFolders(out, device, inode);
+}
+
+void copyTemplate(const BookNames& names, const std::filesystem::path& templateFile) {
+  copyFileAtomically(templateFile, names.jar);
+  // Checked here, under its own name: a broken template would otherwise surface while packing,
+  // reported under the copy's name.
+  int code = 0;
+  zip_t* za = zip_open(templateFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (za != nullptr) return zip_discard(za);
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string reason = zip_error_strerror(&error);
+  int err = zip_error_code_system(&error);
+  zip_error_fini(&error);
+  throw RunError("FileCopyError", "Шаблон " + quotedPath(templateFile) + " повреждён: " + reason,
+                 err);
 }
 
 std::vector<std::string> listLines(int32_t lastChunk) {
   std::vector<std::string> lines;
   for (int32_t j = 0; j <= lastChunk; ++j) lines.push_back(chunkName(j));
-  lines.push_back("size");
+  lines.push_back(kSizeName);
   return lines;
 }
 
-void writeListFile(const std::string& book, int32_t lastChunk) {
-  saveLineList(listName(book), listLines(lastChunk));
+void writeListFile(const BookNames& names, int32_t lastChunk) {
+  saveLineList(names.list, listLines(lastChunk));
 }
 
-void createFolders(const std::string& book, bool* madeOut, const std::filesystem::path& out) {
+bool createFolders(const BookNames& names) {
+  bool madeOut = false;
   // "out" usually exists from an earlier book.
-  if (::mkdir(out.c_str(), 0777) == 0) {
-    if (madeOut != nullptr) *madeOut = true;
+  if (::mkdir(names.out.c_str(), 0777) == 0) {
+    madeOut = true;
   } else if (errno != EEXIST) {
-    throw fileError("FolderError", "Не удалось создать папку", out, errno);
+    throw fileError("FolderError", "Не удалось создать папку", names.out, errno);
+  } else if (std::error_code ec; !std::filesystem::is_directory(names.out, ec)) {
+    throw RunError(
+        "FolderError",
+        "Папка для книг " + quotedPath(names.out) + " занята файлом: " + systemReason(ENOTDIR),
+        ENOTDIR);
   }
-  std::filesystem::path staging = stagingFolder(book, out);
   // We hold the folder's lock, so a staging folder here was left by a killed start.
   std::error_code ec;
-  std::filesystem::remove_all(staging, ec);
-  if (ec) throw fileError("FolderError", "Не удалось удалить папку", staging, ec.value());
-  if (::mkdir(staging.c_str(), 0777) != 0)
-    throw fileError("FolderError", "Не удалось создать папку", staging, errno);
+  std::filesystem::remove_all(names.staging, ec);
+  if (ec) throw fileError("FolderError", "Не удалось удалить папку", names.staging, ec.value());
+  if (::mkdir(names.staging.c_str(), 0777) != 0)
+    throw fileError("FolderError", "Не удалось создать папку", names.staging, errno);
+  return madeOut;
 }
 
-void buildArchive(const std::string& book, int level) {
-  addListedFiles(jarName(book), listName(book), book, availableCores(), level);
+void buildArchive(const BookNames& names, int level) {
+  addListedFiles(names.jar, names.list, names.book, availableCores(), level);
 }
 
-std::string descriptorText(const std::string& book, int32_t jarSize) {
+std::string descriptorText(const BookNames& names, int32_t jarSize) {
   return "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"
          "MIDlet-Jar-Size: " +
          std::to_string(jarSize) +
          "\n"
          "MIDlet-Jar-URL: " +
-         jarName(book) +
+         jarUrl(names.jar) +
          "\n"
          "MIDlet-Name: " +
-         book +
+         names.book +
          "\n"
          "MIDlet-Vendor: Zorq\n"
          "MIDlet-Version: 2.1\n";
 }
 
-void writeDescriptor(const std::string& book, const FileSystemObject& fso) {
-  int64_t size = fso.GetFile(jarName(book)).size();
-  if (size > INT32_MAX)
-    throw fileError("FileSystemError", "Архив слишком велик", jarName(book), EFBIG);
+void writeDescriptor(const BookNames& names, const FileSystemObject& fso) {
+  int64_t size = fso.GetFile(names.jar).size();
+  if (size > INT32_MAX) throw fileError("FileSystemError", "Архив слишком велик", names.jar, EFBIG);
   // The whole text is one line of a line list, so it ends with LF CR LF.
-  saveLineList(jadName(book), {descriptorText(book, static_cast<int32_t>(size))});
+  saveLineList(names.jad, {descriptorText(names, static_cast<int32_t>(size))});
 }
 
-bool placeBook(const std::string& book, const std::filesystem::path& out) {
-  std::filesystem::path staging = stagingFolder(book, out);
-  moveFile(jadName(book), staging / jadName(book));
-  moveFile(jarName(book), staging / jarName(book));
+bool placeBook(const BookNames& names) {
+  moveFile(names.jad, names.staging / names.jad);
+  moveFile(names.jar, names.staging / names.jar);
   // libzip renames its temporary into place unsynced; a power loss must not leave a torn jar.
-  syncToDisk(staging / jadName(book));
-  syncToDisk(staging / jarName(book));
-  syncToDisk(staging);
-  if (!moveFolderIfAbsent(staging, bookFolder(book, out))) return false;
+  syncToDisk(names.staging / names.jad);
+  syncToDisk(names.staging / names.jar);
+  syncToDisk(names.staging);
+  if (!moveFolderIfAbsent(names.staging, names.folder)) return false;
   // The book is whole and in place by now; a late flush failure of "out" must not undo it.
   try {
-    syncToDisk(out);
+    syncToDisk(names.out);
   } catch (const RunError&) {
   }
   return true;
 }
 
-void removeTemporaries(const std::string& book, int32_t lastChunk) {
+void removeTemporaries(const BookNames& names, int32_t lastChunk) {
   for (int32_t j = 0; j <= lastChunk; ++j) removeFile(chunkName(j));
-  removeFile(listName(book));
+  removeFile(names.list);
   removeFile(kSizeName);
-  for (const std::filesystem::path& left : leftTemporaries(book)) removeFile(left);
+  for (const std::filesystem::path& left : leftTemporaries(names)) removeFile(left);
 }
 
-void discardBook(const std::string& book, int32_t lastChunk, bool madeOut,
-                 const std::filesystem::path& out) {
-  removeTemporaries(book, lastChunk);
-  removeFile(jarName(book));
-  removeFile(jadName(book));
+void discardBook(const BookNames& names, int32_t lastChunk, bool madeOut) {
+  removeTemporaries(names, lastChunk);
+  removeFile(names.jar);
+  removeFile(names.jad);
   std::error_code ec;
-  std::filesystem::remove_all(stagingFolder(book, out), ec);
-  if (madeOut) ::rmdir(out.c_str());
+  std::filesystem::remove_all(names.staging, ec);
+  if (madeOut) ::rmdir(names.out.c_str());
 }

@@ -14,8 +14,11 @@ const char kLockFailed[] = "Не удалось заблокировать па�
 
 }  // namespace
 
-FolderLock::~FolderLock() {
+FolderLock::~FolderLock() { release(); }
+
+void FolderLock::release() {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 bool FolderLock::tryTake(const std::filesystem::path& folder) {

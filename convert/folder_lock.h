@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-// An advisory lock on a folder, held until this object is destroyed. Starts that share a
-// program folder take it so that their temporary files never mix. The lock writes nothing.
+// An advisory lock on a folder, held until release() or until this object is destroyed. Starts that
+// share a program folder take it so that their temporary files never mix. The lock writes nothing.
 class FolderLock {
  public:
   FolderLock() = default;
@@ -16,6 +16,8 @@ class FolderLock {
   bool tryTake(const std::filesystem::path& folder);
   // Waits until the other start lets the lock go, then takes it. Throws RunError("FolderError").
   void take();
+  // Lets the lock go, so another start goes on while this one still shows its last box.
+  void release();
 
  private:
   std::filesystem::path folder_;

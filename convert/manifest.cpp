@@ -72,3 +72,26 @@ std::string renameSuite(const std::string& manifest, const std::string& name) {
   if (lines.empty() || !lines.back().empty()) out += "\r\n";
   return out;
 }
+
+std::string jarUrl(const std::string& jar) {
+  std::string url;
+  for (char c : jar) {
+    switch (c) {
+      case '%':
+        url += "%25";
+        break;
+      case '#':
+        url += "%23";
+        break;
+      case '?':
+        url += "%3F";
+        break;
+      case ':':
+        url += "%3A";
+        break;
+      default:
+        url += c;
+    }
+  }
+  return url;
+}

@@ -6,6 +6,12 @@
 RunError::RunError(std::string kind, const std::string& message, int err)
     : std::runtime_error(message), kind_(std::move(kind)), code_(err) {}
 
+std::string systemReason(int err) {
+  char buffer[256];
+  // The GNU form: returns either buffer or a static text of its own.
+  return strerror_r(err, buffer, sizeof buffer);
+}
+
 std::string quotedPath(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::path full = std::filesystem::absolute(path, ec);
@@ -14,5 +20,5 @@ std::string quotedPath(const std::filesystem::path& path) {
 
 RunError fileError(const std::string& kind, const std::string& what,
                    const std::filesystem::path& path, int err) {
-  return RunError(kind, what + " " + quotedPath(path) + ": " + std::strerror(err), err);
+  return RunError(kind, what + " " + quotedPath(path) + ": " + systemReason(err), err);
 }

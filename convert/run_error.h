@@ -19,6 +19,9 @@ class RunError : public std::runtime_error {
   int code_;
 };
 
+// Returns the system's text for errno err. Safe on any thread, unlike strerror.
+std::string systemReason(int err);
+
 // Returns "«/full/path»" for messages: the absolute path, so the user knows which file is meant.
 std::string quotedPath(const std::filesystem::path& path);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "run_error.h"
 
@@ -21,6 +22,7 @@ const char kWriteFailed[] = "Не удалось записать файл";
 const char kReadFailed[] = "Не удалось прочитать файл";
 
 constexpr size_t kSuffixLength = 6;
+constexpr size_t kCopyBlock = 1 << 20;
 const char kSuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // Returns a name beside path for a file that is renamed over path when complete. Each call
@@ -97,7 +99,26 @@ void OutFile::close() {
   if (fd >= 0 && ::close(fd) != 0) throw fileError("FileWriteError", kWriteFailed, path_, errno);
 }
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
+namespace {
+
+RunError copyError(const std::filesystem::path& from, const std::filesystem::path& to, int err) {
+  return RunError("FileCopyError",
+                  "Не удалось скопировать " + quotedPath(from) + " в " + quotedPath(to) + ": " +
+                      systemReason(err),
+                  err);
+}
+
+RunError moveError(const std::filesystem::path& from, const std::filesystem::path& to, int err) {
+  return RunError("FileMoveError",
+                  "Не удалось переместить " + quotedPath(from) + " в " + quotedPath(to) + ": " +
+                      systemReason(err),
+                  err);
+}
+
+// Writes path as a whole through fill(OutFile&): to a fresh temporary name beside it, synced,
+// then renamed over path. A copy error fill throws passes as it is; any other names path.
+template <typename Fill>
+void writeAtomically(const std::filesystem::path& path, Fill fill) {
   // O_EXCL on a fresh name: whatever stands beside path is never opened, let alone written.
   std::filesystem::path temporary;
   std::unique_ptr<OutFile> out;
@@ -111,12 +132,13 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
     }
   }
   try {
-    out->write(content.data(), content.size());
+    fill(*out);
     out->sync();
     out->close();
   } catch (const RunError& e) {
     out.reset();
     removeFile(temporary);
+    if (e.kind() == "FileCopyError") throw;
     // Report the file the caller asked for, not our temporary name.
     throw fileError(e.kind(), kWriteFailed, path, e.code());
   }
@@ -127,35 +149,45 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
   }
 }
 
-void copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::string content;
-  try {
-    content = readWholeFile(from);
-  } catch (const RunError& e) {
-    throw RunError("FileCopyError",
-                   "Не удалось скопировать " + quotedPath(from) + " в " + quotedPath(to) + ": " +
-                       std::strerror(e.code()),
-                   e.code());
-  }
-  writeFileAtomically(to, content);
-}
-
-namespace {
-
-RunError moveError(const std::filesystem::path& from, const std::filesystem::path& to, int err) {
-  return RunError("FileMoveError",
-                  "Не удалось переместить " + quotedPath(from) + " в " + quotedPath(to) + ": " +
-                      std::strerror(err),
-                  err);
-}
-
 }  // namespace
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
+  writeAtomically(path, [&](OutFile& out) { out.write(content.data(), content.size()); });
+}
+
+void copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::unique_ptr<InFile> in;
+  try {
+    in = std::make_unique<InFile>(from);
+  } catch (const RunError& e) {
+    throw copyError(from, to, e.code());
+  }
+  if (!in->isRegular()) throw copyError(from, to, EINVAL);
+  writeAtomically(to, [&](OutFile& out) {
+    std::vector<char> buffer(kCopyBlock);
+    for (;;) {
+      size_t got = 0;
+      try {
+        got = in->read(buffer.data(), buffer.size());
+      } catch (const RunError& e) {
+        throw copyError(from, to, e.code());
+      }
+      if (got == 0) break;
+      out.write(buffer.data(), got);
+    }
+  });
+}
 
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return;
-  if (errno != EXDEV) throw moveError(from, to, errno);
-  // The books may go to another file system, a memory card say: copied whole, then let go.
-  copyFileAtomically(from, to);
+  int err = errno;
+  if (err != EXDEV) throw moveError(from, to, err);
+  // Another disk, as when "out" links to a card: copy and flush first, then remove, as mv does.
+  try {
+    copyFileAtomically(from, to);
+  } catch (const RunError& e) {
+    throw moveError(from, to, e.code());
+  }
   removeFile(from);
 }
 

@@ -15,6 +15,8 @@ class InFile {
   InFile(const InFile&) = delete;
   InFile& operator=(const InFile&) = delete;
 
+  // Returns the name the file was opened under.
+  const std::filesystem::path& path() const { return path_; }
   // Returns the file's length in bytes at the time it was opened.
   off_t size() const { return size_; }
   // Returns true when the file is a regular file (not a FIFO, device or folder).
@@ -62,11 +64,12 @@ class OutFile {
 // file. Throws RunError.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view content);
 
-// Copies from to to, replacing to as a whole the same way. Throws RunError("FileCopyError").
+// Copies from to to, replacing to as a whole the same way. Throws RunError("FileCopyError") when
+// from cannot be read, RunError("FileCreateError"/"FileWriteError") when to cannot be written.
 void copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Renames from to to, or copies it and deletes from when to is on another file system.
-// Throws RunError("FileMoveError", or "FileCopyError" for the copy).
+// Renames from to to; across file systems, copies to to as a whole, flushed, then deletes from.
+// Throws RunError("FileMoveError").
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Renames the folder from to to unless something stands at to; returns false then.

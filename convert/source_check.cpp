@@ -12,6 +12,11 @@ bool hasControlCharacter(const std::string& name) {
 
 bool tooLargeForBook(int64_t size) { return size > INT32_MAX; }
 
+bool sizeUnknown(InFile& file) {
+  char byte = 0;
+  return file.size() == 0 && file.read(&byte, 1) != 0;
+}
+
 bool isAnyOf(dev_t device, ino_t inode, const std::vector<std::filesystem::path>& names) {
   for (const std::filesystem::path& name : names) {
     struct stat st {};

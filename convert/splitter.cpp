@@ -50,6 +50,11 @@ SplitResult splitSource(const std::filesystem::path& source, SplitProgress& prog
   if (checkedSize >= 0 && in.size() != checkedSize)
     throw RunError("FileReadError",
                    "Исходный файл " + quotedPath(source) + " изменился во время обработки");
+  return splitSource(in, progress);
+}
+
+SplitResult splitSource(InFile& in, SplitProgress& progress) {
+  const std::filesystem::path& source = in.path();
   if (tooLargeForBook(in.size()))
     throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
   SplitResult split;
@@ -83,6 +88,11 @@ SplitResult splitSource(const std::filesystem::path& source, SplitProgress& prog
     reportPositions(done + 1, done + static_cast<int64_t>(got), split.sourceSize, shown, progress);
     done += static_cast<int64_t>(got);
   }
+  // Only the size that was checked is cut: bytes past it mean the source grew meanwhile.
+  char past = 0;
+  if (in.read(&past, 1) != 0)
+    throw RunError("FileReadError",
+                   "Исходный файл " + quotedPath(source) + " изменился во время обработки");
   if (shown != 110) progress.setPosition(110);
   chunk->close();
   return split;

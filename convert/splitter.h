@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "safe_file.h"
+
 // Bytes in every chunk file but the last.
 inline constexpr int32_t kChunkSize = 15360;
 
@@ -35,6 +37,10 @@ int splitPosition(int64_t i, int64_t size);
 // checkedSize is given and the source no longer has that size.
 SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress,
                         int64_t checkedSize = -1);
+
+// The same for a source already open: cuts the in.size() bytes it had when opened. Throws
+// RunError also when the source has grown or shrunk since.
+SplitResult splitSource(InFile& in, SplitProgress& progress);
 
 // Writes the size file "size": the length of each chunk, one per line. Throws RunError.
 void writeSizeFile(const SplitResult& split);

@@ -27,7 +27,7 @@ TEST(BookPackage, ListFileNamesEveryChunkThenSize) {
       {10, "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\nsize\r\n"},
   };
   for (const auto& [last, bytes] : cases) {
-    writeListFile("war.txt", last);
+    writeListFile(bookNamesOf("war.txt"), last);
     EXPECT_EQ(readBytes("war.txt.lst"), bytes) << last;
   }
 }
@@ -35,7 +35,7 @@ TEST(BookPackage, ListFileNamesEveryChunkThenSize) {
 TEST(BookPackage, DescriptorCarriesTheJarsRealSize) {
   TestFolder folder;
   writeBytes("war.txt.jar", std::string(12345, 'j'));
-  writeDescriptor("war.txt", FileSystemObject());
+  writeDescriptor(bookNamesOf("war.txt"), FileSystemObject());
   EXPECT_EQ(readBytes("war.txt.jad"),
             "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"
             "MIDlet-Jar-Size: 12345\n"
@@ -49,7 +49,7 @@ TEST(BookPackage, DescriptorCarriesTheJarsRealSize) {
 TEST(BookPackage, DescriptorWithoutAJarIsAnError) {
   TestFolder folder;
   try {
-    writeDescriptor("war.txt", FileSystemObject());
+    writeDescriptor(bookNamesOf("war.txt"), FileSystemObject());
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileSystemError");
@@ -63,19 +63,34 @@ TEST(BookPackage, DescriptorWithoutAJarIsAnError) {
 
 TEST(BookPackage, TemplateCopyReplacesAnOldJarAndNeverTheTemplate) {
   TestFolder folder;
-  writeBytes("Fobrent.jar", "template");
+  writeTemplate("Fobrent.jar");
+  std::string original = readBytes("Fobrent.jar");
   fs::create_symlink("Fobrent.jar", "war.txt.jar");
-  copyTemplate("war.txt");
-  EXPECT_EQ(readBytes("war.txt.jar"), "template");
+  copyTemplate(bookNamesOf("war.txt"));
+  EXPECT_EQ(readBytes("war.txt.jar"), original);
   EXPECT_FALSE(fs::is_symlink("war.txt.jar"));
   writeBytes("war.txt.jar", "changed");
-  EXPECT_EQ(readBytes("Fobrent.jar"), "template");
+  EXPECT_EQ(readBytes("Fobrent.jar"), original);
+}
+
+TEST(BookPackage, ADamagedTemplateIsNamedAsTheTemplate) {
+  TestFolder folder;
+  writeBytes("Fobrent.jar", "no zip at all");
+  try {
+    copyTemplate(bookNamesOf("war.txt"));
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileCopyError");
+    EXPECT_EQ(e.code(), 0);
+    EXPECT_EQ(std::string(e.what()), "Шаблон «" + (folder.path() / "Fobrent.jar").string() +
+                                         "» повреждён: Not a zip archive");
+  }
 }
 
 TEST(BookPackage, MissingTemplateIsAnError) {
   TestFolder folder;
   try {
-    copyTemplate("war.txt");
+    copyTemplate(bookNamesOf("war.txt"));
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileCopyError");
@@ -92,19 +107,34 @@ TEST(BookPackage, PlacesTheBookAndRemovesOnlyItsTemporaries) {
   for (const char* name : {"0", "1", "2", "3", "size", "b.lst", "b.jar", "b.jad", "Fobrent.jar"})
     writeBytes(name, name);
   fs::create_directory("out");  // left by an earlier book
-  createFolders("b");
-  placeBook("b");
-  removeTemporaries("b", 2);
+  createFolders(bookNamesOf("b"));
+  placeBook(bookNamesOf("b"));
+  removeTemporaries(bookNamesOf("b"), 2);
   EXPECT_EQ(readBytes("out/b/b.jar"), "b.jar");
   EXPECT_EQ(readBytes("out/b/b.jad"), "b.jad");
   EXPECT_EQ(filesHere(), (std::set<std::string>{"3", "Fobrent.jar", "out"}));
+}
+
+TEST(BookPackage, AnOutThatIsAFileIsSaidToBeNoFolder) {
+  TestFolder folder;
+  writeBytes("out", "a file");
+  try {
+    createFolders(bookNamesOf("b"));
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FolderError");
+    EXPECT_EQ(e.code(), ENOTDIR);
+    EXPECT_EQ(std::string(e.what()), "Папка для книг «" + (folder.path() / "out").string() +
+                                         "» занята файлом: Not a directory");
+  }
+  EXPECT_EQ(readBytes("out"), "a file");
 }
 
 TEST(BookPackage, FailedMoveIsAnError) {
   TestFolder folder;
   writeBytes("b.jad", "jad");
   try {
-    placeBook("b");  // no book folder
+    placeBook(bookNamesOf("b"));  // no book folder
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileMoveError");

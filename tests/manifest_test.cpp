@@ -67,3 +67,55 @@ TEST(Manifest, FoldsLongLinesAt72BytesWithoutSplittingCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Returns the file a phone fetches for url, read as a reference relative to the descriptor's
+// own address: no scheme, the path up to "?" or "#", its escapes decoded. "" when the url is
+// no relative path at all or holds a malformed escape.
+std::string fetchedName(const std::string& url) {
+  size_t end = url.find_first_of("/?#");
+  size_t colon = url.find(':');
+  if (colon != std::string::npos && colon < end) return "";  // a scheme: "a:b.jar" is absolute
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  std::string name;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '%') {
+      name += path[i];
+      continue;
+    }
+    if (i + 2 >= path.size() || !isxdigit(static_cast<unsigned char>(path[i + 1])) ||
+        !isxdigit(static_cast<unsigned char>(path[i + 2])))
+      return "";
+    name += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return name;
+}
+
+TEST(JarUrl, EncodesOnlyWhatWouldChangeTheUrlsMeaning) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"war.txt.jar", "war.txt.jar"},
+      {"Book #1.txt.jar", "Book %231.txt.jar"},
+      {"a:b.txt.jar", "a%3Ab.txt.jar"},
+      {"why?.txt.jar", "why%3F.txt.jar"},
+      {"50% off.txt.jar", "50%25 off.txt.jar"},
+      {"скидка 50%1.txt.jar", "скидка 50%251.txt.jar"},
+      {"%23?#:.jar", "%2523%3F%23%3A.jar"},
+      // Names that always worked read byte for byte as before.
+      {"Война и мир, том 1.txt.jar", "Война и мир, том 1.txt.jar"},
+      {"my book.v2.txt.jar", "my book.v2.txt.jar"},
+      {"it's (1) [a] {b} &c=d;e,f!@$+~'\".jar", "it's (1) [a] {b} &c=d;e,f!@$+~'\".jar"},
+      {"back\\slash.jar", "back\\slash.jar"},
+  };
+  for (const auto& [jar, url] : cases) {
+    EXPECT_EQ(jarUrl(jar), url) << jar;
+    EXPECT_EQ(fetchedName(jarUrl(jar)), jar) << "a phone fetches the jar itself: " << jar;
+  }
+  // Unencoded, these were fetched as something else.
+  EXPECT_EQ(fetchedName("Book #1.txt.jar"), "Book ");
+  EXPECT_EQ(fetchedName("a:b.txt.jar"), "");
+  EXPECT_EQ(fetchedName("50% off.txt.jar"), "");
+}
+
+}  // namespace

@@ -193,10 +193,42 @@ TEST_F(RobustRun, WaitsForAnotherStartInTheSameFolderAndSaysSo) {
   EXPECT_EQ(texts[2], texts::kConnecting) << "the stage is shown again once the wait is over";
   EXPECT_FALSE(ui.writtenWhileWaiting);
   EXPECT_TRUE(fs::exists(program / "out" / "war.txt" / "war.txt.jar"));
-  // The lock is held to the end of the process, so a third start would have to wait.
-  int third = open(program.c_str(), O_RDONLY | O_DIRECTORY);
-  EXPECT_NE(flock(third, LOCK_EX | LOCK_NB), 0);
-  close(third);
+}
+
+// A screen that tries the folder's lock whenever the run shows a box.
+class LockProbe : public FakeRunUi {
+ public:
+  using FakeRunUi::FakeRunUi;
+  void showMessage(::Message message) override {
+    FakeRunUi::showMessage(message);
+    int fd = open(".", O_RDONLY | O_DIRECTORY);
+    freeWhenShown.push_back(flock(fd, LOCK_EX | LOCK_NB) == 0);
+    close(fd);
+  }
+  std::vector<bool> freeWhenShown;
+};
+
+TEST_F(RobustRun, LetsTheFolderGoBeforeItsLastBox) {
+  // The final message, and a refusal made while the lock was held.
+  writeBytes(books / "war.txt", sampleBytes(20000));
+  for (int start = 0; start < 2; ++start) {
+    LockProbe ui((books / "war.txt").string());
+    RunState state;
+    state.programFolder = program;
+    runConversion(ui, state);
+    ASSERT_EQ(ui.freeWhenShown.size(), 1u);
+    EXPECT_TRUE(ui.freeWhenShown[0]) << ui.messages[0].text << ": another start could go on";
+  }
+  // A failure: the error box comes after runConversion has thrown.
+  writeBytes(books / "other.txt", sampleBytes(20000));
+  fs::create_directory(program / "size");
+  FakeRunUi ui((books / "other.txt").string());
+  RunState state;
+  state.programFolder = program;
+  EXPECT_THROW(runConversion(ui, state), RunError);
+  int fd = open(program.c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "free before the error box";
+  close(fd);
 }
 
 TEST_F(RobustRun, ClearsWhatAKilledStartLeftAndIsNotRefused) {
@@ -226,6 +258,77 @@ TEST_F(RobustRun, AFailedRunTakesBackWhatItWrote) {
   EXPECT_THROW(runConversion(ui, state), RunError);
   EXPECT_EQ(state.step, 13);
   EXPECT_EQ(programEntries(), (std::set<std::string>{"Fobrent.jar", "size"}));
+}
+
+TEST_F(RobustRun, RefusesABookWhoseNamesAreTheProgramsOwnAndKeepsTheTemplate) {
+  std::string original = readBytes(program / "Fobrent.jar");
+  // "FOBRENT.jar" as one more name of the template: what a case-insensitive disk shows.
+  fs::create_hard_link(program / "Fobrent.jar", program / "FOBRENT.jar");
+  for (const char* name : {"Fobrent", "FOBRENT"}) {
+    writeBytes(books / name, sampleBytes(40000));
+    // A folder "size" would fail the run at step 13, and a failed run deletes BOOK.jar.
+    for (bool sizeInTheWay : {false, true}) {
+      if (sizeInTheWay) fs::create_directory(program / "size");
+      std::set<std::string> before = programEntries();
+      expectRefused(run(books / name), messageText(Message::ProgramName).text, before, name);
+      EXPECT_EQ(readBytes(program / "Fobrent.jar"), original) << name;
+      fs::remove(program / "size");
+    }
+  }
+  // Another case is another book where the disk tells the names apart.
+  writeBytes(books / "fobrent", "text");
+  ASSERT_EQ(run(books / "fobrent").size(), 1u);
+  EXPECT_TRUE(fs::exists(program / "out" / "fobrent" / "fobrent.jar"));
+  EXPECT_EQ(readBytes(program / "Fobrent.jar"), original);
+}
+
+TEST_F(RobustRun, RefusesASourceThatSaysItIsEmptyButIsNot) {
+  ASSERT_EQ(fs::file_size("/proc/cpuinfo"), 0u);
+  std::set<std::string> before = programEntries();
+  expectRefused(run("/proc/cpuinfo"), messageText(Message::SizeUnknown).text, before, "cpuinfo");
+  // A truly empty file is still a book.
+  writeBytes(books / "empty.txt", "");
+  ASSERT_EQ(run(books / "empty.txt").size(), 1u);
+  EXPECT_TRUE(fs::exists(program / "out" / "empty.txt" / "empty.txt.jar"));
+}
+
+TEST_F(RobustRun, SweepsWhatEarlierRunsOfOtherBooksLeft) {
+  // Left by a start of "other.txt" that was killed while packing.
+  for (int j = 0; j <= 7; ++j) writeBytes(program / std::to_string(j), "chunk");
+  writeBytes(program / "size", "15360\r\n");
+  writeBytes(program / "other.txt.lst", "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nsize\r\n");
+  for (const char* left : {"other.txt.jar", "other.txt.jad", ".other.txt.jar.Ab12Cd",
+                           "other.txt.jar.x7Yz09", ".size.Q1w2E3", ".third.lst.Zz9Zz9"})
+    writeBytes(program / left, "left");
+  fs::create_directories(program / "out" / ".other.txt.partial" / "deeper");
+  writeBytes(program / "out" / ".other.txt.partial" / "other.txt.jar", "half");
+  // The user's own files, and what merely looks like ours.
+  for (const char* kept : {"notes.lst", "readme.txt", "007", "x.jar", "Fobrent.lst"})
+    writeBytes(program / kept, "0\r\nsize\r\n");
+  writeBytes(program / "notes.lst", "my notes");
+  fs::create_directories(program / "out" / "earlier.txt");
+  writeBytes(program / "out" / "earlier.txt" / "earlier.txt.jar", "a finished book");
+  writeBytes(books / "war.txt", sampleBytes(100));
+
+  ASSERT_EQ(run(books / "war.txt").size(), 1u);
+
+  EXPECT_EQ(
+      programEntries(),
+      (std::set<std::string>{"Fobrent.jar", "Fobrent.lst", "notes.lst", "readme.txt", "007",
+                             "x.jar", "out", "out/earlier.txt", "out/earlier.txt/earlier.txt.jar",
+                             "out/war.txt", "out/war.txt/war.txt.jar", "out/war.txt/war.txt.jad"}));
+  EXPECT_EQ(readBytes(program / "notes.lst"), "my notes");
+}
+
+TEST_F(RobustRun, TheSweepNeverTakesTheSource) {
+  // The source is one of the leftovers' names, beyond the chunks it is cut into itself.
+  std::string content = sampleBytes(100);
+  fs::create_directories(program / "out" / ".old.partial");
+  for (const fs::path& source : {program / "out" / ".old.partial" / "kept.txt", program / "5"}) {
+    writeBytes(source, content);
+    ASSERT_EQ(run(source).size(), 1u) << source;
+    EXPECT_EQ(readBytes(source), content) << source;
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(Run, ConvertsABookOutsideTheProgramFolder) {
   runConversion(ui, state);
 
   EXPECT_EQ(ui.dialogFolder, program);
-  EXPECT_EQ(state.bookName, "war.txt");
+  EXPECT_EQ(state.names.book, "war.txt");
   EXPECT_EQ(state.split.sourceSize, 2 * 15360 + 100);
   EXPECT_EQ(state.split.lastChunk, 2);
   EXPECT_EQ(state.split.chunkFill, 100);

@@ -24,10 +24,10 @@ TEST(Staging, TheBookFolderAppearsOnlyWhenItIsComplete) {
   TestFolder folder;
   writeBytes("b.jar", "jar");
   writeBytes("b.jad", "jad");
-  createFolders("b");
+  createFolders(bookNamesOf("b"));
   EXPECT_FALSE(fs::exists("out/b")) << "M2 looks at out/b: it must not exist half-made";
   EXPECT_TRUE(fs::is_directory("out/.b.partial"));
-  ASSERT_TRUE(placeBook("b"));
+  ASSERT_TRUE(placeBook(bookNamesOf("b")));
   EXPECT_EQ(entriesUnder("."),
             (std::set<std::string>{"out", "out/b", "out/b/b.jar", "out/b/b.jad"}));
 }
@@ -36,11 +36,11 @@ TEST(Staging, ABookThatAppearedMeanwhileIsLeftAlone) {
   TestFolder folder;
   writeBytes("b.jar", "jar");
   writeBytes("b.jad", "jad");
-  createFolders("b");
+  createFolders(bookNamesOf("b"));
   fs::create_directory("out/b");  // empty: a plain rename would replace it
-  EXPECT_FALSE(placeBook("b"));
+  EXPECT_FALSE(placeBook(bookNamesOf("b")));
   EXPECT_TRUE(fs::is_empty("out/b"));
-  discardBook("b", 0, false);
+  discardBook(bookNamesOf("b"), 0, false);
   EXPECT_EQ(entriesUnder("."), (std::set<std::string>{"out", "out/b"}));
 }
 
@@ -51,7 +51,7 @@ TEST(Staging, ALeftoverStagingFolderIsClearedButNotWhatItLinksTo) {
   fs::create_directories("out/.b.partial/deeper");
   writeBytes("out/.b.partial/deeper/b.jar", "half");
   fs::create_directory_symlink(folder.path() / "kept", "out/.b.partial/link");
-  createFolders("b");
+  createFolders(bookNamesOf("b"));
   EXPECT_TRUE(fs::is_empty("out/.b.partial"));
   EXPECT_EQ(readBytes("kept/file"), "kept");
 }
@@ -61,9 +61,9 @@ TEST(Staging, DiscardRemovesOutOnlyWhenTheRunMadeIt) {
     TestFolder folder;
     for (const char* name : {"0", "1", "size", "b.lst", "b.jar", "b.jad", ".b.jad.AAAAAA"})
       writeBytes(name, name);
-    createFolders("b");
+    createFolders(bookNamesOf("b"));
     writeBytes("out/.b.partial/b.jar", "half");
-    discardBook("b", 1, madeOut);
+    discardBook(bookNamesOf("b"), 1, madeOut);
     if (madeOut)
       EXPECT_EQ(entriesUnder("."), std::set<std::string>{});
     else
@@ -76,7 +76,7 @@ TEST(Staging, NamesTheRunTouchesFollowTheChunkCount) {
   const std::pair<int64_t, int32_t> sizes[] = {{0, 0},     {1, 0},         {15360, 0},
                                                {15361, 1}, {3 * 15360, 2}, {INT32_MAX, 139810}};
   for (const auto& [size, last] : sizes) EXPECT_EQ(lastChunkFor(size), last) << size;
-  std::vector<fs::path> names = namesTheRunTouches("b", 1);
+  std::vector<fs::path> names = namesTheRunTouches(bookNamesOf("b"), 1);
   std::set<std::string> got;
   for (const fs::path& name : names) got.insert(name.string());
   EXPECT_EQ(got, (std::set<std::string>{"0", "1", "size", "b.lst", "b.jar", "b.jad", "Fobrent.jar",

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Temporaries an interrupted run left in the program folder are written over, not reused:
-# the book holds this source's pieces (0x1E shown as '-') and its own list and size.
+# the book holds this source's pieces (0x1E shown as '-') and its own list and size; and every
+# leftover is swept, a stale chunk 5 of a bigger book too.
 . "$(dirname "$0")/lib.sh"
 gui_start 96
 P="$WORK/program"
@@ -23,7 +24,6 @@ printf '15360\r\n15360\r\n15360\r\n15360\r\n15360\r\n99\r\n' >"$P/size"
 printf '0\r\n1\r\n2\r\n3\r\n4\r\n5\r\nsize\r\n' >"$P/tale.txt.lst"
 head -c 5000 /dev/urandom >"$P/tale.txt.jar"
 printf 'MIDlet-Jar-Size: 1\n' >"$P/tale.txt.jad"
-five=$(sha256sum <"$P/5")
 unzip -Z1 "$P/Fobrent.jar" >"$WORK/template-entries"
 
 start_program "$P"
@@ -44,7 +44,6 @@ expect_equal "size" "$(printf '15360\r\n15360\r\n1234\r\n' | od -c)" "$(unzip -p
 grep -qxF "MIDlet-Jar-Size: $(stat -c %s "$J")" "$P/out/tale.txt/tale.txt.jad" ||
   fail "the descriptor does not give the jar's size"
 
-# The run removes what it made; chunk 5 was never this book's and stays as it was.
-expect_entries "$P" fobrent Fobrent.jar out 5
-expect_equal "the stale chunk 5" "$five" "$(sha256sum <"$P/5")"
-echo "ok: leftover temporaries are overwritten and removed; a stale chunk 5 is left alone"
+# The run removes what it made, and what the interrupted run left beyond it.
+expect_entries "$P" fobrent Fobrent.jar out
+echo "ok: leftover temporaries are overwritten and removed, a stale chunk 5 too"

@@ -1,0 +1,61 @@
+#include "signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Shared with the handler, which may run on any thread: lock-free atomics only.
+std::atomic<bool> watching{false};
+std::atomic<int> noted{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// Only async-signal-safe calls here. SA_RESETHAND has put back the default action already, so
+// a second signal ends the program at once whatever the run is doing.
+void onSignal(int signal) {
+  if (watching.load()) {
+    noted.store(signal);
+    // The watch may have ended meanwhile, too late to see the note.
+    if (watching.load()) return;
+  }
+  // Nothing is being written: end now, as by default, once this handler returns.
+  raise(signal);
+}
+
+}  // namespace
+
+void installSignalHandling() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  // SA_RESTART: reads and writes elsewhere in the program carry on, never fail with EINTR.
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  for (int signal : kSignals) sigaction(signal, &action, nullptr);
+}
+
+SignalWatch::SignalWatch() { watching.store(true); }
+
+SignalWatch::~SignalWatch() {
+  watching.store(false);
+  if (noted.load() != 0) endBySignal();
+}
+
+void throwIfSignalled() {
+  if (int signal = noted.load(); signal != 0 && watching.load()) throw Interrupted{signal};
+}
+
+void endBySignal() {
+  int signal = noted.load();
+  if (signal == 0) signal = SIGTERM;
+  ::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// SIGTERM, SIGINT and SIGHUP end the program at once, as by default, except while a
+// SignalWatch lives: then the run is writing, and a signal is only noted, for the run to take
+// back what it wrote at its next step and then end by that signal.
+
+// Installs the handler of the three signals; call it before any thread starts.
+void installSignalHandling();
+
+// The run is writing: while this lives, the three signals are noted instead of ending it.
+class SignalWatch {
+ public:
+  SignalWatch();
+  // Ends the program by the signal noted meanwhile, if one was: whatever unwound up to here has
+  // been taken back.
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+};
+
+// Thrown at the run's next step after a signal was noted.
+struct Interrupted {
+  int signal;
+};
+
+// Throws Interrupted when a signal was noted while a SignalWatch lives.
+void throwIfSignalled();
+
+// Ends the program by the noted signal, as its default action does, and never returns.
+[[noreturn]] void endBySignal();

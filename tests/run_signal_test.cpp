@@ -1,0 +1,81 @@
+// A run stopped by SIGTERM, SIGINT or SIGHUP takes back everything it wrote before it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <set>
+
+#include "fake_run_ui.h"
+#include "run.h"
+#include "signals.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screen that sends the process a signal when the run shows a chosen stage or position.
+class SignallingUi : public FakeRunUi {
+ public:
+  SignallingUi(std::string choice, std::string stage, int position, int signal)
+      : FakeRunUi(std::move(choice)),
+        stage_(std::move(stage)),
+        position_(position),
+        signal_(signal) {}
+  void showStage(const std::string& text) override {
+    FakeRunUi::showStage(text);
+    if (text == stage_) raise(signal_);
+  }
+  void showPosition(int position) override {
+    FakeRunUi::showPosition(position);
+    if (position == position_) raise(signal_);
+  }
+
+ private:
+  std::string stage_;
+  int position_;
+  int signal_;
+};
+
+TEST(RunSignal, AStoppedRunLeavesNothing) {
+  struct Case {
+    const char* when;
+    std::string stage;
+    int position;
+    int signal;
+  };
+  const Case cases[] = {
+      {"while cutting", "", 50, SIGTERM},
+      {"with the folders made, before packing", texts::kWriting, -1, SIGINT},
+      {"after packing", "", 170, SIGHUP},
+      {"while deleting the temporaries", texts::kDeleting, -1, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    TestFolder folder;
+    fs::path program = folder.path() / "program";
+    fs::create_directories(program);
+    writeTemplate(program / "Fobrent.jar");
+    writeBytes(folder.path() / "war.txt", sampleBytes(200000));
+    EXPECT_EXIT(
+        {
+          installSignalHandling();
+          SignallingUi ui((folder.path() / "war.txt").string(), c.stage, c.position, c.signal);
+          RunState state;
+          state.programFolder = program;
+          runConversion(ui, state);
+        },
+        testing::KilledBySignal(c.signal), "")
+        << c.when;
+    std::set<std::string> left;
+    for (auto& item : fs::recursive_directory_iterator(program))
+      left.insert(fs::relative(item.path(), program).string());
+    if (c.stage == texts::kDeleting)
+      EXPECT_EQ(left, (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt",
+                                             "out/war.txt/war.txt.jar", "out/war.txt/war.txt.jad"}))
+          << "a book already in place stays: " << c.when;
+    else
+      EXPECT_EQ(left, std::set<std::string>{"Fobrent.jar"}) << c.when;
+  }
+}
+
+}  // namespace
