@@ -6,8 +6,9 @@
 // FOBRENT_FAULT_AT     the number (from 1) of the counted call that fails; 0 or unset: none.
 // FOBRENT_FAULT_COUNT  a file that receives, at exit, how many calls were counted.
 // FOBRENT_FAULT_STALL_ON  instead of failing, the first counted call whose "CALL PATH" contains
-//                      this text blocks forever, after creating the file FOBRENT_FAULT_STALLED:
-//                      a test can then kill the run at a point of its choosing, without a race.
+//                      this text blocks, after creating the file FOBRENT_FAULT_STALLED, until
+//                      that file is removed (for good without one): a test can then kill or
+//                      signal the run at a point of its choosing, without a race.
 // Each injected failure is reported on stderr as "fault N: CALL PATH".
 #include <dlfcn.h>
 #include <errno.h>
@@ -75,16 +76,21 @@ bool writable(int fd) {
   return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
-// Blocks the calling thread for good when call on path is the chosen stall point.
+// Blocks the calling thread when call on path is the chosen stall point, the first time only:
+// until the marker file is removed, or for good without one.
 void stallIfChosen(const char* call, const std::string& path) {
   static const char* on = getenv("FOBRENT_FAULT_STALL_ON");
-  if (on == nullptr || *on == '\0') return;
+  static std::atomic<bool> stalled{false};
+  if (on == nullptr || *on == '\0' || stalled) return;
   if ((std::string(call) + " " + path).find(on) == std::string::npos) return;
-  if (const char* marker = getenv("FOBRENT_FAULT_STALLED")) {
-    FILE* out = real<FILE* (*)(const char*, const char*)>("fopen")(marker, "w");
-    if (out != nullptr) real<int (*)(FILE*)>("fclose")(out);
+  stalled = true;
+  const char* marker = getenv("FOBRENT_FAULT_STALLED");
+  if (marker == nullptr) {
+    for (;;) pause();
   }
-  for (;;) pause();
+  FILE* out = real<FILE* (*)(const char*, const char*)>("fopen")(marker, "w");
+  if (out != nullptr) real<int (*)(FILE*)>("fclose")(out);
+  while (access(marker, F_OK) == 0) usleep(20000);
 }
 
 // Counts a call on path when it lies in the program folder; returns true when it must fail.
