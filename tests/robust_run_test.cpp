@@ -12,6 +12,7 @@
 #include <set>
 
 #include "fake_run_ui.h"
+#include "folder_lock.h"
 #include "run.h"
 #include "run_error.h"
 #include "test_folder.h"
@@ -329,6 +330,26 @@ TEST_F(RobustRun, TheSweepNeverTakesTheSource) {
     ASSERT_EQ(run(source).size(), 1u) << source;
     EXPECT_EQ(readBytes(source), content) << source;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FolderLock, AFolderThatCannotBeLockedIsNamedWithTheReason) {
+  TestFolder folder;
+  writeBytes("file", "not a folder");
+  FolderLock lock;
+  try {
+    lock.tryTake("file");
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FolderError");
+    EXPECT_EQ(e.code(), ENOTDIR);
+    EXPECT_EQ(std::string(e.what()), "Не удалось заблокировать папку «" +
+                                         (folder.path() / "file").string() + "»: Not a directory");
+  }
+  EXPECT_EQ(stepDescription(9), "блокировка папки программы") << "its own step in the error box";
 }
 
 }  // namespace
