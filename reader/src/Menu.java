@@ -11,6 +11,7 @@ import javax.microedition.lcdui.Graphics;
 final class Menu {
     /** What a key or a tap asks of the owner. */
     static final int STAY = 0, PICK = 1, BACK = 2;
+    static final String BACK_LABEL = "Назад";
     /** The clear key of Nokia and Sony Ericsson keypads. */
     private static final int CLEAR = -8;
     private static final String[] STEPS = { "-10", "-1", null, "+1", "+10" };
@@ -43,7 +44,7 @@ final class Menu {
 
     /** Label of the left soft key while this menu is open. */
     String pickLabel() {
-        return items == null ? "OK" : "\u0412\u044B\u0431\u043E\u0440";
+        return items == null ? "OK" : "Выбор";
     }
 
     /** A key press; action is its game action, soft 1 or 2 for the left or right soft key. */

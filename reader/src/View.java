@@ -10,20 +10,7 @@ final class View extends Canvas {
     // a chunk's worth never needs more than the two chunks kept in memory.
     private static final int REACH = 15360;
 
-    // Menus: the main one lists the entries below by their ids.
-    private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5;
-    private static final String[] NAMES = { "Меню",
-        "Перейти", "Шрифт",
-        "Цвет", "Кодировка",
-        "Выход" };
-    private static final int[] ENTRIES = { GOTO, FONT, COLOUR, ENCODING, EXIT };
-    private static final int[] ONLY_EXIT = { EXIT };
-    private static final String[][] CHOICES = { null, null,
-        { "Мелкий", "Средний",
-          "Крупный" },
-        { "День", "Ночь" },
-        { "UTF-8", "Windows-1251", "KOI8-R" } };
-    private static final String BACK = "Назад";
+    static final String MENU = "Меню";
     // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
     private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
 
@@ -33,7 +20,6 @@ final class View extends Canvas {
     boolean night;
 
     private final Fobrent app;
-    private final int[] entries;
     /** The open menu, or null. */
     private Menu menu;
     private Store store;
@@ -78,7 +64,6 @@ final class View extends Canvas {
             store = new Store(book.total, book.hash, this.title);
             load();
         }
-        entries = hasBook() ? ENTRIES : ONLY_EXIT;
         top = book.base;
         if (saved >= 0) {
             top = book.align(saved);
@@ -91,15 +76,20 @@ final class View extends Canvas {
         return book.note == null;
     }
 
-    private void setFont(int i) {
+    void setFont(int i) {
         fontIndex = i;
         font = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES[i]);
         changed();
     }
 
-    private void setEncoding(int e) {
+    void setEncoding(int e) {
         book.setEncoding(e);
         top = book.align(top);
+        changed();
+    }
+
+    void setNight(boolean on) {
+        night = on;
         changed();
     }
 
@@ -393,58 +383,20 @@ final class View extends Canvas {
     }
 
     private void openMain() {
-        String[] items = new String[entries.length];
-        for (int i = 0; i < items.length; i++) {
-            items[i] = NAMES[entries[i]];
-        }
-        open(new Menu(MAIN, NAMES[MAIN], items, -1, 0));
-    }
-
-    private void open(Menu m) {
-        menu = m;
+        menu = app.mainMenu();
         repaint();
     }
 
     /** Carries out what the open menu asked for. */
     private void act(int what) {
         Menu m = menu;
-        if (what == Menu.STAY) {
-            repaint();
-            return;
+        if (what != Menu.STAY) {
+            menu = null;
         }
-        menu = null;
-        if (what == Menu.BACK) {
-            repaint();
-            return;
-        }
-        int id = m.id == MAIN ? entries[m.sel] : m.id;
-        int v = m.sel;
-        if (m.id == MAIN) {
-            choose(id);
-        } else if (id == GOTO) {
-            goTo(v);
-        } else if (id == FONT) {
-            setFont(v);
-        } else if (id == COLOUR) {
-            night = v == 1;
-            changed();
-        } else if (id == ENCODING) {
-            setEncoding(v);
+        if (what == Menu.PICK) {
+            menu = app.picked(m);
         }
         repaint();
-    }
-
-    /** Opens what a main menu entry leads to. */
-    private void choose(int id) {
-        if (id == EXIT) {
-            app.exit();
-        } else if (id == GOTO) {
-            int p = percent();
-            open(new Menu(GOTO, NAMES[GOTO] + ", %", null, -1, p));
-        } else {
-            int now = id == FONT ? fontIndex : id == COLOUR ? (night ? 1 : 0) : book.enc;
-            open(new Menu(id, NAMES[id], CHOICES[id], now, now));
-        }
     }
 
     protected void paint(Graphics g) {
@@ -466,8 +418,8 @@ final class View extends Canvas {
         // Grey enough to step back from the page, dark enough to read (7:1 and more).
         g.setColor(night ? 0x9A9A9A : 0x404040);
         g.setFont(small);
-        String left = menu == null ? NAMES[MAIN] : menu.pickLabel();
-        String right = menu == null ? percent() + "%" : BACK;
+        String left = menu == null ? MENU : menu.pickLabel();
+        String right = menu == null ? percent() + "%" : Menu.BACK_LABEL;
         int a = Graphics.TOP | Graphics.LEFT;
         g.drawString(left, MARGIN, y + 1, a);
         g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
