@@ -80,7 +80,10 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
 
   beginStep(state, 10);
   SplitOnScreen splitProgress(ui, progress);
-  state.split = splitSource(source, splitProgress);
+  // Each chunk is deflated and written to the archive while the splitter goes on.
+  std::unique_ptr<Archiver> archive = startArchive(state.names, lastChunkFor(source.size()),
+                                                   state.templateFile, state.packLevel);
+  state.split = splitSource(source, splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
   progress.advance();
@@ -105,7 +108,8 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
 
   // The archive is built in-process and is complete when this returns: no wait is needed.
   beginStep(state, 18);
-  buildArchive(state.names, state.packLevel);
+  buildArchive(*archive, state.split);
+  archive.reset();
   progress.advance();
   progress.advance();
 

@@ -17,11 +17,12 @@ class NoProgress : public SplitProgress {
 std::string convertBook(const std::filesystem::path& source) {
   BookNames book = bookNamesOf(source.filename().string());
   NoProgress progress;
-  SplitResult split = splitSource(source, progress);
+  std::unique_ptr<Archiver> archive = startArchive(book, lastChunkFor(static_cast<int64_t>(std::filesystem::file_size(source))));
+  SplitResult split = splitSource(source, progress, -1, archive.get());
   copyTemplate(book);
   writeSizeFile(split);
   writeListFile(book, split.lastChunk);
-  buildArchive(book);
+  buildArchive(*archive, split);
   writeDescriptor(book, FileSystemObject());
   return book.book;
 }

@@ -1,30 +1,26 @@
 #include "archiver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
-#include <system_error>
-#include <vector>
+#include <random>
+#include <stdexcept>
 
-#include "deflate_pool.h"
 #include "manifest.h"
 #include "run_error.h"
-#include "safe_file.h"
 
 namespace {
 
 const char kManifest[] = "META-INF/MANIFEST.MF";
 
-struct Discard {
-  void operator()(zip_t* za) const { zip_discard(za); }
-};
-using Archive = std::unique_ptr<zip_t, Discard>;
+// The manifest is one small entry: the strongest level costs nothing here.
+constexpr int kManifestLevel = 12;
 
 RunError archiveError(const std::filesystem::path& archive, const std::string& reason,
                       int err = 0) {
@@ -34,215 +30,236 @@ RunError archiveError(const std::filesystem::path& archive, const std::string& r
 
 std::string zipReason(zip_t* za) { return zip_error_strerror(zip_get_error(za)); }
 
-std::vector<std::string> listedNames(const std::filesystem::path& listFile) {
-  std::string text = readWholeFile(listFile);
-  std::vector<std::string> names;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    if (end > at) names.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return names;
-}
+struct Discard {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+using ZipReader = std::unique_ptr<zip_t, Discard>;
 
-Archive openArchive(const std::filesystem::path& archive) {
+ZipReader openTemplate(const std::filesystem::path& templateJar) {
   int code = 0;
-  zip_t* za = zip_open(archive.c_str(), ZIP_CHECKCONS, &code);
+  zip_t* za = zip_open(templateJar.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (za == nullptr) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     std::string reason = zip_error_strerror(&error);
     int err = zip_error_code_system(&error);
     zip_error_fini(&error);
-    throw archiveError(archive, reason, err);
+    throw archiveError(templateJar, reason, err);
   }
-  return Archive(za);
+  return ZipReader(za);
 }
 
-// What libzip's callback needs to hand one deflated file to the archive.
-struct DeflatedSource {
-  DeflatePool* pool;
-  size_t index;
-  zip_error_t error;
-  const DeflatedFile* file = nullptr;
-  uint64_t at = 0;
-};
-
-int errnoOf(const RunError& e) { return e.code() != 0 ? e.code() : EIO; }
-
-// Serves the pool's deflate stream as data already compressed, with its size and CRC, so
-// zip_close copies it as is instead of compressing it again.
-zip_int64_t serveDeflated(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-  auto* source = static_cast<DeflatedSource*>(userdata);
-  try {
-    switch (cmd) {
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
-      case ZIP_SOURCE_STAT: {
-        const DeflatedFile& file = source->pool->get(source->index);
-        auto* st = static_cast<zip_stat_t*>(data);
-        if (len < sizeof *st) {
-          zip_error_set(&source->error, ZIP_ER_INVAL, 0);
-          return -1;
-        }
-        zip_stat_init(st);
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
-                    ZIP_STAT_MTIME;
-        st->size = file.size;
-        st->comp_size = file.compressedSize;
-        st->comp_method = ZIP_CM_DEFLATE;
-        st->crc = file.crc;
-        st->mtime = file.mtime;
-        return sizeof *st;
-      }
-      case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
-        // The file's permissions, as libzip's own file source records them.
-        const DeflatedFile& file = source->pool->get(source->index);
-        auto* attributes = static_cast<zip_file_attributes_t*>(data);
-        if (len < sizeof *attributes) {
-          zip_error_set(&source->error, ZIP_ER_INVAL, 0);
-          return -1;
-        }
-        zip_file_attributes_init(attributes);
-        attributes->valid =
-            ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
-        attributes->host_system = ZIP_OPSYS_UNIX;
-        attributes->external_file_attributes = static_cast<zip_uint32_t>(file.mode & 0xFFFF) << 16;
-        return sizeof *attributes;
-      }
-      case ZIP_SOURCE_OPEN:
-        source->file = &source->pool->get(source->index);
-        source->at = 0;
-        return 0;
-      case ZIP_SOURCE_READ: {
-        uint64_t n = std::min<uint64_t>(len, source->file->data.size() - source->at);
-        std::memcpy(data, source->file->data.data() + source->at, n);
-        source->at += n;
-        return static_cast<zip_int64_t>(n);
-      }
-      case ZIP_SOURCE_CLOSE:
-        // Written out: only the sizes and CRC are needed from here on.
-        source->pool->release(source->index);
-        source->file = nullptr;
-        return 0;
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&source->error, data, len);
-      case ZIP_SOURCE_FREE:
-        zip_error_fini(&source->error);
-        delete source;
-        return 0;
-      default:
-        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
-  } catch (const RunError& e) {
-    // addListedFiles reports the worker's own error once zip_close has failed.
-    zip_error_set(&source->error, ZIP_ER_READ, errnoOf(e));
-  } catch (const std::bad_alloc&) {
-    zip_error_set(&source->error, ZIP_ER_MEMORY, 0);
-  } catch (...) {
-    // Nothing may unwind through libzip.
-    zip_error_set(&source->error, ZIP_ER_INTERNAL, 0);
-  }
-  return -1;
-}
-
-// Throws the error a worker met, which names the file and the system's reason, or else libzip's.
-[[noreturn]] void failWith(zip_t* za, const std::filesystem::path& archive, DeflatePool& pool) {
-  if (std::exception_ptr failure = pool.failure()) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const RunError&) {
-      throw;
-    } catch (const std::bad_alloc&) {
-      throw archiveError(archive, std::strerror(ENOMEM), ENOMEM);
-    } catch (const std::exception& e) {
-      throw archiveError(archive, e.what());
-    }
-  }
-  throw archiveError(archive, zipReason(za));
-}
-
-void addFile(zip_t* za, const std::filesystem::path& archive, const std::string& name,
-             DeflatePool& pool, size_t index) {
-  auto* state = new DeflatedSource{&pool, index, {}};
-  zip_error_init(&state->error);
-  zip_source_t* source = zip_source_function(za, serveDeflated, state);
-  if (source == nullptr) {
-    zip_error_fini(&state->error);
-    delete state;
-    throw archiveError(archive, zipReason(za));
-  }
-  std::string entry = std::filesystem::path(name).filename().string();
-  // No zip_set_file_compression: the default method takes the stream's deflate as it is, while
-  // another method would make libzip inflate it and compress it once more.
-  if (zip_file_add(za, entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW) < 0) {
-    zip_source_free(source);
-    failWith(za, archive, pool);
-  }
-}
-
-std::string readEntry(zip_t* za, zip_uint64_t index, const std::filesystem::path& archive) {
+// Returns entry index of za as stored (flags ZIP_FL_COMPRESSED) or uncompressed (0).
+std::string readEntry(zip_t* za, zip_uint64_t index, zip_flags_t flags,
+                      const std::filesystem::path& templateJar) {
   zip_stat_t st;
-  if (zip_stat_index(za, index, 0, &st) != 0) throw archiveError(archive, zipReason(za));
-  zip_file_t* file = zip_fopen_index(za, index, 0);
-  if (file == nullptr) throw archiveError(archive, zipReason(za));
-  std::string data(st.size, '\0');
-  zip_int64_t got = zip_fread(file, data.data(), st.size);
+  if (zip_stat_index(za, index, 0, &st) != 0) throw archiveError(templateJar, zipReason(za));
+  zip_file_t* file = zip_fopen_index(za, index, flags);
+  if (file == nullptr) throw archiveError(templateJar, zipReason(za));
+  uint64_t n = (flags & ZIP_FL_COMPRESSED) != 0 ? st.comp_size : st.size;
+  std::string data(n, '\0');
+  zip_int64_t got = zip_fread(file, data.data(), n);
   zip_fclose(file);
-  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-    throw archiveError(archive, "повреждён " + std::string(kManifest));
+  if (got < 0 || static_cast<zip_uint64_t>(got) != n)
+    throw archiveError(templateJar, std::string("повреждён ") + zip_get_name(za, index, 0));
   return data;
 }
 
-void renameSuiteInManifest(zip_t* za, const std::filesystem::path& archive,
-                           const std::string& suiteName) {
-  zip_int64_t index = zip_name_locate(za, kManifest, 0);
-  if (index < 0) throw archiveError(archive, std::string("нет ") + kManifest);
-  std::string manifest =
-      renameSuite(readEntry(za, static_cast<zip_uint64_t>(index), archive), suiteName);
-  void* data = std::malloc(manifest.size());
-  if (data == nullptr) throw archiveError(archive, std::strerror(ENOMEM), ENOMEM);
-  std::memcpy(data, manifest.data(), manifest.size());
-  zip_source_t* source = zip_source_buffer(za, data, manifest.size(), 1);
-  if (source == nullptr) {
-    std::free(data);
-    throw archiveError(archive, zipReason(za));
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  // Replacing keeps the entry's index, so the manifest stays first.
-  if (zip_file_replace(za, static_cast<zip_uint64_t>(index), source, 0) != 0) {
-    zip_source_free(source);
-    throw archiveError(archive, zipReason(za));
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads a whole listed file into bytes and returns its status. Throws RunError.
+struct stat readListedFile(const std::string& name, std::vector<char>& bytes) {
+  Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0)
+    throw fileError("ArchiveError", errno == ENOENT ? "Нет файла" : "Не удалось открыть файл", name,
+                    errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0)
+    throw fileError("ArchiveError", "Не удалось прочитать файл", name, errno);
+  // The size is only a hint: the file is read to its end, however long it is by now.
+  bytes.resize(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t got = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw fileError("ArchiveError", "Не удалось прочитать файл", name, errno);
+    }
+    have += static_cast<size_t>(got);
   }
-  zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+  bytes.resize(have);
+  return st;
 }
+
+std::string_view fileNamePart(std::string_view name) {
+  size_t slash = name.find_last_of('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF) << 16; }
 
 }  // namespace
 
-void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
-                    const std::string& suiteName) {
-  addListedFiles(archive, listFile, suiteName, availableCores());
+Archiver::Archiver(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
+                   std::vector<std::string> names, const std::string& suiteName,
+                   unsigned threads, int level)
+    : archive_(archive), names_(std::move(names)) {
+  try {
+    start(templateJar, suiteName, threads, level);
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
 }
 
-void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
-                    const std::string& suiteName, unsigned workers, int level) {
-  std::vector<std::string> names = listedNames(listFile);
-  std::unique_ptr<DeflatePool> pool;
-  try {
-    pool = std::make_unique<DeflatePool>(names, workers, level);
-  } catch (const std::system_error& e) {
-    throw archiveError(archive, e.what(), e.code().value());
-  } catch (const std::bad_alloc&) {
-    throw archiveError(archive, std::strerror(ENOMEM), ENOMEM);
+Archiver::~Archiver() {
+  pool_.reset();
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty() && !finished_) ::unlink(temporary_.c_str());
+}
+
+void Archiver::start(const std::filesystem::path& templateJar, const std::string& suiteName,
+                     unsigned threads, int level) {
+  createTemporary();
+  writer_ = std::make_unique<JarWriter>(fd_, archive_);
+  copyTemplate(templateJar, suiteName);
+  pool_ = std::make_unique<DeflatePool>(threads, level, [this](const DeflatedPiece& p) { write(p); });
+}
+
+void Archiver::createTemporary() {
+  // The name libzip would give its temporary, so a killed start's one is known and swept away.
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 random{std::random_device{}()};
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    std::string suffix(6, 'X');
+    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+    temporary_ = archive_;
+    temporary_ += "." + suffix;
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
+      int err = errno;
+      temporary_.clear();
+      throw archiveError(archive_, std::strerror(err), err);
+    }
   }
-  // Declared after the pool, so libzip lets go of its sources before the pool goes.
-  Archive za = openArchive(archive);
-  for (size_t i = 0; i < names.size(); ++i) addFile(za.get(), archive, names[i], *pool, i);
-  renameSuiteInManifest(za.get(), archive, suiteName);
-  if (zip_close(za.get()) != 0) failWith(za.get(), archive, *pool);
-  za.release();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw archiveError(archive_, std::strerror(errno), errno);
+  fileMode_ = st.st_mode;
+}
+
+void Archiver::copyTemplate(const std::filesystem::path& templateJar,
+                            const std::string& suiteName) {
+  ZipReader za = openTemplate(templateJar);
+  bool manifest = false;
+  zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    const char* raw = zip_get_name(za.get(), i, ZIP_FL_ENC_RAW);
+    if (raw == nullptr) throw archiveError(templateJar, zipReason(za.get()));
+    std::string name = raw;
+    if (isListed(name)) continue;
+    zip_stat_t st;
+    zip_uint8_t host = ZIP_OPSYS_UNIX;
+    zip_uint32_t attributes = 0;
+    if (zip_stat_index(za.get(), i, 0, &st) != 0 ||
+        zip_file_get_external_attributes(za.get(), i, 0, &host, &attributes) != 0)
+      throw archiveError(templateJar, zipReason(za.get()));
+    EntryInfo info{st.comp_method, st.crc, st.size, st.mtime, attributes, host};
+    std::string data;
+    if (name == kManifest) {
+      manifest = true;
+      std::string text = renameSuite(readEntry(za.get(), i, 0, templateJar), suiteName);
+      std::vector<char> packed = deflateBytes(text.data(), text.size(), kManifestLevel);
+      info.method = ZIP_CM_DEFLATE;
+      info.crc = crcOf(text.data(), text.size());
+      info.size = text.size();
+      data.assign(packed.begin(), packed.end());
+    } else {
+      // Copied as stored: the reader's own files are not compressed again.
+      data = readEntry(za.get(), i, ZIP_FL_COMPRESSED, templateJar);
+    }
+    writer_->add(name, info, data.data(), data.size());
+    templateNames_.push_back(name);
+  }
+  if (!manifest) throw archiveError(templateJar, std::string("нет ") + kManifest);
+}
+
+bool Archiver::isListed(const std::string& entry) const {
+  return std::any_of(names_.begin(), names_.end(),
+                     [&](const std::string& name) { return fileNamePart(name) == entry; });
+}
+
+std::string_view Archiver::entryName(size_t entry) const {
+  if (entry < templateNames_.size()) return templateNames_[entry];
+  return fileNamePart(names_[entry - templateNames_.size()]);
+}
+
+void Archiver::write(const DeflatedPiece& piece) {
+  EntryInfo info{ZIP_CM_DEFLATE, piece.crc, piece.size, piece.mtime, attributesOf(piece.mode),
+                 ZIP_OPSYS_UNIX};
+  writer_->add(entryName(writer_->entries()), info, piece.data, piece.compressedSize);
+}
+
+void Archiver::takeChunk(int32_t index, const char* bytes, size_t n) {
+  if (failure_) return;
+  if (static_cast<size_t>(index) != handed_ || handed_ >= names_.size()) {
+    failure_ = std::make_exception_ptr(std::logic_error("chunk handed over out of order"));
+    return;
+  }
+  ++handed_;
+  pool_->add(bytes, n, fileMode_, time(nullptr));
+}
+
+void Archiver::finish() {
+  try {
+    if (failure_) std::rethrow_exception(failure_);
+    std::vector<char> bytes;
+    for (; handed_ < names_.size(); ++handed_) {
+      struct stat st = readListedFile(names_[handed_], bytes);
+      pool_->add(bytes.data(), bytes.size(), st.st_mode, st.st_mtime);
+    }
+    pool_->finish();
+    writer_->finish([this](size_t entry) { return entryName(entry); });
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw archiveError(archive_, std::strerror(errno), errno);
+    if (::rename(temporary_.c_str(), archive_.c_str()) != 0)
+      throw archiveError(archive_, std::strerror(errno), errno);
+    finished_ = true;
+  } catch (...) {
+    fail(std::current_exception());
+  }
+}
+
+// Throws error as the archive's own: a RunError as it is, anything else naming the archive.
+void Archiver::fail(std::exception_ptr error) const {
+  try {
+    std::rethrow_exception(error);
+  } catch (const RunError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw archiveError(archive_, std::strerror(ENOMEM), ENOMEM);
+  } catch (const std::system_error& e) {
+    throw archiveError(archive_, e.what(), e.code().value());
+  } catch (const std::exception& e) {
+    throw archiveError(archive_, e.what());
+  }
+}
+
+void addListedFiles(const std::filesystem::path& archive, std::vector<std::string> names,
+                    const std::string& suiteName, unsigned threads, int level) {
+  Archiver archiver(archive, archive, std::move(names), suiteName, threads, level);
+  archiver.finish();
 }

@@ -1,17 +1,65 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "deflate_pool.h"
+#include "jar_writer.h"
+#include "splitter.h"
 
-// Adds every file named in listFile (one name per CR LF line) at the top level of archive,
-// keeping the entries already there, and sets the manifest's MIDlet-Name to suiteName.
-// Returns once the archive is completely written and closed. Throws RunError("ArchiveError").
-void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
-                    const std::string& suiteName);
+// Builds an archive while its files are still being made: the template's entries first, then
+// the listed files at the top level, in list order, each deflated on worker threads as soon
+// as its bytes are handed over and written right behind the one before. The archive is made
+// under a temporary name beside it and appears only when finish() has written it whole.
+class Archiver : public ChunkSink {
+ public:
+  // Starts the archive from the template's entries, its manifest naming the suite suiteName,
+  // to take the files names (a listed name that is also a template entry replaces it). Throws
+  // nothing: what goes wrong here, a missing or damaged template included, finish() throws.
+  Archiver(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
+           std::vector<std::string> names, const std::string& suiteName,
+           unsigned threads = availableCores(), int level = kPackLevel);
+  // Drops an unfinished archive: its temporary is removed and the archive left as it was.
+  ~Archiver() override;
+  Archiver(const Archiver&) = delete;
+  Archiver& operator=(const Archiver&) = delete;
 
-// The same, with the files deflated on workers threads at level; the form above uses one per
-// core the process may run on.
-void addListedFiles(const std::filesystem::path& archive, const std::filesystem::path& listFile,
-                    const std::string& suiteName, unsigned workers, int level = kPackLevel);
+  // Takes the bytes of listed file index, which must be the next one not yet handed over.
+  void takeChunk(int32_t index, const char* bytes, size_t n) override;
+  // Reads the listed files not handed over from the folder, writes the rest of the archive and
+  // renames it into place. Throws RunError("ArchiveError"), naming the file and the reason.
+  void finish();
+
+ private:
+  void start(const std::filesystem::path& templateJar, const std::string& suiteName,
+             unsigned threads, int level);
+  void createTemporary();
+  void copyTemplate(const std::filesystem::path& templateJar, const std::string& suiteName);
+  void write(const DeflatedPiece& piece);
+  std::string_view entryName(size_t entry) const;
+  bool isListed(const std::string& entry) const;
+  [[noreturn]] void fail(std::exception_ptr error) const;
+
+  std::filesystem::path archive_;
+  std::vector<std::string> names_;
+  std::vector<std::string> templateNames_;  // the template's entries, in the order written
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+  mode_t fileMode_ = 0;  // what a new file in the folder gets, as the chunk files have
+  size_t handed_ = 0;    // listed files handed over so far
+  std::exception_ptr failure_;
+  std::unique_ptr<JarWriter> writer_;
+  std::unique_ptr<DeflatePool> pool_;  // after writer_: its threads write through it
+  bool finished_ = false;
+};
+
+// Adds the files names at the top level of archive, keeping the entries already there, and
+// sets the manifest's MIDlet-Name to suiteName, deflating on threads threads at level. Returns
+// once the archive is completely written and closed. Throws RunError("ArchiveError").
+void addListedFiles(const std::filesystem::path& archive, std::vector<std::string> names,
+                    const std::string& suiteName, unsigned threads = availableCores(),
+                    int level = kPackLevel);

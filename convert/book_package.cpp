@@ -223,8 +223,17 @@ bool createFolders(const BookNames& names) {
   return madeOut;
 }
 
-void buildArchive(const BookNames& names, int level) {
-  addListedFiles(names.jar, names.list, names.book, availableCores(), level);
+std::unique_ptr<Archiver> startArchive(const BookNames& names, int32_t lastChunk,
+                                       const std::filesystem::path& templateFile, int level) {
+  return std::make_unique<Archiver>(templateFile, names.jar, listLines(lastChunk), names.book,
+                                    availableCores(), level);
+}
+
+void buildArchive(Archiver& archive, const SplitResult& split) {
+  // The size file's bytes as written, without reading them back.
+  std::string size = sizeFileText(split);
+  archive.takeChunk(split.lastChunk + 1, size.data(), size.size());
+  archive.finish();
 }
 
 std::string descriptorText(const BookNames& names, int32_t jarSize) {

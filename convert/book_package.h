@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "archiver.h"
 #include "book_names.h"
 #include "deflate_pool.h"
 #include "file_system_object.h"
+#include "splitter.h"
 
 // Returns true when a book of this name would live where another book is staged, and so be
 // swept away as a leftover: ".X.partial".
@@ -46,9 +49,15 @@ void writeListFile(const BookNames& names, int32_t lastChunk);
 // RunError("FolderError").
 bool createFolders(const BookNames& names);
 
-// Adds the listed files to BOOK.jar, deflated at level, and names the suite BOOK in its
-// manifest. Throws RunError.
-void buildArchive(const BookNames& names, int level = kPackLevel);
+// Starts BOOK.jar from the template, its suite named BOOK, to take the chunks 0..lastChunk
+// as the splitter makes them and then "size", deflated at level. Throws nothing: the archive
+// step reports what went wrong.
+std::unique_ptr<Archiver> startArchive(const BookNames& names, int32_t lastChunk,
+                                       const std::filesystem::path& templateFile = kTemplateName,
+                                       int level = kPackLevel);
+
+// Adds the size file's text to the archive and completes BOOK.jar. Throws RunError.
+void buildArchive(Archiver& archive, const SplitResult& split);
 
 // Returns the descriptor's text for the book whose archive has jarSize bytes.
 std::string descriptorText(const BookNames& names, int32_t jarSize);

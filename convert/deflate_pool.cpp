@@ -1,94 +1,31 @@
 #include "deflate_pool.h"
 
-#include <fcntl.h>
 #include <libdeflate.h>
 #include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
 #include <new>
-
-#include "run_error.h"
+#include <system_error>
 
 namespace {
 
-// Files each worker may deflate ahead of the archive writer: enough to keep every core busy
-// while the writer copies, small enough that a large book never sits in memory.
-constexpr size_t kLeadPerWorker = 8;
-
-struct FreeCompressor {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
-
-Compressor newCompressor(int level) {
-  Compressor c(libdeflate_alloc_compressor(level));
-  if (!c) throw std::bad_alloc();
-  return c;
-}
-
-DeflatedFile deflateWith(libdeflate_compressor* c, const char* bytes, size_t n,
-                         std::vector<char>& scratch) {
-  scratch.resize(libdeflate_deflate_compress_bound(c, n));
-  size_t packed = libdeflate_deflate_compress(c, bytes, n, scratch.data(), scratch.size());
-  DeflatedFile file;
-  // Copied to its exact size: thousands of them wait for the writer.
-  file.data.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(packed));
-  file.size = n;
-  file.compressedSize = packed;
-  file.crc = libdeflate_crc32(0, bytes, n);
-  return file;
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads the whole file into bytes and returns its status. Throws RunError.
-struct stat readFile(const std::string& name, std::vector<char>& bytes) {
-  Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0)
-    throw fileError("ArchiveError", errno == ENOENT ? "Нет файла" : "Не удалось открыть файл", name,
-                    errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0)
-    throw fileError("ArchiveError", "Не удалось прочитать файл", name, errno);
-  // The size is only a hint: the file is read to its end, however long it is by now.
-  bytes.resize(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1);
-  size_t have = 0;
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t got = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw fileError("ArchiveError", "Не удалось прочитать файл", name, errno);
-    }
-    have += static_cast<size_t>(got);
-  }
-  bytes.resize(have);
-  return st;
-}
+// Pieces in hand per thread: enough that no thread waits while another writes, and few
+// enough that a large book never sits in memory.
+constexpr size_t kPiecesPerThread = 8;
 
 }  // namespace
 
-DeflatedFile deflateBytes(const char* bytes, size_t n, int level) {
-  Compressor c = newCompressor(level);
-  std::vector<char> scratch;
-  return deflateWith(c.get(), bytes, n, scratch);
+void DeflatePool::FreeCompressor::operator()(libdeflate_compressor* c) const {
+  libdeflate_free_compressor(c);
+}
+
+std::vector<char> deflateBytes(const char* bytes, size_t n, int level) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+  if (c == nullptr) throw std::bad_alloc();
+  std::vector<char> out(libdeflate_deflate_compress_bound(c, n));
+  out.resize(libdeflate_deflate_compress(c, bytes, n, out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  return out;
 }
 
 unsigned availableCores() {
@@ -101,15 +38,15 @@ unsigned availableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-DeflatePool::DeflatePool(std::vector<std::string> files, unsigned workers, int level)
-    : files_(std::move(files)), slots_(files_.size()), level_(level) {
-  unsigned n = static_cast<unsigned>(std::clamp<size_t>(files_.size(), 1, std::max(1u, workers)));
-  lead_ = kLeadPerWorker * n;
-  try {
-    for (unsigned i = 0; i < n; ++i) threads_.emplace_back(&DeflatePool::work, this);
-  } catch (...) {
-    // Without a thread to spare, the ones already started do all the work.
-    if (threads_.empty()) throw;
+DeflatePool::DeflatePool(unsigned threads, int level, Writer writer)
+    : writer_(std::move(writer)), level_(level), slots_(kPiecesPerThread * std::max(1u, threads)) {
+  for (unsigned i = 1; i < threads; ++i) {
+    try {
+      workers_.emplace_back(&DeflatePool::work, this);
+    } catch (const std::system_error&) {
+      // Fewer workers only make it slower: the caller's thread deflates as well.
+      break;
+    }
   }
 }
 
@@ -119,63 +56,107 @@ DeflatePool::~DeflatePool() {
     stop_ = true;
   }
   claimable_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (std::thread& t : workers_) t.join();
 }
 
-const DeflatedFile& DeflatePool::get(size_t index) {
+void DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
   std::unique_lock lock(mutex_);
-  if (index + 1 > taken_) {
-    taken_ = index + 1;
-    claimable_.notify_all();
+  while (!failure_ && added_ - written_ == slots_.size()) {
+    if (claimed_ < added_)
+      deflateNext(lock, own_);
+    else
+      room_.wait(lock);
   }
-  finished_.wait(lock, [&] { return slots_[index].done; });
-  if (slots_[index].error) {
-    if (!failure_) failure_ = slots_[index].error;
-    std::rethrow_exception(slots_[index].error);
-  }
-  return slots_[index].file;
+  if (failure_) return;
+  // The slot is nobody else's until added_ counts it.
+  Slot& slot = slots_[added_ % slots_.size()];
+  lock.unlock();
+  slot.raw.assign(bytes, bytes + n);
+  slot.piece.size = n;
+  slot.piece.mode = mode;
+  slot.piece.mtime = mtime;
+  lock.lock();
+  ++added_;
+  lock.unlock();
+  claimable_.notify_one();
 }
 
-std::exception_ptr DeflatePool::failure() {
-  std::lock_guard lock(mutex_);
-  return failure_;
-}
-
-void DeflatePool::release(size_t index) {
-  std::vector<char> freed;
-  std::lock_guard lock(mutex_);
-  freed.swap(slots_[index].file.data);
+void DeflatePool::finish() {
+  std::unique_lock lock(mutex_);
+  while (!failure_ && written_ < added_) {
+    if (claimed_ < added_)
+      deflateNext(lock, own_);
+    else
+      room_.wait(lock);
+  }
+  if (failure_) std::rethrow_exception(failure_);
 }
 
 void DeflatePool::work() {
-  std::vector<char> raw;
-  std::vector<char> scratch;
   Compressor compressor;
+  std::unique_lock lock(mutex_);
   for (;;) {
-    size_t index;
-    {
-      std::unique_lock lock(mutex_);
-      claimable_.wait(lock,
-                      [&] { return stop_ || next_ >= files_.size() || next_ < taken_ + lead_; });
-      if (stop_ || next_ >= files_.size()) return;
-      index = next_++;
-    }
-    Slot result;
-    try {
-      if (!compressor) compressor = newCompressor(level_);
-      struct stat st = readFile(files_[index], raw);
-      result.file = deflateWith(compressor.get(), raw.data(), raw.size(), scratch);
-      result.file.mtime = st.st_mtime;
-      result.file.mode = st.st_mode;
-    } catch (...) {
-      result.error = std::current_exception();
-    }
-    {
-      std::lock_guard lock(mutex_);
-      slots_[index].file = std::move(result.file);
-      slots_[index].error = result.error;
-      slots_[index].done = true;
-    }
-    finished_.notify_all();
+    claimable_.wait(lock, [&] { return stop_ || failure_ || claimed_ < added_; });
+    if (stop_ || failure_) return;
+    deflateNext(lock, compressor);
   }
 }
+
+// Deflates the first unclaimed piece with the lock released, then writes whatever is next in
+// line. Called and returns with the lock held.
+void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor) {
+  Slot& slot = slots_[claimed_++ % slots_.size()];
+  lock.unlock();
+  try {
+    if (!compressor) {
+      compressor.reset(libdeflate_alloc_compressor(level_));
+      if (!compressor) throw std::bad_alloc();
+    }
+    size_t n = slot.raw.size();
+    // Grows once per slot: every piece but the last has the same size.
+    slot.packed.resize(libdeflate_deflate_compress_bound(compressor.get(), n));
+    slot.piece.compressedSize = libdeflate_deflate_compress(compressor.get(), slot.raw.data(), n,
+                                                            slot.packed.data(), slot.packed.size());
+    slot.piece.crc = libdeflate_crc32(0, slot.raw.data(), n);
+    slot.piece.data = slot.packed.data();
+  } catch (...) {
+    lock.lock();
+    fail(std::current_exception());
+    return;
+  }
+  lock.lock();
+  slot.done = true;
+  if (!writing_) writeDone(lock);
+}
+
+// Hands the finished pieces at the head of the line to the writer, a run at a time, with the
+// lock released, until the next one is still being deflated.
+void DeflatePool::writeDone(std::unique_lock<std::mutex>& lock) {
+  writing_ = true;
+  while (!failure_ && written_ < claimed_ && slots_[written_ % slots_.size()].done) {
+    size_t from = written_, to = from;
+    while (to < claimed_ && slots_[to % slots_.size()].done) ++to;
+    lock.unlock();
+    try {
+      for (size_t i = from; i < to; ++i) writer_(slots_[i % slots_.size()].piece);
+    } catch (...) {
+      lock.lock();
+      writing_ = false;
+      fail(std::current_exception());
+      return;
+    }
+    lock.lock();
+    for (size_t i = from; i < to; ++i) slots_[i % slots_.size()].done = false;
+    written_ = to;
+    room_.notify_one();
+  }
+  writing_ = false;
+}
+
+void DeflatePool::fail(std::exception_ptr error) {
+  if (!failure_) failure_ = error;
+  claimable_.notify_all();
+  room_.notify_all();
+}
+
+uint32_t crcOf(const char* bytes, size_t n) { return libdeflate_crc32(0, bytes, n); }

@@ -7,20 +7,13 @@
 #include <cstdint>
 #include <ctime>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
-// One file as raw deflate data, with what an archive entry records about it.
-struct DeflatedFile {
-  std::vector<char> data;  // the raw deflate stream; emptied once the archive has copied it
-  uint64_t size = 0;       // bytes before compression
-  uint64_t compressedSize = 0;
-  uint32_t crc = 0;  // CRC-32 of the uncompressed bytes
-  time_t mtime = 0;  // the file's modification time
-  mode_t mode = 0;   // the file's type and permissions
-};
+struct libdeflate_compressor;
 
 // libdeflate's 7 deflates text about twice as fast as zlib's 9, and still smaller: two cores
 // pack a book in well under half zip -9's time. 10..12 shrink it by 5% more, at 3 to 5 times
@@ -28,52 +21,80 @@ struct DeflatedFile {
 inline constexpr int kPackLevel = 7;
 inline constexpr int kSmallestLevel = 12;
 
-// Returns the deflate stream, size and CRC of the bytes, compressed at level.
-// Throws std::bad_alloc when libdeflate has no memory for its compressor.
-DeflatedFile deflateBytes(const char* bytes, size_t n, int level = kPackLevel);
+// One piece as raw deflate data, with what its archive entry records about it.
+struct DeflatedPiece {
+  const char* data = nullptr;  // the raw deflate stream, valid during the write call only
+  size_t compressedSize = 0;
+  size_t size = 0;   // bytes before compression
+  uint32_t crc = 0;  // CRC-32 of the uncompressed bytes
+  time_t mtime = 0;
+  mode_t mode = 0;  // the file's type and permissions
+};
+
+// Returns the raw deflate stream of the bytes at libdeflate's level. Throws std::bad_alloc.
+std::vector<char> deflateBytes(const char* bytes, size_t n, int level);
 
 // Returns how many cores this process may run on: its affinity mask, so taskset counts.
 unsigned availableCores();
 
-// Deflates a list of files on worker threads, at most a bounded number of files ahead of the
-// one the caller takes, so memory stays small however long the list is. The threads are joined
-// when the pool is destroyed.
+// Deflates pieces on worker threads while the caller goes on making them, and hands each to
+// the writer in the order they were added. The caller's own thread counts as one of threads:
+// when too many pieces are in hand it deflates one itself instead of waiting. At most a fixed
+// number of pieces per thread is held, so memory stays the same however long the book is.
 class DeflatePool {
  public:
-  // Starts workers threads (at least one, at most one per file) on files, in list order,
-  // deflating at level.
-  DeflatePool(std::vector<std::string> files, unsigned workers, int level = kPackLevel);
+  // Called for each deflated piece in turn, by the thread that finished it; never two at once.
+  // What it throws ends the pool, and finish() throws it again.
+  using Writer = std::function<void(const DeflatedPiece&)>;
+
+  // Starts threads - 1 workers beside the caller's thread, deflating at level.
+  DeflatePool(unsigned threads, int level, Writer writer);
+  // Stops and joins the workers; pieces not yet written are dropped.
   ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
 
-  // Returns file index once deflated, waiting for it; stays valid until the pool is destroyed.
-  // Throws the RunError("ArchiveError") its worker met reading the file.
-  const DeflatedFile& get(size_t index);
-  // Returns the first error get() has thrown, or null.
-  std::exception_ptr failure();
-  // Frees the deflated bytes of file index; its sizes and CRC stay.
-  void release(size_t index);
+  // Copies n bytes in as the next piece. After a failure it drops them: finish() reports it.
+  void add(const char* bytes, size_t n, mode_t mode, time_t mtime);
+  // Returns once every piece added has been written, deflating on the caller's thread meanwhile.
+  // Throws what a worker or the writer met (std::bad_alloc when libdeflate had no memory).
+  void finish();
+  // Returns how many threads deflate, the caller's included.
+  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
 
  private:
+  struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const;
+  };
+  using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
   struct Slot {
+    std::vector<char> raw;
+    std::vector<char> packed;
+    DeflatedPiece piece;
     bool done = false;
-    DeflatedFile file;
-    std::exception_ptr error;
   };
 
   void work();
+  void deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor);
+  void writeDone(std::unique_lock<std::mutex>& lock);
+  void fail(std::exception_ptr error);
 
-  std::vector<std::string> files_;
-  std::vector<Slot> slots_;
+  Writer writer_;
   int level_;
-  size_t lead_;       // how far past the taken files the workers may go
-  size_t next_ = 0;   // the first file no worker has claimed
-  size_t taken_ = 0;  // files the caller has asked for, counted from the first
+  std::vector<Slot> slots_;  // a ring: piece i lives in slot i % size
+  size_t added_ = 0;         // pieces added
+  size_t claimed_ = 0;       // pieces a thread has taken to deflate
+  size_t written_ = 0;       // pieces handed to the writer
+  bool writing_ = false;     // a thread is in the writer
   bool stop_ = false;
   std::exception_ptr failure_;
+  Compressor own_;  // the caller's
   std::mutex mutex_;
-  std::condition_variable claimable_;
-  std::condition_variable finished_;
-  std::vector<std::thread> threads_;
+  std::condition_variable claimable_;  // workers wait here for a piece
+  std::condition_variable room_;       // the caller waits here for a slot or the last write
+  std::vector<std::thread> workers_;
 };
+
+// Returns the CRC-32 of the bytes, as archive entries record it.
+uint32_t crcOf(const char* bytes, size_t n);

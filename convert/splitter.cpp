@@ -13,7 +13,31 @@
 
 namespace {
 
-constexpr size_t kReadBlock = 1 << 20;
+// Whole chunks, so no chunk straddles two reads.
+constexpr size_t kReadBlock = 64 * kChunkSize;
+
+// Returns chunk index's new file. A name found free is created without the unlink that
+// replacing one left by an interrupted run takes.
+std::unique_ptr<OutFile> createChunk(int32_t index) {
+  std::string name = chunkName(index);
+  try {
+    return std::make_unique<OutFile>(name, OutFile::Existing::kFail);
+  } catch (const RunError& e) {
+    if (e.code() != EEXIST) throw;
+  }
+  return std::make_unique<OutFile>(name);
+}
+
+// Reads until n bytes are in or the file ends; returns how many.
+size_t readFully(InFile& in, char* buffer, size_t n) {
+  size_t have = 0;
+  while (have < n) {
+    size_t got = in.read(buffer + have, n - have);
+    if (got == 0) break;
+    have += got;
+  }
+  return have;
+}
 
 // Reports every position the byte-by-byte copy would show for bytes first..last.
 void reportPositions(int64_t first, int64_t last, int64_t size, int& shown,
@@ -44,23 +68,23 @@ int splitPosition(int64_t i, int64_t size) {
 }
 
 SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress,
-                        int64_t checkedSize) {
+                        int64_t checkedSize, ChunkSink* sink) {
   InFile in(source);
   // The names the run may touch were checked for this size; a grown source would reach past them.
   if (checkedSize >= 0 && in.size() != checkedSize)
     throw RunError("FileReadError",
                    "Исходный файл " + quotedPath(source) + " изменился во время обработки");
-  return splitSource(in, progress);
+  return splitSource(in, progress, sink);
 }
 
-SplitResult splitSource(InFile& in, SplitProgress& progress) {
+SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink* sink) {
   const std::filesystem::path& source = in.path();
   if (tooLargeForBook(in.size()))
     throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
   SplitResult split;
   split.sourceSize = static_cast<int32_t>(in.size());
 
-  auto chunk = std::make_unique<OutFile>(chunkName(0));
+  auto chunk = createChunk(0);
   progress.showSplitStage();
 
   std::vector<char> buffer(kReadBlock);
@@ -68,22 +92,20 @@ SplitResult splitSource(InFile& in, SplitProgress& progress) {
   int64_t done = 0;
   while (done < split.sourceSize) {
     size_t want = static_cast<size_t>(std::min<int64_t>(kReadBlock, split.sourceSize - done));
-    size_t got = in.read(buffer.data(), want);
-    if (got == 0) throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
+    size_t got = readFully(in, buffer.data(), want);
+    if (got < want) throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
     std::replace(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got), '\x1e', '\x2d');
-    size_t at = 0;
-    while (at < got) {
-      if (split.chunkFill == kChunkSize) {
+    // Blocks are whole chunks but the last, so each chunk lies in one block.
+    for (size_t at = 0; at < got; at += kChunkSize) {
+      if (at > 0 || done > 0) {
         chunk->close();
         split.lastChunk += 1;
-        split.chunkFill = 0;
-        chunk = std::make_unique<OutFile>(chunkName(split.lastChunk));
+        chunk = createChunk(split.lastChunk);
       }
-      size_t room = static_cast<size_t>(kChunkSize - split.chunkFill);
-      size_t n = std::min(room, got - at);
+      size_t n = std::min<size_t>(kChunkSize, got - at);
       chunk->write(buffer.data() + at, n);
-      split.chunkFill += static_cast<int32_t>(n);
-      at += n;
+      split.chunkFill = static_cast<int32_t>(n);
+      if (sink != nullptr) sink->takeChunk(split.lastChunk, buffer.data() + at, n);
     }
     reportPositions(done + 1, done + static_cast<int64_t>(got), split.sourceSize, shown, progress);
     done += static_cast<int64_t>(got);
@@ -95,11 +117,14 @@ SplitResult splitSource(InFile& in, SplitProgress& progress) {
                    "Исходный файл " + quotedPath(source) + " изменился во время обработки");
   if (shown != 110) progress.setPosition(110);
   chunk->close();
+  if (sink != nullptr && split.sourceSize == 0) sink->takeChunk(0, buffer.data(), 0);
   return split;
 }
 
-void writeSizeFile(const SplitResult& split) {
+std::string sizeFileText(const SplitResult& split) {
   std::vector<std::string> lines(static_cast<size_t>(split.lastChunk), std::to_string(kChunkSize));
   lines.push_back(std::to_string(split.chunkFill));
-  saveLineList("size", lines);
+  return lineListText(lines);
 }
+
+void writeSizeFile(const SplitResult& split) { writeFileAtomically("size", sizeFileText(split)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,14 @@ class SplitProgress {
   virtual void setPosition(int position) = 0;
 };
 
+// Where the splitter hands each chunk's bytes as it writes the chunk file.
+class ChunkSink {
+ public:
+  virtual ~ChunkSink() = default;
+  // Takes chunk index, whole; the bytes are valid during the call only.
+  virtual void takeChunk(int32_t index, const char* bytes, size_t n) = 0;
+};
+
 // Returns the name of chunk file index: its decimal number.
 std::string chunkName(int32_t index);
 
@@ -33,14 +42,18 @@ std::string chunkName(int32_t index);
 int splitPosition(int64_t i, int64_t size);
 
 // Cuts the source into chunk files "0".."N" in the working folder, each byte 0x1E written as
-// 0x2D. Throws RunError when the source cannot be read or a chunk cannot be written, or when
-// checkedSize is given and the source no longer has that size.
+// 0x2D, and hands each chunk to sink when one is given. Throws RunError when the source cannot
+// be read or a chunk cannot be written, or when checkedSize is given and the source no longer
+// has that size.
 SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress,
-                        int64_t checkedSize = -1);
+                        int64_t checkedSize = -1, ChunkSink* sink = nullptr);
+
+// Returns the size file's text: the length of each chunk, one per CR LF line.
+std::string sizeFileText(const SplitResult& split);
 
 // The same for a source already open: cuts the in.size() bytes it had when opened. Throws
 // RunError also when the source has grown or shrunk since.
-SplitResult splitSource(InFile& in, SplitProgress& progress);
+SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink* sink = nullptr);
 
 // Writes the size file "size": the length of each chunk, one per line. Throws RunError.
 void writeSizeFile(const SplitResult& split);

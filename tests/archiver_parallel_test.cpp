@@ -85,13 +85,12 @@ class ArchiverWorkers : public ::testing::Test {
  protected:
   void SetUp() override {
     writeTemplate("template.jar");
-    std::string list;
     for (int i = 0; i < kChunks; ++i) {
       writeBytes(std::to_string(i), chunkBytes(i));
-      list += std::to_string(i) + "\r\n";
+      listed.push_back(std::to_string(i));
     }
     writeBytes("size", "15360\r\n0\r\n");
-    writeBytes("book.lst", list + "size\r\n");
+    listed.push_back("size");
   }
 
   // Returns a fresh copy of the template under name.
@@ -101,11 +100,12 @@ class ArchiverWorkers : public ::testing::Test {
   }
 
   TestFolder folder;
+  std::vector<std::string> listed;
 };
 
 TEST_F(ArchiverWorkers, OneWorkerAndManyMakeTheSameEntries) {
-  addListedFiles(jar("one.jar"), "book.lst", "book", 1);
-  addListedFiles(jar("many.jar"), "book.lst", "book", 8);
+  addListedFiles(jar("one.jar"), listed, "book", 1);
+  addListedFiles(jar("many.jar"), listed, "book", 8);
   std::vector<Entry> one = entriesOf("one.jar");
   std::vector<Entry> many = entriesOf("many.jar");
   ASSERT_EQ(one.size(), 3u + kChunks + 1);
@@ -122,9 +122,9 @@ TEST_F(ArchiverWorkers, OneWorkerAndManyMakeTheSameEntries) {
     EXPECT_EQ(entry.method, ZIP_CM_DEFLATE) << entry.name << ": phones read only deflate";
     EXPECT_TRUE(entry.data == expected) << entry.name << ": the data differ";
     EXPECT_EQ(entry.crc, crc32Of(expected)) << entry.name;
-    // The stored stream is the pool's own: libzip copied it and did not deflate it again.
-    DeflatedFile own = deflateBytes(expected.data(), expected.size());
-    EXPECT_TRUE(entry.raw == std::string(own.data.begin(), own.data.end())) << entry.name;
+    // The stored stream is the pool's own, at the pool's level.
+    std::vector<char> own = deflateBytes(expected.data(), expected.size(), kPackLevel);
+    EXPECT_TRUE(entry.raw == std::string(own.begin(), own.end())) << entry.name;
   }
   EXPECT_EQ(std::system("unzip -tqq many.jar >/dev/null"), 0) << "unzip -t finds many.jar damaged";
 }
@@ -143,15 +143,14 @@ TEST_F(ArchiverWorkers, WorkerFailureReachesTheCaller) {
       {"a folder cannot be read", "folder", kChunks / 2, EISDIR},
   };
   for (const Case& c : cases) {
-    std::string list;
-    for (int i = 0; i < kChunks; ++i) list += (i == c.at ? c.listed : std::to_string(i)) + "\r\n";
-    writeBytes("bad.lst", list);
+    std::vector<std::string> bad;
+    for (int i = 0; i < kChunks; ++i) bad.push_back(i == c.at ? c.listed : std::to_string(i));
     for (unsigned workers : {1u, 8u}) {
       SCOPED_TRACE(std::string(c.what) + ", workers " + std::to_string(workers));
       fs::path archive = jar("book.jar");
       std::string before = readBytes(archive);
       try {
-        addListedFiles(archive, "bad.lst", "book", workers);
+        addListedFiles(archive, bad, "book", workers);
         ADD_FAILURE() << "no error";
       } catch (const RunError& e) {
         EXPECT_EQ(e.kind(), "ArchiveError");
@@ -168,7 +167,7 @@ TEST_F(ArchiverWorkers, WorkerFailureReachesTheCaller) {
 TEST_F(ArchiverWorkers, DamagedTemplateStopsTheBusyWorkers) {
   writeBytes("book.jar", "PK\x03\x04 but nothing more");
   try {
-    addListedFiles("book.jar", "book.lst", "book", 8);
+    addListedFiles("book.jar", listed, "book", 8);
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "ArchiveError");

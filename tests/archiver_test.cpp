@@ -46,13 +46,13 @@ class Archiver : public ::testing::Test {
     writeBytes("0", sampleBytes(15360));
     writeBytes("1", "tail");
     writeBytes("size", "15360\r\n4\r\n");
-    writeBytes("book.lst", "0\r\n1\r\nsize\r\n");
   }
   TestFolder folder;
+  std::vector<std::string> listed{"0", "1", "size"};
 };
 
 TEST_F(Archiver, AddsListedFilesBesideTheTemplateEntries) {
-  addListedFiles("book.jar", "book.lst", "war.txt");
+  addListedFiles("book.jar", listed, "war.txt");
   auto entries = readArchive("book.jar");
   std::vector<std::string> names;
   for (auto& [name, entry] : entries) names.push_back(name);
@@ -75,8 +75,8 @@ TEST_F(Archiver, AddsListedFilesBesideTheTemplateEntries) {
 TEST_F(Archiver, StoresEntriesWithoutTheirFolder) {
   fs::create_directory("sub");
   writeBytes("sub/7", "seven");
-  writeBytes("book.lst", "sub/7\r\n");
-  addListedFiles("book.jar", "book.lst", "b");
+  listed = {"sub/7"};
+  addListedFiles("book.jar", listed, "b");
   auto entries = readArchive("book.jar");
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries.back().first, "7");
@@ -85,8 +85,8 @@ TEST_F(Archiver, StoresEntriesWithoutTheirFolder) {
 
 TEST_F(Archiver, AddsAnEmptyChunk) {
   writeBytes("0", "");
-  writeBytes("book.lst", "0\r\nsize\r\n");
-  addListedFiles("book.jar", "book.lst", "b");
+  listed = {"0", "size"};
+  addListedFiles("book.jar", listed, "b");
   auto entries = readArchive("book.jar");
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[3].first, "0");
@@ -95,8 +95,8 @@ TEST_F(Archiver, AddsAnEmptyChunk) {
 
 TEST_F(Archiver, ReplacesAnEntryOfTheSameName) {
   writeBytes("Fobrent.png", "new icon");
-  writeBytes("book.lst", "Fobrent.png\r\n");
-  addListedFiles("book.jar", "book.lst", "b");
+  listed = {"Fobrent.png"};
+  addListedFiles("book.jar", listed, "b");
   auto entries = readArchive("book.jar");
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[2].second.data, "new icon");
@@ -104,9 +104,9 @@ TEST_F(Archiver, ReplacesAnEntryOfTheSameName) {
 
 TEST_F(Archiver, MissingListedFileIsAnErrorAndLeavesTheArchiveAlone) {
   std::string before = readBytes("book.jar");
-  writeBytes("book.lst", "0\r\n9\r\nsize\r\n");
+  listed = {"0", "9", "size"};
   try {
-    addListedFiles("book.jar", "book.lst", "b");
+    addListedFiles("book.jar", listed, "b");
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "ArchiveError");
@@ -126,7 +126,7 @@ TEST_F(Archiver, DamagedOrMissingTemplateIsAnError) {
   for (const auto& [what, bytes] : cases) {
     writeBytes("book.jar", bytes);
     try {
-      addListedFiles("book.jar", "book.lst", "b");
+      addListedFiles("book.jar", listed, "b");
       ADD_FAILURE() << what << ": no error";
     } catch (const RunError& e) {
       EXPECT_EQ(e.kind(), "ArchiveError") << what;
@@ -136,7 +136,7 @@ TEST_F(Archiver, DamagedOrMissingTemplateIsAnError) {
     }
   }
   fs::remove("book.jar");
-  EXPECT_THROW(addListedFiles("book.jar", "book.lst", "b"), RunError);
+  EXPECT_THROW(addListedFiles("book.jar", listed, "b"), RunError);
 }
 
 }  // namespace
