@@ -1,5 +1,7 @@
 #include "book_text.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -126,9 +128,26 @@ struct Close {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Returns the UTF-8 text in Windows-1251, as Russian books on old phones mostly are.
+std::string toWindows1251(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP1251//TRANSLIT", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv for CP1251");
+  std::string out(utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* at = out.data();
+  size_t outLeft = out.size();
+  size_t done = iconv(cd, &in, &inLeft, &at, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) throw std::runtime_error("the prose is not CP1251 text");
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
 }  // namespace
 
-void writeBook(const std::filesystem::path& path, int64_t bytes, uint32_t seed) {
+void writeBook(const std::filesystem::path& path, int64_t bytes, uint32_t seed,
+               BookEncoding encoding) {
   std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "wb"));
   if (!file) throw std::runtime_error("cannot create " + path.string());
   Prose prose(seed);
@@ -137,6 +156,7 @@ void writeBook(const std::filesystem::path& path, int64_t bytes, uint32_t seed) 
   while (left > 0) {
     block.clear();
     while (block.size() < (1u << 20)) prose.paragraph(block);
+    if (encoding == BookEncoding::kWindows1251) block = toWindows1251(block);
     size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
     if (std::fwrite(block.data(), 1, n, file.get()) != n)
       throw std::runtime_error("cannot write " + path.string());

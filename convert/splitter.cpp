@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,13 @@ std::unique_ptr<OutFile> createChunk(int32_t index) {
     if (e.code() != EEXIST) throw;
   }
   return std::make_unique<OutFile>(name);
+}
+
+// Writes each 0x1E as 0x2D. Text seldom holds one, and memchr finds them at memory speed.
+void replaceRecordSeparators(char* bytes, size_t n) {
+  char* end = bytes + n;
+  for (char* at = bytes; (at = static_cast<char*>(std::memchr(at, '\x1e', end - at))) != nullptr;)
+    *at++ = '\x2d';
 }
 
 // Reads until n bytes are in or the file ends; returns how many.
@@ -94,7 +102,7 @@ SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink* sink) {
     size_t want = static_cast<size_t>(std::min<int64_t>(kReadBlock, split.sourceSize - done));
     size_t got = readFully(in, buffer.data(), want);
     if (got < want) throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
-    std::replace(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got), '\x1e', '\x2d');
+    replaceRecordSeparators(buffer.data(), got);
     // Blocks are whole chunks but the last, so each chunk lies in one block.
     for (size_t at = 0; at < got; at += kChunkSize) {
       if (at > 0 || done > 0) {
