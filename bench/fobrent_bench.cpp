@@ -26,8 +26,7 @@ struct Book {
   const char* label;
   BookEncoding encoding;
 };
-const Book kBooks[] = {{"generated", BookEncoding::kUtf8},
-                       {"cp1251", BookEncoding::kWindows1251}};
+const Book kBooks[] = {{"generated", BookEncoding::kUtf8}, {"cp1251", BookEncoding::kWindows1251}};
 
 struct Options {
   fs::path templateJar;
@@ -88,8 +87,7 @@ void runTimedChild(const std::vector<std::string>& argv, const fs::path& jar, Sa
   sample.jarBytes = fs::file_size(jar);
 }
 
-void runWhole(const fs::path& work, const fs::path& book, const Options& options,
-              Sample& sample) {
+void runWhole(const fs::path& work, const fs::path& book, const Options& options, Sample& sample) {
   fs::path folder = work / "program";
   freshFolder(folder);
   fs::copy_file(options.templateJar, folder / "Fobrent.jar");
@@ -108,8 +106,7 @@ void runOld(const fs::path& work, const fs::path& book, const Options& options, 
   fs::remove_all(folder);
 }
 
-void runLimit(const fs::path& work, const fs::path& book, const Options& options,
-              Sample& sample) {
+void runLimit(const fs::path& work, const fs::path& book, const Options& options, Sample& sample) {
   fs::path jar = work / "limit.jar";
   runTimedChild({options.limit.string(), book.string(), jar.string()}, jar, sample);
   fs::remove(jar);
@@ -208,8 +205,7 @@ void printHeader(const Options& options) {
   std::printf("cores: %u, template %s (%ju B)\n", availableCores(), options.templateJar.c_str(),
               fs::file_size(options.templateJar));
   std::printf("   book             whole run   speed      peak          jar");
-  if (options.compare)
-    std::printf(" |   limit   run/limit | split+zip -9 run/zip    zip jar");
+  if (options.compare) std::printf(" |   limit   run/limit | split+zip -9 run/zip    zip jar");
   if (!options.old.empty()) std::printf(" | old core    peak      old jar");
   std::printf("\n");
 }

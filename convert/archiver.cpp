@@ -115,8 +115,8 @@ uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF)
 }  // namespace
 
 Archiver::Archiver(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
-                   std::vector<std::string> names, const std::string& suiteName,
-                   unsigned threads, int level)
+                   std::vector<std::string> names, const std::string& suiteName, unsigned threads,
+                   int level)
     : archive_(archive), names_(std::move(names)) {
   try {
     start(templateJar, suiteName, threads, level);
@@ -136,7 +136,8 @@ void Archiver::start(const std::filesystem::path& templateJar, const std::string
   createTemporary();
   writer_ = std::make_unique<JarWriter>(fd_, archive_);
   copyTemplate(templateJar, suiteName);
-  pool_ = std::make_unique<DeflatePool>(threads, level, [this](const DeflatedPiece& p) { write(p); });
+  pool_ =
+      std::make_unique<DeflatePool>(threads, level, [this](const DeflatedPiece& p) { write(p); });
 }
 
 void Archiver::createTemporary() {
@@ -207,8 +208,8 @@ std::string_view Archiver::entryName(size_t entry) const {
 }
 
 void Archiver::write(const DeflatedPiece& piece) {
-  EntryInfo info{ZIP_CM_DEFLATE, piece.crc, piece.size, piece.mtime, attributesOf(piece.mode),
-                 ZIP_OPSYS_UNIX};
+  EntryInfo info{ZIP_CM_DEFLATE,           piece.crc,     piece.size, piece.mtime,
+                 attributesOf(piece.mode), ZIP_OPSYS_UNIX};
   writer_->add(entryName(writer_->entries()), info, piece.data, piece.compressedSize);
 }
 

@@ -40,8 +40,7 @@ JarWriter::JarWriter(int fd, std::filesystem::path path) : fd_(fd), path_(std::m
 }
 
 void JarWriter::add(std::string_view name, const EntryInfo& info, const char* data, size_t n) {
-  if (offset_ + buffer_.size() > kMax32 || n > kMax32 || info.size > kMax32 ||
-      name.size() > kMax16)
+  if (offset_ + buffer_.size() > kMax32 || n > kMax32 || info.size > kMax32 || name.size() > kMax16)
     throw tooLarge(path_);
   if (info.mtime != lastTime_) {
     // Local time, as DOS time always is; one conversion serves every entry of the same second.

@@ -101,7 +101,8 @@ SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink* sink) {
   while (done < split.sourceSize) {
     size_t want = static_cast<size_t>(std::min<int64_t>(kReadBlock, split.sourceSize - done));
     size_t got = readFully(in, buffer.data(), want);
-    if (got < want) throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
+    if (got < want)
+      throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
     replaceRecordSeparators(buffer.data(), got);
     // Blocks are whole chunks but the last, so each chunk lies in one block.
     for (size_t at = 0; at < got; at += kChunkSize) {

@@ -129,6 +129,41 @@ TEST_F(ArchiverWorkers, OneWorkerAndManyMakeTheSameEntries) {
   EXPECT_EQ(std::system("unzip -tqq many.jar >/dev/null"), 0) << "unzip -t finds many.jar damaged";
 }
 
+TEST_F(ArchiverWorkers, ChunksHandedOverMakeTheSameArchiveAsTheirFiles) {
+  std::string templateBytes = readBytes("template.jar");
+  addListedFiles(jar("files.jar"), listed, "book", 4);
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    fs::path archive = "handed" + std::to_string(threads) + ".jar";
+    {
+      Archiver archiver("template.jar", archive, listed, "book", threads);
+      for (int i = 0; i < kChunks; ++i) {
+        std::string bytes = chunkBytes(i);
+        archiver.takeChunk(i, bytes.data(), bytes.size());
+      }
+      // The size file is read from the folder, as a file not handed over.
+      archiver.finish();
+    }
+    std::vector<Entry> files = entriesOf("files.jar");
+    std::vector<Entry> handed = entriesOf(archive);
+    ASSERT_EQ(handed.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(handed[i].name, files[i].name);
+      EXPECT_EQ(handed[i].method, files[i].method) << files[i].name;
+      EXPECT_TRUE(handed[i].data == files[i].data) << files[i].name;
+    }
+    EXPECT_EQ(readBytes("template.jar"), templateBytes) << "the template is only read";
+  }
+}
+
+TEST_F(ArchiverWorkers, ChunkOutOfOrderIsAnError) {
+  Archiver archiver("template.jar", "book.jar", listed, "book", 2);
+  std::string bytes = chunkBytes(1);
+  archiver.takeChunk(1, bytes.data(), bytes.size());
+  EXPECT_THROW(archiver.finish(), RunError);
+  EXPECT_FALSE(fs::exists("book.jar"));
+}
+
 TEST_F(ArchiverWorkers, WorkerFailureReachesTheCaller) {
   fs::create_directory("folder");
   struct Case {

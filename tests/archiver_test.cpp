@@ -1,9 +1,12 @@
 #include "archiver.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zip.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -116,6 +119,66 @@ TEST_F(Archiver, MissingListedFileIsAnErrorAndLeavesTheArchiveAlone) {
         << e.what();
   }
   EXPECT_EQ(readBytes("book.jar"), before);
+}
+
+TEST_F(Archiver, MoreEntriesThanTheClassicEndRecordCounts) {
+  // A book of 1 GB has more than 65535 chunks.
+  constexpr int kMany = 65600;
+  listed.clear();
+  for (int i = 0; i < kMany; ++i) listed.push_back(std::to_string(i));
+  {
+    ::Archiver archiver("book.jar", "book.jar", listed, "b", 4);
+    for (int i = 0; i < kMany; ++i) archiver.takeChunk(i, i % 2 ? "x" : "", i % 2);
+    archiver.finish();
+  }
+  int error = 0;
+  zip_t* za = zip_open("book.jar", ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  ASSERT_NE(za, nullptr) << error;
+  EXPECT_EQ(zip_get_num_entries(za, 0), 3 + kMany);
+  EXPECT_STREQ(zip_get_name(za, 3 + kMany - 1, 0), "65599");
+  zip_discard(za);
+  if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system("unzip -tqq book.jar >/dev/null"), 0);
+  }
+}
+
+TEST_F(Archiver, FailedWriteIsAnErrorAndLeavesNoTemporary) {
+  std::string before = readBytes("book.jar");
+  writeBytes("big", sampleBytes(400000));
+  listed = {"big", "0", "1"};
+  // The archive may not grow past 64 KB: the write fails with EFBIG instead of a signal.
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  try {
+    addListedFiles("book.jar", listed, "b", 2);
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "ArchiveError");
+    EXPECT_EQ(e.code(), EFBIG) << e.what();
+    EXPECT_NE(std::string(e.what()).find("book.jar"), std::string::npos) << e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(readBytes("book.jar"), before);
+  for (auto& item : fs::directory_iterator("."))
+    EXPECT_EQ(item.path().filename().string().find("book.jar."), std::string::npos)
+        << item.path() << " left behind";
+}
+
+TEST_F(Archiver, DroppedUnfinishedLeavesTheArchiveAlone) {
+  std::string before = readBytes("book.jar");
+  {
+    ::Archiver archiver("book.jar", "book.jar", listed, "b", 2);
+    archiver.takeChunk(0, "abc", 3);
+  }
+  EXPECT_EQ(readBytes("book.jar"), before);
+  for (auto& item : fs::directory_iterator("."))
+    EXPECT_EQ(item.path().filename().string().find("book.jar."), std::string::npos)
+        << item.path() << " left behind";
 }
 
 TEST_F(Archiver, DamagedOrMissingTemplateIsAnError) {

@@ -31,6 +31,19 @@ class Recorder : public SplitProgress {
   std::vector<int> positions;
 };
 
+// Keeps every chunk handed over, with the file as it stood at that moment.
+class Collector : public ChunkSink {
+ public:
+  void takeChunk(int32_t index, const char* bytes, size_t n) override {
+    indexes.push_back(index);
+    chunks.emplace_back(bytes, n);
+    fileWritten.push_back(readBytes(chunkName(index)) == chunks.back());
+  }
+  std::vector<int32_t> indexes;
+  std::vector<std::string> chunks;
+  std::vector<bool> fileWritten;
+};
+
 std::string expectedChunk(const std::string& source, size_t index) {
   std::string piece = source.substr(index * kChunkSize, kChunkSize);
   for (char& c : piece)
@@ -52,8 +65,9 @@ TEST_P(SplitSizes, CutsIntoFullChunksAndOneLast) {
   std::string source = sampleBytes(c.size);
   writeBytes("book.txt", source);
   Recorder progress;
+  Collector sink;
 
-  SplitResult split = splitSource("book.txt", progress);
+  SplitResult split = splitSource("book.txt", progress, -1, &sink);
 
   EXPECT_EQ(split.sourceSize, static_cast<int32_t>(c.size));
   EXPECT_EQ(split.lastChunk, c.lastChunk);
@@ -61,18 +75,25 @@ TEST_P(SplitSizes, CutsIntoFullChunksAndOneLast) {
   for (int32_t j = 0; j <= c.lastChunk; ++j)
     EXPECT_EQ(readBytes(chunkName(j)), expectedChunk(source, static_cast<size_t>(j))) << j;
   EXPECT_FALSE(fs::exists(chunkName(c.lastChunk + 1))) << "no empty trailing chunk";
+  // Each chunk reaches the sink once, in order, with its file's bytes.
+  ASSERT_EQ(sink.indexes.size(), static_cast<size_t>(c.lastChunk) + 1);
+  for (int32_t j = 0; j <= c.lastChunk; ++j) {
+    EXPECT_EQ(sink.indexes[j], j);
+    EXPECT_TRUE(sink.chunks[j] == expectedChunk(source, static_cast<size_t>(j))) << j;
+    EXPECT_TRUE(sink.fileWritten[j]) << "chunk " << j << " was handed over before its file";
+  }
   EXPECT_EQ(progress.stageShown, 1);
   EXPECT_TRUE(progress.chunkExistedAtStage);
   ASSERT_FALSE(progress.positions.empty());
   EXPECT_EQ(progress.positions.back(), 110);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SplitSizes,
-                         ::testing::Values(SizeCase{0, 0, 0}, SizeCase{1, 0, 1},
-                                           SizeCase{15360, 0, 15360}, SizeCase{15361, 1, 1},
-                                           SizeCase{2 * 15360, 1, 15360},
-                                           SizeCase{2 * 15360 + 100, 2, 100},
-                                           SizeCase{3 * 1024 * 1024 + 7, 204, 12295}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SplitSizes,
+    ::testing::Values(SizeCase{0, 0, 0}, SizeCase{1, 0, 1}, SizeCase{15360, 0, 15360},
+                      SizeCase{15361, 1, 1}, SizeCase{2 * 15360, 1, 15360},
+                      SizeCase{2 * 15360 + 100, 2, 100}, SizeCase{64 * 15360, 63, 15360},
+                      SizeCase{64 * 15360 + 1, 64, 1}, SizeCase{3 * 1024 * 1024 + 7, 204, 12295}));
 
 TEST(Splitter, ReplacesOnlyRecordSeparator) {
   TestFolder folder;
