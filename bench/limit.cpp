@@ -43,7 +43,7 @@ std::vector<char> readBook(const char* path) {
 
 void deflatePieces(const std::vector<char>& book, std::vector<Piece>& pieces,
                    std::atomic<size_t>& next) {
-  libdeflate_compressor* c = libdeflate_alloc_compressor(kDeflateLevel);
+  libdeflate_compressor* c = libdeflate_alloc_compressor(kPackLevel);
   for (size_t i; (i = next++) < pieces.size();) {
     const char* at = book.data() + i * kChunkSize;
     size_t n = std::min<size_t>(kChunkSize, book.size() - i * kChunkSize);

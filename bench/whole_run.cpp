@@ -12,21 +12,16 @@ namespace {
 class QuietUi : public RunUi {
  public:
   explicit QuietUi(std::string book) : book_(std::move(book)) {}
-  void setProgressRange(int, int maximum) override { maximum_ = maximum; }
-  void setStageText(const std::string&) override {}
-  void repaint() override {}
-  void setPosition(int position) override { position_ = position; }
-  int position() const override { return position_; }
-  int maximum() const override { return maximum_; }
-  std::string chooseFile(const std::filesystem::path&) override { return book_; }
-  void showMessage(const std::string& text, const std::string&) override { message = text; }
+  void showStage(const std::string&) override {}
+  void showPosition(int) override {}
+  std::string chooseSource(const std::filesystem::path&) override { return book_; }
+  void showMessage(Message shown) override { message = shown; }
+  void showFailure(const std::string&, int, const std::string&) override {}
 
-  std::string message;
+  Message message = Message::NoSource;
 
  private:
   std::string book_;
-  int position_ = 0;
-  int maximum_ = 100;
 };
 
 }  // namespace
@@ -38,6 +33,7 @@ double timeWholeRun(const std::filesystem::path& programFolder, const std::files
   QuietUi ui(book.string());
   runConversion(ui, state);
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  if (ui.message != texts::kDone) throw std::runtime_error("the run ended with: " + ui.message);
+  if (ui.message != Message::Done)
+    throw std::runtime_error(std::string("the run ended with: ") + messageText(ui.message).text);
   return took.count();
 }
