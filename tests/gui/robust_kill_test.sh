@@ -16,8 +16,8 @@ SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
 
 # The preloaded shim holds the start at a chosen call, so each kill lands where it is meant to:
 # while cutting (writing chunk 1), while preparing (putting the template's copy in place), and
-# while packing (writing libzip's temporary archive, with the staging folder already made).
-for when in "write $P/1" "rename $P/war.txt.jar" "fwrite $P/war.txt.jar."; do
+# at the end of packing (closing the archive's temporary, with the staging folder already made).
+for when in "write $P/1" "rename $P/war.txt.jar" "close $P/war.txt.jar."; do
   : >"$WORK/app.log"
   rm -f "$WORK/stalled"
   start_in "$P" LD_PRELOAD="$SHIM" FOBRENT_FAULT_DIR="$P" FOBRENT_FAULT_STALL_ON="$when" \
@@ -36,7 +36,7 @@ for when in "write $P/1" "rename $P/war.txt.jar" "fwrite $P/war.txt.jar."; do
   expect_equal "exit code of the start killed at $when" 137 "$EXIT_CODE"
   [ ! -e "$P/out/war.txt" ] || fail "the start killed at $when left a book folder"
   case $when in
-  fwrite*) [ -d "$P/out/.war.txt.partial" ] || fail "no staging folder left to sweep up" ;;
+  close*) [ -d "$P/out/.war.txt.partial" ] || fail "no staging folder left to sweep up" ;;
   esac
   echo "killed at $when; besides chunks: $(cd "$P" && ls -A | grep -v -x "[0-9]*" | tr "\n" " ")"
 
