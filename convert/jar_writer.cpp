@@ -60,15 +60,8 @@ void JarWriter::add(std::string_view name, const EntryInfo& info, const char* da
            static_cast<uint8_t>(info.method),
            info.host};
   put32(buffer_, 0x04034b50);
-  put16(buffer_, versionNeeded(r.method));
-  put16(buffer_, 0);  // no flags: the sizes and CRC stand here, not after the data
-  put16(buffer_, r.method);
-  put32(buffer_, r.dosTime);
-  put32(buffer_, r.crc);
-  put32(buffer_, r.compressedSize);
-  put32(buffer_, r.size);
-  put16(buffer_, name.size());
-  put16(buffer_, 0);
+  putCommon(r, name);
+  put16(buffer_, 0);  // extra field
   put(name.data(), name.size());
   put(data, n);
   records_.push_back(r);
@@ -81,14 +74,7 @@ void JarWriter::finish(const std::function<std::string_view(size_t)>& nameOf) {
     std::string_view name = nameOf(i);
     put32(buffer_, 0x02014b50);
     put16(buffer_, uint16_t{r.host} << 8 | 63);
-    put16(buffer_, versionNeeded(r.method));
-    put16(buffer_, 0);
-    put16(buffer_, r.method);
-    put32(buffer_, r.dosTime);
-    put32(buffer_, r.crc);
-    put32(buffer_, r.compressedSize);
-    put32(buffer_, r.size);
-    put16(buffer_, name.size());
+    putCommon(r, name);
     put16(buffer_, 0);  // extra field
     put16(buffer_, 0);  // comment
     put16(buffer_, 0);  // disk
@@ -127,6 +113,18 @@ void JarWriter::finish(const std::function<std::string_view(size_t)>& nameOf) {
   put32(buffer_, start);
   put16(buffer_, 0);  // comment
   flush();
+}
+
+// Puts the fields the local header and the central record share, from the version needed on.
+void JarWriter::putCommon(const Record& r, std::string_view name) {
+  put16(buffer_, versionNeeded(r.method));
+  put16(buffer_, 0);  // no flags: the sizes and CRC stand here, not after the data
+  put16(buffer_, r.method);
+  put32(buffer_, r.dosTime);
+  put32(buffer_, r.crc);
+  put32(buffer_, r.compressedSize);
+  put32(buffer_, r.size);
+  put16(buffer_, name.size());
 }
 
 void JarWriter::put(const void* data, size_t n) {

@@ -49,6 +49,7 @@ class JarWriter {
     uint8_t host;
   };
 
+  void putCommon(const Record& r, std::string_view name);
   void put(const void* data, size_t n);
   void flush();
 
