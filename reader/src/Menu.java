@@ -103,7 +103,8 @@ final class Menu {
         }
         int r = (y - rowsY) / rowH;
         if (items == null) {
-            int s = STEP[x * STEP.length / width];
+            int c = x * STEP.length / width;
+            int s = STEP[c < 0 ? 0 : c >= STEP.length ? STEP.length - 1 : c];
             if (s == 0) {
                 return PICK;
             }

@@ -336,7 +336,7 @@ final class View extends Canvas {
     }
 
     /** 1 for a left soft key, 2 for a right one, else 0. */
-    private static int soft(int key, int action) {
+    private int soft(int key, int action) {
         if (action == UP || action == DOWN || action == LEFT || action == RIGHT || action == FIRE) {
             return 0;
         }
@@ -345,7 +345,17 @@ final class View extends Canvas {
                 return i < SOFT.length / 2 ? 1 : 2;
             }
         }
-        return 0;
+        // Other makers' codes: their key names mostly say "Soft 1", "Left soft" and the like.
+        String name = null;
+        try {
+            name = key < 0 ? getKeyName(key).toUpperCase() : null;
+        } catch (Exception e) {
+            // no name for this code
+        }
+        if (name == null || name.indexOf("SOFT") < 0) {
+            return 0;
+        }
+        return name.indexOf('1') >= 0 || name.indexOf("LEFT") >= 0 ? 1 : 2;
     }
 
     /** Held paging keys and arrows repeat; a held menu key must not open the menu and then pick. */

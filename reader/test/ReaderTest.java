@@ -1098,6 +1098,10 @@ public class ReaderTest {
             TestKit.tap(app.canvas, o.x + 1, o.y + 2);
         }
         same(21, app.offered(), "the steps by touch");
+        TestKit.tap(app.canvas, 240, textOp(app.paint(), "+10").y + 2);
+        same(31, app.offered(), "a tap on the right edge is +10");
+        TestKit.tap(app.canvas, 0, textOp(app.paint(), "-10").y + 2);
+        same(21, app.offered(), "a tap on the left edge is -10");
         Graphics.Op n = textOp(app.paint(), "21");
         TestKit.tap(app.canvas, n.x + 1, n.y + 2);
         same(21, app.percent(), "a tap on the percent goes there");

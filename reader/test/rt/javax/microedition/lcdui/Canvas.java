@@ -33,7 +33,12 @@ public abstract class Canvas extends Displayable {
     public boolean hasPointerMotionEvents() { return true; }
     public boolean hasRepeatEvents() { return true; }
     public int getKeyCode(int gameAction) { return 0; }
-    public String getKeyName(int keyCode) { return "" + keyCode; }
+    /** The soft keys of the maker played are named as most phones name them; other codes by number. */
+    public String getKeyName(int keyCode) {
+        if (keyCode == TestKit.keys[TestKit.SOFT_LEFT]) return "Soft1";
+        if (keyCode == TestKit.keys[TestKit.SOFT_RIGHT]) return "Soft2";
+        return "" + keyCode;
+    }
 
     /**
      * The arrows, select and soft keys of the maker TestKit plays; 2/4/6/8/5

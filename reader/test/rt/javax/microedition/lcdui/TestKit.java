@@ -11,13 +11,15 @@ public final class TestKit {
     /** Key codes of the makers: up, down, left, right, select, left soft, right soft. */
     public static final int UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3, SELECT = 4, SOFT_LEFT = 5, SOFT_RIGHT = 6;
     public static final int CLEAR = -8;
-    public static final String[] MAKERS = { "Nokia", "Motorola", "Siemens", "LG", "Motorola, soft keys 21/22" };
+    public static final String[] MAKERS = { "Nokia", "Motorola", "Siemens", "LG", "Motorola, soft keys 21/22",
+        "a maker known only by its key names" };
     private static final int[][] KEYS = {
         { -1, -2, -3, -4, -5, -6, -7 },
         { -1, -6, -2, -5, -20, -21, -22 },
         { -59, -60, -61, -62, -26, -1, -4 },
         { -1, -2, -3, -4, -5, -202, -203 },
         { -1, -2, -3, -4, -5, 21, 22 },
+        { -1, -2, -3, -4, -5, -57, -58 },
     };
     static int[] keys = KEYS[0];
 
