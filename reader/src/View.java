@@ -2,7 +2,7 @@ import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
 
-/** The page on screen: lays the text out, turns pages, runs the menus and keeps the place. */
+/** The page on screen: lays the text out, turns pages, shows the open menu and keeps the place. */
 final class View extends Canvas {
     static final int[] SIZES = { Font.SIZE_SMALL, Font.SIZE_MEDIUM, Font.SIZE_LARGE };
     private static final int MARGIN = 2;
@@ -54,8 +54,7 @@ final class View extends Canvas {
         setFullScreenMode(true);
         int state = book.open();
         if (state == Book.NONE) {
-            book.showNote("Книга не добавлена: "
-                + "это пустая читалка.");
+            book.showNote("Книга не добавлена: это пустая читалка.");
         } else if (state == Book.DAMAGED) {
             book.showNote("Книга повреждена: неверный файл size.");
         } else if (book.total <= book.base) {
