@@ -43,7 +43,7 @@ run_case all-there yes no 0
 [ ! -e "$WORK/all-there/calls" ] || fail "nothing missing, yet: $(cat "$WORK/all-there/calls")"
 
 # Building and running need no test tool.
-for tool in libgtest-dev xvfb xdotool imagemagick; do
+for tool in libgtest-dev xvfb xdotool imagemagick openbox desktop-file-utils; do
   ! grep -qw "$tool" "$SCRIPT" || fail "install-deps.sh installs the test tool $tool"
 done
 echo "ok: install-deps.sh with sudo, without it, and with nothing missing"
