@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "fake_run_ui.h"
@@ -161,12 +164,14 @@ TEST_F(RobustRun, ConvertsASourceInTheProgramFolderUnderAChunkNameItDoesNotReach
 // A screen that lets another start's lock go once the run says it waits for it.
 class ReleasingUi : public FakeRunUi {
  public:
-  ReleasingUi(std::string choice, int heldLock) : FakeRunUi(std::move(choice)), held_(heldLock) {}
+  ReleasingUi(std::string choice, int heldLock, std::function<void()> whileWaiting = {})
+      : FakeRunUi(std::move(choice)), held_(heldLock), whileWaiting_(std::move(whileWaiting)) {}
   void showStage(const std::string& text) override {
     FakeRunUi::showStage(text);
     if (stages.back().text == texts::kWaiting && held_ >= 0) {
       // Nothing may have been written while the other start held the folder.
       writtenWhileWaiting = fs::exists("0") || fs::exists("out");
+      if (whileWaiting_) whileWaiting_();
       close(held_);
       held_ = -1;
     }
@@ -175,7 +180,47 @@ class ReleasingUi : public FakeRunUi {
 
  private:
   int held_;
+  std::function<void()> whileWaiting_;
 };
+
+// Returns the bytes of entry name in the archive jar.
+std::string entryOf(const fs::path& jar, const char* name) {
+  int error = 0;
+  zip_t* za = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  if (za == nullptr) return "";
+  zip_stat_t st;
+  std::string data;
+  if (zip_stat(za, name, 0, &st) == 0) {
+    data.resize(st.size);
+    zip_file_t* file = zip_fopen(za, name, 0);
+    zip_fread(file, data.data(), st.size);
+    zip_fclose(file);
+  }
+  zip_discard(za);
+  return data;
+}
+
+TEST_F(RobustRun, CutsTheFileItCheckedThoughTheNameWasSwappedMeanwhile) {
+  std::string checked = sampleBytes(20000);
+  std::string other(20000, 'x');  // the same size: only its content tells it apart
+  writeBytes(books / "war.txt", checked);
+  writeBytes(books / "other", other);
+  int held = open(program.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  ReleasingUi ui((books / "war.txt").string(), held,
+                 [&] { fs::rename(books / "other", books / "war.txt"); });
+  RunState state;
+  state.programFolder = program;
+
+  runConversion(ui, state);
+
+  fs::path jar = program / "out" / "war.txt" / "war.txt.jar";
+  std::string cut = checked;
+  std::replace(cut.begin(), cut.end(), '\x1e', '-');
+  EXPECT_TRUE(entryOf(jar, "0") == cut.substr(0, 15360)) << "chunk 0 is the checked file's";
+  EXPECT_TRUE(entryOf(jar, "1") == cut.substr(15360)) << "chunk 1 is the checked file's";
+  EXPECT_EQ(readBytes(books / "war.txt"), other) << "the swapped-in file is left as it is";
+}
 
 TEST_F(RobustRun, WaitsForAnotherStartInTheSameFolderAndSaysSo) {
   writeBytes(books / "war.txt", sampleBytes(20000));

@@ -94,3 +94,24 @@ expect_clean() {
 text_book() {
   seq 1 1000000 | head -c "$2" >"$1"
 }
+
+# start_stalled DIR WHEN SOURCE: starts DIR/fobrent with the fault shim preloaded, chooses SOURCE
+# and returns once the shim holds the start at the first call matching WHEN ("CALL PATH"). The
+# start stays held until $WORK/stalled is removed; sets APP_PID.
+start_stalled() {
+  shim=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
+  [ -f "$shim" ] || fail "no fault shim at $shim"
+  : >"$WORK/app.log"
+  rm -f "$WORK/stalled"
+  start_in "$1" LD_PRELOAD="$shim" FOBRENT_FAULT_DIR="$1" FOBRENT_FAULT_STALL_ON="$2" \
+    FOBRENT_FAULT_STALLED="$WORK/stalled" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+  choose_file "$3"
+  tries=1200
+  while [ ! -e "$WORK/stalled" ]; do
+    kill -0 "$APP_PID" 2>/dev/null || fail "the start ended before '$2': $(cat "$WORK/app.log")"
+    tries=$((tries - 1))
+    [ "$tries" -le 0 ] && fail "the start never reached '$2'"
+    sleep 0.05
+  done
+}

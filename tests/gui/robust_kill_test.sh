@@ -11,26 +11,11 @@ S="$WORK/books/war.txt"
 text_book "$S" 20000000
 sum=$(sha256sum <"$S")
 
-SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
-[ -f "$SHIM" ] || fail "no fault shim at $SHIM"
-
 # The preloaded shim holds the start at a chosen call, so each kill lands where it is meant to:
 # while cutting (writing chunk 1), while preparing (putting the template's copy in place), and
 # at the end of packing (closing the archive's temporary, with the staging folder already made).
 for when in "write $P/1" "rename $P/war.txt.jar" "close $P/war.txt.jar."; do
-  : >"$WORK/app.log"
-  rm -f "$WORK/stalled"
-  start_in "$P" LD_PRELOAD="$SHIM" FOBRENT_FAULT_DIR="$P" FOBRENT_FAULT_STALL_ON="$when" \
-    FOBRENT_FAULT_STALLED="$WORK/stalled" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-  choose_file "$S"
-  tries=1200
-  while [ ! -e "$WORK/stalled" ]; do
-    kill -0 "$APP_PID" 2>/dev/null || fail "the start ended before '$when': $(cat "$WORK/app.log")"
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && fail "the start never reached '$when'"
-    sleep 0.05
-  done
+  start_stalled "$P" "$when" "$S"
   kill -KILL "$APP_PID"
   finish
   expect_equal "exit code of the start killed at $when" 137 "$EXIT_CODE"

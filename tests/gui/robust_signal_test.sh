@@ -12,34 +12,14 @@ S="$WORK/books/war.txt"
 text_book "$S" 20000000
 sum=$(sha256sum <"$S")
 
-SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
-[ -f "$SHIM" ] || fail "no fault shim at $SHIM"
-
-# stall_at WHEN SOURCE: starts a conversion of SOURCE held by the shim at the call WHEN.
-stall_at() {
-  : >"$WORK/app.log"
-  rm -f "$WORK/stalled"
-  start_in "$P" LD_PRELOAD="$SHIM" FOBRENT_FAULT_DIR="$P" FOBRENT_FAULT_STALL_ON="$1" \
-    FOBRENT_FAULT_STALLED="$WORK/stalled" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-  choose_file "$2"
-  tries=1200
-  while [ ! -e "$WORK/stalled" ]; do
-    kill -0 "$APP_PID" 2>/dev/null || fail "the start ended before '$1': $(cat "$WORK/app.log")"
-    tries=$((tries - 1))
-    [ "$tries" -le 0 ] && fail "the start never reached '$1'"
-    sleep 0.05
-  done
-}
-
 # The signal arrives while the start is held; then the shim lets it go on to its next step.
-for case in "TERM 15 write $P/1" "HUP 1 rename $P/war.txt.jar" "INT 2 fwrite $P/war.txt.jar." \
-  "TERM 15 fwrite $P/war.txt.jar."; do
+for case in "TERM 15 write $P/1" "HUP 1 rename $P/war.txt.jar" "INT 2 close $P/war.txt.jar." \
+  "TERM 15 close $P/war.txt.jar."; do
   signal=${case%% *}
   rest=${case#* }
   number=${rest%% *}
   when=${rest#* }
-  stall_at "$when" "$S"
+  start_stalled "$P" "$when" "$S"
   kill -s "$signal" "$APP_PID"
   sleep 0.2
   rm -f "$WORK/stalled"
@@ -55,7 +35,7 @@ done
 # A start of another book killed outright while packing leaves its leftovers behind...
 O="$WORK/books/other.txt"
 text_book "$O" 3000000
-stall_at "fwrite $P/other.txt.jar." "$O"
+start_stalled "$P" "close $P/other.txt.jar." "$O"
 kill -KILL "$APP_PID"
 finish
 [ -e "$P/other.txt.lst" ] && [ -d "$P/out/.other.txt.partial" ] || fail "the kill left nothing to sweep"
