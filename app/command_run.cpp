@@ -30,6 +30,7 @@ std::filesystem::path absoluteFromStart(const std::string& path) {
   return ec || path.empty() ? std::filesystem::path(path) : full;
 }
 
+// Makes the book of source, which the user named file, with no window; returns true once made.
 bool convert(const std::string& file, const std::filesystem::path& source,
              const std::filesystem::path& out, bool best) {
   RunState state;
