@@ -59,6 +59,18 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Returns true when entry is a temporary of some book's list, jar or descriptor: ".X.lst.XXXXXX"
+// and the like, never put in place, or "X.jar.XXXXXX", an archive never finished. A start killed
+// while cutting leaves these without a list beside them.
+bool isTemporaryOfSomeBook(const std::string& entry) {
+  if (entry.size() < 12) return false;
+  std::string name = entry.substr(0, entry.size() - 7);
+  if (endsWith(name, ".jar") && isArchiveTemporary(entry, name)) return true;
+  return entry[0] == '.' &&
+         (endsWith(name, ".lst") || endsWith(name, ".jar") || endsWith(name, ".jad")) &&
+         isTemporaryFor(entry, name.substr(1));
+}
+
 // Returns true when name is a chunk file's: a decimal number without leading zeros.
 bool isChunkName(const std::string& name) {
   return !name.empty() && name.size() <= 10 &&
@@ -153,11 +165,8 @@ void sweepLeftovers(const std::filesystem::path& out, const std::filesystem::pat
                     dev_t device, ino_t inode) {
   std::vector<std::string> entries = entriesOf(".");
   for (const std::string& entry : entries) {
-    bool left = isChunkName(entry) || entry == kSizeName || isTemporaryFor(entry, kSizeName);
-    // ".X.lst.XXXXXX": a list file that was never put in place.
-    if (entry.size() > 12 && entry[0] == '.')
-      left = left || (endsWith(entry.substr(0, entry.size() - 7), ".lst") &&
-                      isTemporaryFor(entry, entry.substr(1, entry.size() - 8)));
+    bool left = isChunkName(entry) || entry == kSizeName || isTemporaryFor(entry, kSizeName) ||
+                isTemporaryOfSomeBook(entry);
     if (left) removeUnless(entry, device, inode);
   }
   for (const std::string& entry : entries) {

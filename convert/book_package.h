@@ -27,8 +27,8 @@ int32_t lastChunkFor(int64_t size);
 std::vector<std::filesystem::path> namesTheRunTouches(const BookNames& names, int32_t lastChunk);
 
 // Deletes what earlier runs of any book left in the working folder and in out: chunk files,
-// "size", list files with the jar, descriptor and temporaries of the book each one lists, and
-// staging folders. The program's own files, templateFile among them, and the file (device,
+// "size", the temporaries of lists, jars and descriptors, list files with the jar and descriptor
+// of the book each one lists, and staging folders. The program's own files, templateFile among them, and the file (device,
 // inode) are never touched.
 void sweepLeftovers(const std::filesystem::path& out, const std::filesystem::path& templateFile,
                     dev_t device, ino_t inode);

@@ -32,17 +32,22 @@ for case in "TERM 15 write $P/1" "HUP 1 rename $P/war.txt.jar" "INT 2 close $P/w
   echo "SIG$signal at $when: nothing left"
 done
 
-# A start of another book killed outright while packing leaves its leftovers behind...
+# A start of another book killed outright while cutting or at the end of packing leaves its
+# leftovers behind...
 O="$WORK/books/other.txt"
 text_book "$O" 3000000
-start_stalled "$P" "close $P/other.txt.jar." "$O"
-kill -KILL "$APP_PID"
-finish
-[ -e "$P/other.txt.lst" ] && [ -d "$P/out/.other.txt.partial" ] || fail "the kill left nothing to sweep"
-# ...which the next start, of war.txt, sweeps away with its own.
-convert_in "$P" "$S"
-expect_end "Fobrent" 0 "the start after another book's kill"
-expect_book "$P" war.txt
-expect_no_temporaries "$P"
-expect_entries "$P/out" war.txt
+for when in "write $P/1" "close $P/other.txt.jar."; do
+  start_stalled "$P" "$when" "$O"
+  kill -KILL "$APP_PID"
+  finish
+  [ -e "$P/1" ] || fail "the kill at $when left nothing to sweep"
+  echo "killed at $when, left: $(cd "$P" && ls -A | grep -v -x "[0-9]*" | tr "\n" " ")"
+  # ...which the next start, of war.txt, sweeps away with its own.
+  convert_in "$P" "$S"
+  expect_end "Fobrent" 0 "the start after another book's kill at $when"
+  expect_book "$P" war.txt
+  expect_no_temporaries "$P"
+  expect_entries "$P/out" war.txt
+  rm -rf "$P/out"
+done
 echo "ok: a signal takes back what the run wrote, and any start sweeps what a killed one left"
