@@ -8,6 +8,7 @@
 #include "book_package.h"
 #include "cleanup_guard.h"
 #include "folder_lock.h"
+#include "leftovers.h"
 #include "run_error.h"
 #include "safe_file.h"
 #include "signals.h"
@@ -81,8 +82,8 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   beginStep(state, 10);
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
-  std::unique_ptr<Archiver> archive = startArchive(state.names, lastChunkFor(source.size()),
-                                                   state.templateFile, state.packLevel);
+  std::unique_ptr<Archiver> archive =
+      startArchive(state.names, lastChunkFor(source.size()), state.templateFile, state.packLevel);
   state.split = splitSource(source, splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);

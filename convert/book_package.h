@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -25,13 +23,6 @@ int32_t lastChunkFor(int64_t size);
 // temporaries, the template, the staging folder and whatever a killed start left in it or
 // beside the temporaries. A source under one of these names must not be converted.
 std::vector<std::filesystem::path> namesTheRunTouches(const BookNames& names, int32_t lastChunk);
-
-// Deletes what earlier runs of any book left in the working folder and in out: chunk files,
-// "size", the temporaries of lists, jars and descriptors, list files with the jar and descriptor
-// of the book each one lists, and staging folders. The program's own files, templateFile among them, and the file (device,
-// inode) are never touched.
-void sweepLeftovers(const std::filesystem::path& out, const std::filesystem::path& templateFile,
-                    dev_t device, ino_t inode);
 
 // Copies the template archive (by default the one in the working folder) to BOOK.jar. Throws
 // RunError("FileCopyError"), also when the template is no sound archive.

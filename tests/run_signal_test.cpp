@@ -45,6 +45,7 @@ TEST(RunSignal, AStoppedRunLeavesNothing) {
     int signal;
   };
   const Case cases[] = {
+      {"before anything is written: at once", texts::kConnecting, -1, SIGTERM},
       {"while cutting", "", 50, SIGTERM},
       {"with the folders made, before packing", texts::kWriting, -1, SIGINT},
       {"after packing", "", 170, SIGHUP},
