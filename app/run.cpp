@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "book_package.h"
 #include "cleanup_guard.h"
@@ -66,12 +67,12 @@ bool bookFolderExists(const BookNames& names) {
   return std::filesystem::exists(std::filesystem::symlink_status(names.folder, ec));
 }
 
-// Returns the refusal for a book name that no book may have, or NoSource when it may.
-Message refusalOfName(const std::string& book) {
+// Returns the refusal for a book name that no book may have; none when it may.
+std::optional<Message> refusalOfName(const std::string& book) {
   if (hasControlCharacter(book)) return Message::ControlInName;
   if (book.size() > kMaxBookName) return Message::NameTooLong;
   if (looksLikeStaging(book)) return Message::ReservedName;
-  return Message::NoSource;
+  return std::nullopt;
 }
 
 // Steps 10 to 24: writes the book from the open source and puts it in place. Returns the
@@ -156,8 +157,7 @@ Message convert(RunUi& ui, RunState& state) {
   // Every check of the source comes before anything is written.
   state.step = 7;
   state.names = bookNamesOf(bookNameOf(state.sourcePath), state.outFolder);
-  if (Message refusal = refusalOfName(state.names.book); refusal != Message::NoSource)
-    return refusal;
+  if (std::optional<Message> refusal = refusalOfName(state.names.book)) return *refusal;
   // Opening tells a source we may not read, and one swapped for a FIFO since the dialog. The
   // same open file is cut later, so what was checked is what is cut.
   InFile source(state.sourcePath);
