@@ -895,6 +895,28 @@ public class ReaderTest {
         check(Lifecycle.destroyed(app.midlet), "Выход ends the reader");
         RecordStore.wipe();
 
+        // Every menu fits the smallest screens, in every font.
+        for (int[] sz : new int[][] { { 128, 128 }, { 128, 160 }, { 176, 208 }, { 320, 240 }, { 360, 640 } }) {
+            for (int font = 0; font < 3; font++) {
+                app = new App(book(utf8(text)), sz[0], sz[1], false);
+                app.choose("Шрифт", font);
+                for (String entry : new String[] { null, "Перейти", "Шрифт", "Цвет", "Кодировка" }) {
+                    String name = sz[0] + "x" + sz[1] + ", font " + font + ", " + (entry == null ? "menu" : entry);
+                    app.key(SOFT1);
+                    if (entry != null) app.pick(entry);
+                    for (Graphics.Op op : app.paint().ops) {
+                        if (!op.kind.equals("line")) {
+                            check(op.x >= 0 && op.y >= 0 && op.x + op.w <= sz[0] && op.y + op.h <= sz[1],
+                                name + ": inside the screen: " + op);
+                        }
+                    }
+                    check(app.menu().size() > 1, name + ": shows entries: " + app.menu());
+                    app.key(SOFT2);
+                }
+                RecordStore.wipe();
+            }
+        }
+
         // A long title is cut to the room left by the menu key and the percent, with an ellipsis.
         String longTitle = repeat("Длинное название книги ", 10);
         MIDlet.PROPERTIES.put("MIDlet-Name", longTitle);
