@@ -15,6 +15,7 @@ final class View extends Canvas {
     private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
 
     final Book book = new Book();
+    final Joiner join = new Joiner(book);
     final String title;
     int fontIndex = 1;
     boolean night;
@@ -62,6 +63,9 @@ final class View extends Canvas {
         } else {
             store = new Store(book.total, book.hash, this.title);
             load();
+            // Lengths count characters: the encoding must be settled first.
+            join.measure();
+            join.on = join.width > 0;
         }
         top = book.base;
         if (saved >= 0) {
@@ -83,6 +87,8 @@ final class View extends Canvas {
 
     void setEncoding(int e) {
         book.setEncoding(e);
+        // Line lengths count characters, and those depend on the encoding.
+        join.measure();
         top = book.align(top);
         changed();
     }
@@ -185,9 +191,12 @@ final class View extends Canvas {
             int q = b.decode(p);
             int c = b.ch;
             if (c == '\n' || c == '\r') {
-                return lineBreak(q, lim);
-            }
-            if (c == '\t') {
+                q = lineBreak(q, lim);
+                if (!join.joins(p)) {
+                    return q;
+                }
+                c = ' ';
+            } else if (c == '	') {
                 c = ' ';
             } else if (c < ' ' || (c >= 0x7F && c < 0xA0) || c == 0xFEFF) {
                 p = q;
@@ -244,9 +253,14 @@ final class View extends Canvas {
         if (p > lo && book.byteAt(p - 1) == '\r') {
             p--;
         }
+        return paragraphStart(p, lo);
+    }
+
+    /** Just after the last break before p that ends a paragraph, looking no further back than lo. */
+    private int paragraphStart(int p, int lo) {
         while (p > lo) {
             int c = book.byteAt(p - 1);
-            if (c == '\n' || c == '\r') {
+            if ((c == '\n' || c == '\r') && !join.joins(p - 1)) {
                 return p;
             }
             p--;
@@ -281,12 +295,7 @@ final class View extends Canvas {
         if (t > book.base && t < book.total && book.byteAt(t) == '\n' && book.byteAt(t - 1) == '\r') {
             t--;
         }
-        int p = t;
-        int lo = t - REACH < book.base ? book.base : t - REACH;
-        while (p > lo && book.byteAt(p - 1) != '\n' && book.byteAt(p - 1) != '\r') {
-            p--;
-        }
-        p = book.align(p);
+        int p = paragraphStart(t, t - REACH < book.base ? book.base : t - REACH);
         while (p < book.total) {
             int q = line(p, book.total);
             if (q > t) {
