@@ -21,11 +21,17 @@ public class Fobrent extends MIDlet {
     }
 
     protected void pauseApp() {
+        if (view != null) {
+            view.autoPage(false);
+        }
     }
 
     protected void destroyApp(boolean unconditional) {
         if (view != null) {
             view.save();
+            if (view.timer != null) {
+                view.timer.cancel();
+            }
         }
     }
 

@@ -1,9 +1,11 @@
+import java.util.Timer;
 import javax.microedition.lcdui.Canvas;
+import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
 
 /** The page on screen: lays the text out, turns pages, shows the open menu and keeps the place. */
-final class View extends Canvas {
+final class View extends Canvas implements Runnable {
     static final int[] SIZES = { Font.SIZE_SMALL, Font.SIZE_MEDIUM, Font.SIZE_LARGE };
     private static final int MARGIN = 2;
     // How far back to look for the start of a paragraph before giving up;
@@ -19,6 +21,13 @@ final class View extends Canvas {
     final String title;
     int fontIndex = 1;
     boolean night;
+    final Display display;
+    /** Seconds between the pages turned by auto-paging. */
+    int seconds = 15;
+    /** Made on first use; tests hand in a timer of their own. */
+    Timer timer;
+    /** The running auto-paging, or null. */
+    Pager pager;
 
     private final Fobrent app;
     /** The open menu, or null. */
@@ -49,6 +58,7 @@ final class View extends Canvas {
 
     View(Fobrent app, String title) {
         this.app = app;
+        display = Display.getDisplay(app);
         this.title = title == null ? "" : title;
         // Shown only where a phone refuses full screen.
         setTitle(this.title);
@@ -320,6 +330,43 @@ final class View extends Canvas {
         laidW = -1;
         save();
         repaint();
+    }
+
+    /** Starts auto-paging anew (a full interval to the next turn) or stops it. */
+    void autoPage(boolean on) {
+        if (pager != null) {
+            pager.cancel();
+            pager = null;
+        }
+        if (on && hasBook()) {
+            if (timer == null) {
+                timer = new Timer();
+            }
+            pager = new Pager(this);
+            timer.schedule(pager, seconds * 1000L, seconds * 1000L);
+        }
+        repaint();
+    }
+
+    boolean autoPaging() {
+        return pager != null;
+    }
+
+    /** An auto-paging tick, on the event thread. */
+    public void run() {
+        if (pager == null) {
+            // stopped after the tick was queued
+            return;
+        }
+        turn(1);
+        if (end >= book.total) {
+            autoPage(false);
+        }
+    }
+
+    protected void hideNotify() {
+        // another screen or a call: nobody is reading
+        autoPage(false);
     }
 
     protected void keyPressed(int key) {

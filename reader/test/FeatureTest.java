@@ -5,6 +5,8 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Random;
+import java.util.Timer;
+import java.util.TimerTask;
 import javax.microedition.lcdui.TestKit;
 import javax.microedition.midlet.MIDlet;
 import javax.microedition.rms.RecordStore;
@@ -23,6 +25,7 @@ public class FeatureTest extends ReaderTest {
         MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
         switch (args[0]) {
             case "paragraphs": paragraphs(); guess(); paging(); break;
+            case "autopage": autoPaging(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         if (failures > 0) {
@@ -49,6 +52,68 @@ public class FeatureTest extends ReaderTest {
 
     static boolean joining(App app) throws Exception {
         return (Boolean) field(field(app.canvas, "join"), "on");
+    }
+
+    static void set(Object o, String name, Object value) throws Exception {
+        for (Class<?> c = o.getClass(); c != null; c = c.getSuperclass()) {
+            try {
+                Field f = c.getDeclaredField(name);
+                f.setAccessible(true);
+                f.set(o, value);
+                return;
+            } catch (NoSuchFieldException e) {
+                // look in the superclass
+            }
+        }
+        throw new AssertionError("no field " + name + " in " + o.getClass());
+    }
+
+    /** A timer on a clock of the test's own: time moves only when the test says so. */
+    static final class FakeClock extends Timer {
+        long now;
+        boolean cancelled;
+        final List<long[]> due = new ArrayList<>();
+        final List<TimerTask> tasks = new ArrayList<>();
+
+        FakeClock() {
+            super(true);
+        }
+
+        @Override
+        public void schedule(TimerTask task, long delay, long period) {
+            if (cancelled) throw new IllegalStateException("timer cancelled");
+            tasks.add(task);
+            due.add(new long[] { now + delay, period });
+        }
+
+        @Override
+        public void schedule(TimerTask task, long delay) { schedule(task, delay, 0); }
+
+        @Override
+        public void scheduleAtFixedRate(TimerTask task, long delay, long period) { schedule(task, delay, period); }
+
+        @Override
+        public void cancel() {
+            cancelled = true;
+            super.cancel();
+        }
+
+        /** Moves the clock on by ms, running each task whose time comes, in order. */
+        void advance(long ms) {
+            long until = now + ms;
+            while (!cancelled) {
+                int next = -1;
+                for (int i = 0; i < due.size(); i++) {
+                    if (due.get(i)[0] <= until && (next < 0 || due.get(i)[0] < due.get(next)[0])) next = i;
+                }
+                if (next < 0) break;
+                long[] d = due.get(next);
+                now = d[0];
+                if (d[1] > 0) d[0] += d[1]; else d[0] = Long.MAX_VALUE;
+                tasks.get(next).run();
+            }
+            now = until;
+        }
     }
 
     // ---- hard-wrapped texts
@@ -248,6 +313,35 @@ public class FeatureTest extends ReaderTest {
                 RecordStore.wipe();
             }
         }
+    }
+
+    /** Auto-paging on a fake clock: a turn per interval, kept like any turn, stopped at the end. */
+    static void autoPaging() throws Exception {
+        File f = book(utf8(prose(40, 20000, "\n")));
+        List<List<String>> pages = new App(f).readOn();
+        RecordStore.wipe();
+        App app = new App(f);
+        FakeClock clock = new FakeClock();
+        set(app.canvas, "timer", clock);
+        startAuto(app);
+        int seconds = (Integer) field(app.canvas, "seconds");
+        clock.advance(seconds * 1000L - 1);
+        same(pages.get(0), app.page(), "nothing turns before the interval");
+        clock.advance(1);
+        same(pages.get(1), app.page(), "a turn at the interval");
+        clock.advance(seconds * 1000L);
+        same(pages.get(2), app.page(), "and one more an interval later");
+        same(pages.get(2), new App(f).page(), "the place is kept");
+        clock.advance(seconds * 1000L * pages.size());
+        same(pages.get(pages.size() - 1), app.page(), "the last page");
+        check(field(app.canvas, "pager") == null, "auto-paging stops at the end");
+        RecordStore.wipe();
+    }
+
+    static void startAuto(App app) throws Exception {
+        java.lang.reflect.Method m = app.canvas.getClass().getDeclaredMethod("autoPage", boolean.class);
+        m.setAccessible(true);
+        m.invoke(app.canvas, true);
     }
 
     static final Charset UTF_8 = Charset.forName("UTF-8");
