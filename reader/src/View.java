@@ -28,6 +28,9 @@ final class View extends Canvas implements Runnable {
     Timer timer;
     /** The running auto-paging, or null. */
     Pager pager;
+    final Marks marks = new Marks();
+    /** Said in the status line in place of the title until the next turn, or null. */
+    private String note;
 
     private final Fobrent app;
     /** The open menu, or null. */
@@ -72,10 +75,12 @@ final class View extends Canvas implements Runnable {
             book.showNote("Книга пуста.");
         } else {
             store = new Store(book.total, book.hash, this.title);
-            load();
+            boolean kept = load();
             // Lengths count characters: the encoding must be settled first.
             join.measure();
-            join.on = join.width > 0;
+            if (!kept) {
+                join.on = join.width > 0;
+            }
         }
         top = book.base;
         if (saved >= 0) {
@@ -114,7 +119,60 @@ final class View extends Canvas implements Runnable {
     }
 
     private int percentAt(int p) {
-        return (int) ((long) (p - book.base) * 100 / (book.total - book.base));
+        return permilleAt(p) / 10;
+    }
+
+    /** Progress in tenths of a percent, 1000 on the last page. */
+    int permille() {
+        ensure();
+        return end >= book.total ? 1000 : permilleAt(top);
+    }
+
+    private int permilleAt(int p) {
+        return (int) ((long) (p - book.base) * 1000 / (book.total - book.base));
+    }
+
+    static String tenths(int pm) {
+        return pm / 10 + "," + pm % 10 + "%";
+    }
+
+    void setJoin(boolean on) {
+        join.on = on;
+        // the line that held the top in the old layout starts the page
+        top = lineStart(top);
+        changed();
+    }
+
+    /** Marks the top of the page and says so in the status line. */
+    void addMark() {
+        note = marks.add(top) ? "+ закладка" : "Закладок уже 16";
+        save();
+        repaint();
+    }
+
+    /** Bookmark i as listed: its percent and first words. */
+    String markLabel(int i) {
+        ensure();
+        int p = marks.at[i];
+        line(p, book.total);
+        int n = sb.length();
+        if (n > 24) {
+            n = 24;
+            while (n > 12 && sb.charAt(n) != ' ') {
+                n--;
+            }
+        }
+        return tenths(permilleAt(p)) + " " + sb.toString().substring(0, n);
+    }
+
+    void goMark(int i) {
+        top = lineStart(book.align(marks.at[i]));
+        changed();
+    }
+
+    void dropMark(int i) {
+        marks.remove(i);
+        save();
     }
 
     /** Shows the page at pct; asking for the percent shown leaves the page where it is. */
@@ -317,19 +375,31 @@ final class View extends Canvas implements Runnable {
     }
 
     void turn(int dir) {
-        ensure();
-        if (dir > 0 && end < book.total) {
-            top = end;
-            stop = book.total;
-        } else if (dir < 0 && top > book.base) {
-            stop = top;
-            top = back(top, rows);
-        } else {
-            return;
+        turn(dir, 1);
+    }
+
+    /** Turns n pages in one direction and keeps the place once. */
+    void turn(int dir, int n) {
+        boolean moved = false;
+        for (; n > 0; n--) {
+            ensure();
+            if (dir > 0 && end < book.total) {
+                top = end;
+                stop = book.total;
+            } else if (dir < 0 && top > book.base) {
+                stop = top;
+                top = back(top, rows);
+            } else {
+                break;
+            }
+            laidW = -1;
+            moved = true;
         }
-        laidW = -1;
-        save();
-        repaint();
+        if (moved) {
+            note = null;
+            save();
+            repaint();
+        }
     }
 
     /** Starts auto-paging anew (a full interval to the next turn) or stops it. */
@@ -380,14 +450,34 @@ final class View extends Canvas implements Runnable {
             openMain();
             return;
         }
+        if (key == KEY_NUM7) {
+            addMark();
+            return;
+        }
+        if (key == KEY_NUM9) {
+            autoPage(pager == null);
+            return;
+        }
         int dir = 0;
-        if (key == KEY_NUM6 || key == KEY_NUM8 || key == KEY_POUND || action == DOWN || action == RIGHT
+        int n = 1;
+        if (key == KEY_NUM1 || key == KEY_NUM3) {
+            dir = key == KEY_NUM3 ? 1 : -1;
+            n = 10;
+        } else if (key == KEY_NUM6 || key == KEY_NUM8 || key == KEY_POUND || action == DOWN || action == RIGHT
                 || action == FIRE) {
             dir = 1;
         } else if (key == KEY_NUM2 || key == KEY_NUM4 || key == KEY_STAR || action == UP || action == LEFT) {
             dir = -1;
         }
-        turn(dir);
+        turnByHand(dir, n);
+    }
+
+    /** A turn asked for by the reader: auto-paging, if on, waits a full interval again. */
+    private void turnByHand(int dir, int n) {
+        turn(dir, n);
+        if (pager != null && dir != 0) {
+            autoPage(true);
+        }
     }
 
     /** 1 for a left soft key, 2 for a right one, else 0. */
@@ -437,7 +527,7 @@ final class View extends Canvas implements Runnable {
         } else if (y >= bar) {
             openMain();
         } else {
-            turn(y >= getHeight() / 2 ? 1 : -1);
+            turnByHand(y >= getHeight() / 2 ? 1 : -1, 1);
         }
     }
 
@@ -448,6 +538,7 @@ final class View extends Canvas implements Runnable {
     }
 
     private void openMain() {
+        autoPage(false);
         menu = app.mainMenu();
         repaint();
     }
@@ -484,13 +575,14 @@ final class View extends Canvas implements Runnable {
         g.setColor(night ? 0x9A9A9A : 0x404040);
         g.setFont(small);
         String left = menu == null ? MENU : menu.pickLabel();
-        String right = menu == null ? percent() + "%" : Menu.BACK_LABEL;
+        String right = menu != null ? Menu.BACK_LABEL : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;
         g.drawString(left, MARGIN, y + 1, a);
         g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
         if (menu == null) {
             int x = 3 * MARGIN + small.stringWidth(left);
-            g.drawString(fitTitle(w - x - 2 * MARGIN - small.stringWidth(right)), x, y + 1, a);
+            int room = w - x - 2 * MARGIN - small.stringWidth(right);
+            g.drawString(note != null ? note : fitTitle(room), x, y + 1, a);
         } else {
             menu.paint(g, menuFont, w, y, paper, ink);
         }
@@ -514,35 +606,49 @@ final class View extends Canvas implements Runnable {
         return shownTitle;
     }
 
-    /** Restores font, colours, encoding and place from this book's record. */
-    private void load() {
+    /**
+     * Restores font, colours, encoding and place from this book's record;
+     * true when it also held the paragraph setting, pace and bookmarks.
+     */
+    private boolean load() {
         byte[] r = store.load();
         // Later versions append their settings: a longer record is still ours.
         if (r == null || r.length < Store.HEAD + 7) {
-            return;
+            return false;
         }
         int h = Store.HEAD;
         int at = Store.getInt(r, h);
         if (at < 0 || at > book.total || r[h + 4] < 0 || r[h + 4] > 2 || r[h + 5] < 0 || r[h + 5] > 1
                 || r[h + 6] < 0 || r[h + 6] > 2) {
-            return;
+            return false;
         }
         fontIndex = r[h + 4];
         night = r[h + 5] == 1;
         book.setEncoding(r[h + 6]);
         saved = at;
+        // Joining, seconds, bookmarks: all of them or none.
+        if (r.length < h + 10 || r[h + 7] < 0 || r[h + 7] > 1 || r[h + 8] < 5 || r[h + 8] > 60
+                || !marks.read(r, h + 9, book.base, book.total)) {
+            return false;
+        }
+        join.on = r[h + 7] == 1;
+        seconds = r[h + 8];
+        return true;
     }
 
     void save() {
         if (store == null) {
             return;
         }
-        byte[] r = store.blank(7);
+        byte[] r = store.blank(9 + marks.size());
         int h = Store.HEAD;
         Store.putInt(r, h, top);
         r[h + 4] = (byte) fontIndex;
         r[h + 5] = (byte) (night ? 1 : 0);
         r[h + 6] = (byte) book.enc;
+        r[h + 7] = (byte) (join.on ? 1 : 0);
+        r[h + 8] = (byte) seconds;
+        marks.write(r, h + 9);
         store.save(r);
     }
 }

@@ -238,7 +238,8 @@ public class ReaderTest {
         }
 
         int percent() {
-            Matcher m = Pattern.compile("(\\d+)%").matcher(status());
+            // whole percents of the tenths shown
+            Matcher m = Pattern.compile("(\\d+)(?:,\\d)?%").matcher(status());
             if (!m.find()) throw new AssertionError("no percent in " + status());
             return Integer.parseInt(m.group(1));
         }
@@ -641,7 +642,8 @@ public class ReaderTest {
             same(first, app.page(), k[0] + " shows the previous page");
         }
         app.key(DOWN);
-        int[] idle = { '1', '3', '7', '9', 12345, 0 };
+        // 1, 3, 7 and 9 have jobs of their own (FeatureTest)
+        int[] idle = { 12345, 0 };
         for (int k : idle) {
             check(!app.key(k), "key " + k + " does nothing");
             same(second, app.page(), "key " + k + " leaves the page");
@@ -716,14 +718,15 @@ public class ReaderTest {
         byte[] foreign = records(names[0]).get(0);
         byte[] random = new byte[good.length];
         new Random(8).nextBytes(random);
+        // after the 16-byte head: the place, then font, colours, encoding
         byte[] badFont = good.clone();
-        badFont[good.length - 3] = 7;
+        badFont[16 + 4] = 7;
         byte[] badPlace = good.clone();
-        badPlace[good.length - 7] = (byte) 0x7F;
+        badPlace[16] = (byte) 0x7F;
         Object[][] bad = {
             { "empty record", new byte[0] },
             { "cut short", Arrays.copyOf(good, good.length / 2) },
-            { "head only", Arrays.copyOf(good, good.length - 7) },
+            { "head only", Arrays.copyOf(good, 16) },
             { "random bytes", random },
             { "all 0xFF", filled(good.length, 0xFF) },
             { "another book's place", foreign },
@@ -921,9 +924,9 @@ public class ReaderTest {
         String longTitle = repeat("Длинное название книги ", 10);
         MIDlet.PROPERTIES.put("MIDlet-Name", longTitle);
         app = new App(book(utf8(text)), 128, 160, false);
-        int room = 128 - 6 * MARGIN - ADVANCE[0] * ("0%".length() + "Меню".length());
+        int room = 128 - 6 * MARGIN - ADVANCE[0] * ("0,0%".length() + "Меню".length());
         String cut = longTitle.substring(0, room / ADVANCE[0] - 1) + "…";
-        same("Меню|0%|" + cut + "|", app.status(), "long title cut to fit");
+        same("Меню|0,0%|" + cut + "|", app.status(), "long title cut to fit");
         app.paint();
         Font.measured = 0;
         app.paint();

@@ -1,0 +1,63 @@
+/** A book's bookmarks: places in the text, kept in reading order, and their part of the saved record. */
+final class Marks {
+    static final int MAX = 16;
+
+    final int[] at = new int[MAX];
+    int count;
+
+    /** Marks place p; false when the list is full. A place marked already stays marked once. */
+    boolean add(int p) {
+        int i = 0;
+        while (i < count && at[i] < p) {
+            i++;
+        }
+        if (i < count && at[i] == p) {
+            return true;
+        }
+        if (count == MAX) {
+            return false;
+        }
+        System.arraycopy(at, i, at, i + 1, count - i);
+        at[i] = p;
+        count++;
+        return true;
+    }
+
+    void remove(int i) {
+        count--;
+        System.arraycopy(at, i + 1, at, i, count - i);
+    }
+
+    /** Bytes the marks take in a record. */
+    int size() {
+        return 1 + 4 * count;
+    }
+
+    void write(byte[] r, int off) {
+        r[off] = (byte) count;
+        for (int i = 0; i < count; i++) {
+            Store.putInt(r, off + 1 + 4 * i, at[i]);
+        }
+    }
+
+    /** Reads the marks at off, each within lo..hi and in order; anything else leaves no mark at all. */
+    boolean read(byte[] r, int off, int lo, int hi) {
+        count = 0;
+        int n = off < r.length ? r[off] : -1;
+        // a later reader may append settings of its own
+        if (n < 0 || n > MAX || r.length < off + 1 + 4 * n) {
+            return false;
+        }
+        int last = lo - 1;
+        for (int i = 0; i < n; i++) {
+            int p = Store.getInt(r, off + 1 + 4 * i);
+            if (p <= last || p > hi) {
+                return false;
+            }
+            at[i] = p;
+            last = p;
+        }
+        count = n;
+        return true;
+    }
+}
