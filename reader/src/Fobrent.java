@@ -3,15 +3,27 @@ import javax.microedition.midlet.MIDlet;
 
 /** The book reader: one page canvas, and the menus drawn on it with what their entries do. */
 public class Fobrent extends MIDlet {
-    // The main menu lists these entries by their ids.
-    private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5;
-    private static final String[] NAMES = { View.MENU, "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход" };
-    private static final int[] ENTRIES = { GOTO, FONT, COLOUR, ENCODING, EXIT };
+    // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
+    private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
+        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10;
+    private static final String[] NAMES = { View.MENU, "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход",
+        "Закладки", "Абзацы", "Автолистание", "Клавиши" };
+    private static final int[] ENTRIES = { GOTO, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO, KEYS, EXIT };
     private static final int[] ONLY_EXIT = { EXIT };
+    /** Auto-paging: stop, or the seconds between turns. */
+    private static final int[] SECONDS = { 0, 5, 10, 15, 20, 30, 45, 60 };
     private static final String[][] CHOICES = { null, null, { "Мелкий", "Средний", "Крупный" },
-        { "День", "Ночь" }, { "UTF-8", "Windows-1251", "KOI8-R" } };
+        { "День", "Ночь" }, { "UTF-8", "Windows-1251", "KOI8-R" }, null, null, { "Выкл", "Вкл" },
+        { "Стоп", "5 с", "10 с", "15 с", "20 с", "30 с", "45 с", "60 с" },
+        { "2, 4, *: назад", "6, 8, #, 5: вперёд", "Вверх, влево: назад", "Вниз, вправо: вперёд",
+          "Центр: вперёд", "1: 10 страниц назад", "3: 10 страниц вперёд", "7: закладка",
+          "9: автолистание", "0, Меню: меню", "Верх экрана: назад", "Низ экрана: вперёд",
+          "Полоса внизу: меню" },
+        { "Перейти", "Удалить" } };
 
     private View view;
+    /** The bookmark a MARK menu is about. */
+    private int mark;
 
     protected void startApp() {
         if (view == null) {
@@ -54,7 +66,29 @@ public class Fobrent extends MIDlet {
         if (m.id == MAIN) {
             return open(entries()[v]);
         }
-        if (m.id == GOTO) {
+        if (m.id == MARKS) {
+            if (v == 0) {
+                view.addMark();
+                return null;
+            }
+            mark = v - 1;
+            return new Menu(MARK, view.markLabel(mark), CHOICES[MARK], -1, 0);
+        }
+        if (m.id == MARK) {
+            if (v == 1) {
+                view.dropMark(mark);
+                return open(MARKS);
+            }
+            view.goMark(mark);
+        } else if (m.id == JOIN) {
+            view.setJoin(v == 1);
+        } else if (m.id == AUTO) {
+            if (v > 0) {
+                view.seconds = SECONDS[v];
+                view.autoPage(true);
+                view.save();
+            }
+        } else if (m.id == GOTO) {
             view.goTo(v);
         } else if (m.id == FONT) {
             view.setFont(v);
@@ -76,7 +110,38 @@ public class Fobrent extends MIDlet {
         if (id == GOTO) {
             return new Menu(GOTO, NAMES[GOTO] + ", %", null, -1, view.percent());
         }
-        int now = id == FONT ? view.fontIndex : id == COLOUR ? (view.night ? 1 : 0) : view.book.enc;
-        return new Menu(id, NAMES[id], CHOICES[id], now, now);
+        if (id == MARKS) {
+            int n = view.marks.count;
+            String[] items = new String[n + 1];
+            items[0] = "Добавить";
+            for (int i = 0; i < n; i++) {
+                items[i + 1] = view.markLabel(i);
+            }
+            return new Menu(MARKS, NAMES[MARKS], items, -1, 0);
+        }
+        int now = now(id);
+        return new Menu(id, NAMES[id], CHOICES[id], now, id == KEYS ? 0 : now);
+    }
+
+    /** The entry of chooser id now in force, or -1. */
+    private int now(int id) {
+        if (id == FONT) {
+            return view.fontIndex;
+        }
+        if (id == COLOUR) {
+            return view.night ? 1 : 0;
+        }
+        if (id == ENCODING) {
+            return view.book.enc;
+        }
+        if (id == JOIN) {
+            return view.join.on ? 1 : 0;
+        }
+        for (int i = SECONDS.length - 1; id == AUTO && i > 0; i--) {
+            if (SECONDS[i] == view.seconds) {
+                return i;
+            }
+        }
+        return -1;
     }
 }

@@ -463,8 +463,8 @@ final class View extends Canvas implements Runnable {
         if (key == KEY_NUM1 || key == KEY_NUM3) {
             dir = key == KEY_NUM3 ? 1 : -1;
             n = 10;
-        } else if (key == KEY_NUM6 || key == KEY_NUM8 || key == KEY_POUND || action == DOWN || action == RIGHT
-                || action == FIRE) {
+        } else if (key == KEY_NUM5 || key == KEY_NUM6 || key == KEY_NUM8 || key == KEY_POUND || action == DOWN
+                || action == RIGHT || action == FIRE) {
             dir = 1;
         } else if (key == KEY_NUM2 || key == KEY_NUM4 || key == KEY_STAR || action == UP || action == LEFT) {
             dir = -1;

@@ -3,11 +3,15 @@ import java.lang.reflect.Field;
 import java.nio.charset.Charset;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.List;
 import java.util.Random;
 import java.util.Timer;
 import java.util.TimerTask;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
 import javax.microedition.lcdui.TestKit;
+import javax.microedition.midlet.Lifecycle;
 import javax.microedition.midlet.MIDlet;
 import javax.microedition.rms.RecordStore;
 
@@ -24,8 +28,11 @@ public class FeatureTest extends ReaderTest {
         work.mkdirs();
         MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
         switch (args[0]) {
-            case "paragraphs": paragraphs(); guess(); paging(); break;
+            case "paragraphs": paragraphs(); guess(); paging(); toggle(); break;
             case "autopage": autoPaging(); break;
+            case "bookmarks": bookmarks(); break;
+            case "progress": progress(); break;
+            case "keyhelp": keyHelp(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         if (failures > 0) {
@@ -35,23 +42,30 @@ public class FeatureTest extends ReaderTest {
         System.out.println("ok");
     }
 
-    // ---- reaching inside the reader where no key shows a state
+    // ---- the reader as a user drives it
 
-    static Object field(Object o, String name) throws Exception {
-        for (Class<?> c = o.getClass(); c != null; c = c.getSuperclass()) {
-            try {
-                Field f = c.getDeclaredField(name);
-                f.setAccessible(true);
-                return f.get(o);
-            } catch (NoSuchFieldException e) {
-                // look in the superclass
-            }
-        }
-        throw new AssertionError("no field " + name + " in " + o.getClass());
+    /** Whether "Абзацы" is on, as its chooser offers it. */
+    static boolean joining(App app) {
+        app.command("Абзацы");
+        int on = app.selected();
+        app.key(SOFT2);
+        return on == 1;
     }
 
-    static boolean joining(App app) throws Exception {
-        return (Boolean) field(field(app.canvas, "join"), "on");
+    static void setJoining(App app, boolean on) { app.choose("Абзацы", on ? 1 : 0); }
+
+    /** The tenths of a percent in the status line, as 123 for "12,3%". */
+    static int tenths(App app) {
+        Matcher m = Pattern.compile("(\\d+),(\\d)%").matcher(app.status());
+        if (!m.find()) throw new AssertionError("no tenths in " + app.status());
+        return Integer.parseInt(m.group(1)) * 10 + Integer.parseInt(m.group(2));
+    }
+
+    /** The test's clock in place of the reader's timer; the reader makes its timer on first use only. */
+    static FakeClock clock(App app) throws Exception {
+        FakeClock c = new FakeClock();
+        set(app.canvas, "timer", c);
+        return c;
     }
 
     static void set(Object o, String name, Object value) throws Exception {
@@ -315,33 +329,366 @@ public class FeatureTest extends ReaderTest {
         }
     }
 
-    /** Auto-paging on a fake clock: a turn per interval, kept like any turn, stopped at the end. */
+    /** "Абзацы" from the menu: off shows the source lines, on joins them; kept per book. */
+    static void toggle() throws Exception {
+        String hard = typed(60, 30000, 64, "\n");
+        String soft = prose(61, 30000, "\n");
+        File h = book(utf8(hard));
+        File s = book(utf8(soft));
+        App app = new App(h);
+        List<String> joined = app.page();
+        for (int i = 0; i < 5; i++) app.key(DOWN);
+        List<String> fifth = app.page();
+        setJoining(app, false);
+        check(!joining(app), "turned off");
+        List<String> plain = app.page();
+        List<String> model = wrap(hard, maxChars(240, 1));
+        int at = Collections.indexOfSubList(model, plain);
+        check(at >= 0, "off: the source lines, wrapped: " + plain.get(0));
+        check(String.join(" ", fifth).contains(plain.get(0)), "off: the page starts in the text shown before: " + plain.get(0));
+        app = new App(h);
+        check(!joining(app), "off is kept");
+        same(plain, app.page(), "and so is the place");
+        app.goTo("0");
+        sameLines(model.subList(0, plain.size()), app.page(), "off from the start: the source lines");
+        setJoining(app, true);
+        same(joined, app.page(), "on again: joined as first opened");
+        RecordStore.wipe();
+
+        app = new App(s);
+        check(!joining(app), "a soft-wrapped book opens with it off");
+        setJoining(app, true);
+        app = new App(s);
+        check(joining(app), "turned on for a soft-wrapped book and kept");
+        sameLines(wrap(soft, maxChars(240, 1)).subList(0, app.page().size()), app.page(),
+            "lines far longer than a wrapped line stay paragraphs");
+        app = new App(h);
+        check(joining(app), "the other book keeps its own setting");
+        RecordStore.wipe();
+    }
+
+    /** Bookmarks: added by key and from the menu, listed, gone to, deleted, kept per book across restarts. */
+    static void bookmarks() throws Exception {
+        File a = book(utf8(prose(50, 60000, "\n")));
+        File b = book(utf8(prose(51, 60000, "\n")));
+        List<List<String>> pages = new App(a).readOn();
+        RecordStore.wipe();
+        App app = new App(a);
+        app.command("Закладки");
+        same(Arrays.asList("Закладки", "Добавить"), app.menu(), "no bookmarks yet");
+        app.key(SOFT2);
+        for (int i = 0; i < 30; i++) app.key(DOWN);
+        app.key('7');
+        check(app.status().contains("+ закладка"), "7 says a bookmark is added: " + app.status());
+        String at30 = tenthsText(app);
+        app.key(DOWN);
+        check(!app.status().contains("закладка"), "the note goes with the next turn: " + app.status());
+        for (int i = 0; i < 9; i++) app.key(UP);
+        app.command("Закладки");
+        app.pick("Добавить");
+        check(app.menu().isEmpty() && app.status().contains("+ закладка"), "added from the menu, back on the page");
+        String at22 = tenthsText(app);
+        app.command("Закладки");
+        List<String> list = app.menu();
+        same(2, list.size() - 2, "two bookmarks listed after Добавить: " + list);
+        check(list.get(2).equals(at22 + " " + firstWords(pages.get(22).get(0))), "first in book order: " + list.get(2));
+        check(list.get(3).equals(at30 + " " + firstWords(pages.get(30).get(0))), "then the later one: " + list.get(3));
+        app.key(SOFT2);
+        app.key('7');
+        app.command("Закладки");
+        same(list, app.menu(), "the same place is marked once");
+        app.key(SOFT2);
+        app.goTo("0");
+
+        app = new App(a);
+        same(pages.get(0), app.page(), "restarted where it was");
+        app.command("Закладки");
+        same(list, app.menu(), "kept across a restart");
+        app.pick(list.get(3));
+        same(Arrays.asList(list.get(3), "Перейти", "Удалить"), app.menu(), "a bookmark offers go and delete");
+        app.pick("Перейти");
+        same(pages.get(30), app.page(), "gone to the bookmark");
+        app = new App(a);
+        same(pages.get(30), app.page(), "the place after going is kept");
+        app.command("Закладки");
+        app.pick(list.get(2));
+        app.pick("Удалить");
+        same(Arrays.asList("Закладки", "Добавить", list.get(3)), app.menu(), "deleted, the list again");
+        app.key(SOFT2);
+        same(pages.get(30), app.page(), "deleting leaves the page");
+
+        App other = new App(b);
+        other.command("Закладки");
+        same(Arrays.asList("Закладки", "Добавить"), other.menu(), "another book has none");
+        other.key(SOFT2);
+        other.key(DOWN);
+        other.key('7');
+        app = new App(a);
+        app.command("Закладки");
+        same(Arrays.asList("Закладки", "Добавить", list.get(3)), app.menu(), "and leaves this book's alone");
+        app.key(SOFT2);
+
+        // Room for 16 in a book; the 17th is refused and said so.
+        app.goTo("0");
+        for (int i = 0; i < 16; i++) {
+            app.key(DOWN);
+            app.key('7');
+        }
+        app.command("Закладки");
+        same(18, app.menu().size(), "16 bookmarks and Добавить: " + app.menu());
+        app.pick("Добавить");
+        check(app.status().contains("Закладок уже 16"), "the 17th is refused: " + app.status());
+        app = new App(a);
+        app.command("Закладки");
+        same(18, app.menu().size(), "all 16 kept");
+        app.key(SOFT2);
+        RecordStore.wipe();
+
+        // Records of the reader before bookmarks, and damaged bookmarks: the place still holds, no mark is made up.
+        File hard = book(utf8(typed(52, 40000, 64, "\n")));
+        app = new App(hard);
+        setJoining(app, false);
+        for (int i = 0; i < 3; i++) app.key(DOWN);
+        app.key('7');
+        app.key(DOWN);
+        app.key('7');
+        String row = app.page().get(0);
+        byte[] good = records("place").get(0);
+        int h = 16 + 7;
+        byte[] swapped = good.clone();
+        System.arraycopy(good, h + 3, swapped, h + 7, 4);
+        System.arraycopy(good, h + 7, swapped, h + 3, 4);
+        byte[] many = good.clone();
+        many[h + 2] = 17;
+        byte[] pace = good.clone();
+        pace[h + 1] = 0;
+        byte[] past = good.clone();
+        past[h + 3] = 0x7F;
+        Object[][] bad = {
+            { "a record from before bookmarks", Arrays.copyOf(good, h) },
+            { "bookmarks out of order", swapped },
+            { "more bookmarks than room", many },
+            { "no interval", pace },
+            { "a bookmark past the end", past },
+            { "cut inside the bookmarks", Arrays.copyOf(good, good.length - 2) },
+        };
+        for (Object[] c : bad) {
+            RecordStore.wipe();
+            RecordStore rs = RecordStore.openRecordStore("place", true);
+            byte[] r = (byte[]) c[1];
+            rs.addRecord(r, 0, r.length);
+            rs.closeRecordStore();
+            app = new App(hard);
+            // joining is guessed again, so the page starts at the same byte but may run on further
+            String now = app.page().get(0);
+            check(now.startsWith(row), c[0] + ": the place kept: " + row + " / " + now);
+            check(joining(app), c[0] + ": joining guessed again");
+            same(0, markCount(app), c[0] + ": no bookmark made up");
+        }
+        RecordStore.wipe();
+    }
+
+    static String tenthsText(App app) {
+        int t = tenths(app);
+        return t / 10 + "," + t % 10 + "%";
+    }
+
+    /** What the list shows of a line: up to 24 characters, cut at a space when longer. */
+    static String firstWords(String line) {
+        if (line.length() <= 24) return line;
+        int n = 24;
+        while (n > 12 && line.charAt(n) != ' ') n--;
+        return line.substring(0, n);
+    }
+
+    /** Tenths of a percent: of the first byte of the page, 100,0% only on the last page. */
+    static void progress() throws Exception {
+        // Lines that fill a row exactly: every row is 40 bytes, so each page's first byte is known.
+        StringBuilder sb = new StringBuilder();
+        for (int i = 0; sb.length() < 2_000_000; i++) sb.append(String.format("%038d", i)).append(".\n");
+        byte[] text = sb.toString().getBytes(UTF_8);
+        App app = new App(book(text));
+        same(0, tenths(app), "0,0% on the first page");
+        int rows = app.page().size();
+        long total = text.length;
+        app.key(DOWN);
+        same((int) (40L * rows * 1000 / total), tenths(app), "the second page");
+        app.goTo("50");
+        int first = Integer.parseInt(app.page().get(0).substring(0, 38));
+        long at = 40L * first;
+        same((int) (at * 1000 / total), tenths(app), "half way: tenths of the page's first byte");
+        int before = tenths(app);
+        int turns = 0;
+        while (tenths(app) == before && turns < 1000) { app.key(DOWN); turns++; }
+        check(turns < 200, "a tenth every few pages of a 2 MB book at 240x320: " + turns + " turns");
+        app.goTo("100");
+        same(1000, tenths(app), "100,0% on the last page");
+        app.key(UP);
+        int last = tenths(app);
+        check(last >= 990 && last < 1000, "the page before the last is short of 100,0%: " + last);
+        RecordStore.wipe();
+    }
+
+    /** Auto-paging on a fake clock: a turn per interval, kept like any turn, stopped by the end, the menu, 9 and pause. */
     static void autoPaging() throws Exception {
         File f = book(utf8(prose(40, 20000, "\n")));
         List<List<String>> pages = new App(f).readOn();
         RecordStore.wipe();
         App app = new App(f);
-        FakeClock clock = new FakeClock();
-        set(app.canvas, "timer", clock);
-        startAuto(app);
-        int seconds = (Integer) field(app.canvas, "seconds");
-        clock.advance(seconds * 1000L - 1);
-        same(pages.get(0), app.page(), "nothing turns before the interval");
+        FakeClock clock = clock(app);
+        app.key('9');
+        check(app.status().contains("авто"), "9 starts it, the status says so: " + app.status());
+        clock.advance(14999);
+        same(pages.get(0), app.page(), "nothing turns before 15 s");
         clock.advance(1);
-        same(pages.get(1), app.page(), "a turn at the interval");
-        clock.advance(seconds * 1000L);
-        same(pages.get(2), app.page(), "and one more an interval later");
-        same(pages.get(2), new App(f).page(), "the place is kept");
-        clock.advance(seconds * 1000L * pages.size());
-        same(pages.get(pages.size() - 1), app.page(), "the last page");
-        check(field(app.canvas, "pager") == null, "auto-paging stops at the end");
+        same(pages.get(1), app.page(), "a turn at 15 s");
+        clock.advance(15000);
+        same(pages.get(2), app.page(), "and one more 15 s later");
+        same(pages.get(2), new App(f).page(), "a page turned by it is kept");
+        clock.advance(10000);
+        app.key(DOWN);
+        clock.advance(14999);
+        same(pages.get(3), app.page(), "a turn by hand: a full interval again");
+        clock.advance(1);
+        same(pages.get(4), app.page(), "then on at the interval");
+        app.key('9');
+        check(!app.status().contains("авто"), "9 stops it: " + app.status());
+        clock.advance(60000);
+        same(pages.get(4), app.page(), "stopped: no turns");
+
+        app.key('9');
+        app.key(SOFT1);
+        clock.advance(60000);
+        check(!app.menu().isEmpty(), "the menu stays open");
+        app.key(SOFT2);
+        same(pages.get(4), app.page(), "opening the menu stopped it");
+        check(!app.status().contains("авто"), "and the status says so");
+
+        // The interval from the menu, kept per book.
+        app.command("Автолистание");
+        same(Arrays.asList("Автолистание", "Стоп", "5 с", "10 с", "15 с", "20 с", "30 с", "45 с", "60 с"),
+            app.menu(), "the intervals");
+        same(3, app.selected(), "15 s offered first");
+        app.pick("5 с");
+        check(app.status().contains("авто"), "picking an interval starts it");
+        clock.advance(5000);
+        same(pages.get(5), app.page(), "a turn after 5 s");
+        app.command("Автолистание");
+        same(1, app.selected(), "5 s now offered");
+        app.pick("Стоп");
+        clock.advance(60000);
+        same(pages.get(5), app.page(), "Стоп stops it");
+        App again = new App(f);
+        FakeClock other = clock(again);
+        again.key('9');
+        other.advance(5000);
+        same(pages.get(6), again.page(), "the 5 s interval is kept for the book");
+
+        // The end of the book stops it, and so does a pause.
+        other.advance(5000L * pages.size());
+        same(pages.get(pages.size() - 1), again.page(), "on to the last page");
+        check(!again.status().contains("авто"), "stopped at the end");
+        again.goTo("0");
+        again.key('9');
+        javax.microedition.midlet.Lifecycle.pause(again.midlet);
+        other.advance(60000);
+        same(pages.get(0), again.page(), "a pause stops it");
+        Lifecycle.destroy(again.midlet);
+        check(other.cancelled, "the timer ends with the reader");
         RecordStore.wipe();
     }
 
-    static void startAuto(App app) throws Exception {
-        java.lang.reflect.Method m = app.canvas.getClass().getDeclaredMethod("autoPage", boolean.class);
-        m.setAccessible(true);
-        m.invoke(app.canvas, true);
+    /** 1 and 3 leap ten pages, 5 turns forward, and the key help says what each key does, truthfully. */
+    static void keyHelp() throws Exception {
+        File f = book(utf8(prose(70, 80000, "\n")));
+        List<List<String>> pages = new App(f).readOn();
+        RecordStore.wipe();
+        App app = new App(f);
+        app.key('3');
+        same(pages.get(10), app.page(), "3: ten pages on");
+        app.key('3');
+        app.key('1');
+        same(pages.get(10), app.page(), "1: ten pages back");
+        same(pages.get(10), new App(f).page(), "the leap is kept");
+        app.goTo("0");
+        app.key('1');
+        same(pages.get(0), app.page(), "1 at the start stays there");
+        app.goTo("100");
+        app.key('3');
+        same(pages.get(pages.size() - 1), app.page(), "3 at the end stays there");
+
+        app.command("Клавиши");
+        List<String> help = app.menu();
+        same("Клавиши", help.get(0), "the key help");
+        help = help.subList(1, help.size());
+        // Each line: what it names, done from page 20, must do what it says.
+        Object[][] does = {
+            { "назад", 19 }, { "вперёд", 21 }, { "10 страниц назад", 10 }, { "10 страниц вперёд", 30 },
+        };
+        int checked = 0;
+        for (String line : help) {
+            int colon = line.lastIndexOf(": ");
+            check(colon > 0, "a help line names keys and a job: " + line);
+            String job = line.substring(colon + 2);
+            for (String name : line.substring(0, colon).split(", ")) {
+                app = new App(f);
+                clock(app);
+                app.goTo("0");
+                app.key('3');
+                app.key('3');
+                int bookmarks = markCount(app);
+                press(app, name);
+                String what = line + " (" + name + ")";
+                boolean known = false;
+                for (Object[] d : does) {
+                    if (job.equals(d[0])) {
+                        same(pages.get((Integer) d[1]), app.page(), what);
+                        known = true;
+                    }
+                }
+                if (job.equals("закладка")) {
+                    same(bookmarks + 1, markCount(app), what);
+                    known = true;
+                } else if (job.equals("автолистание")) {
+                    check(app.status().contains("авто"), what);
+                    app.key('9');
+                    known = true;
+                } else if (job.equals("меню")) {
+                    same("Меню", app.menu().get(0), what);
+                    known = true;
+                }
+                check(known, "a job the test knows: " + what);
+                checked++;
+                RecordStore.wipe();
+            }
+        }
+        check(checked >= 15, "keys checked: " + checked);
+    }
+
+    static int markCount(App app) {
+        app.command("Закладки");
+        int n = app.menu().size() - 2;
+        app.key(SOFT2);
+        return n;
+    }
+
+    /** Presses a key as the help names it, or taps where it says. */
+    static void press(App app, String name) {
+        int w = 240, h = 320;
+        switch (name) {
+            case "Вверх": app.key(UP); break;
+            case "Вниз": app.key(DOWN); break;
+            case "Влево": case "влево": app.key(LEFT); break;
+            case "Вправо": case "вправо": app.key(RIGHT); break;
+            case "Центр": app.key(FIRE); break;
+            case "Меню": app.key(SOFT1); break;
+            case "Верх экрана": TestKit.tap(app.canvas, w / 2, 10); break;
+            case "Низ экрана": TestKit.tap(app.canvas, w / 2, App.statusTop(app.paint()) - 5); break;
+            case "Полоса внизу": TestKit.tap(app.canvas, w / 2, h - 3); break;
+            default:
+                if (name.length() != 1) throw new AssertionError("a key the test cannot press: " + name);
+                app.key(name.charAt(0));
+        }
     }
 
     static final Charset UTF_8 = Charset.forName("UTF-8");

@@ -1011,7 +1011,8 @@ public class ReaderTest {
             RecordStore.wipe();
         }
     }
-    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход");
+    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Закладки", "Шрифт", "Цвет", "Кодировка",
+        "Абзацы", "Автолистание", "Клавиши", "Выход");
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
     static void softKeys() throws Exception {
@@ -1066,6 +1067,7 @@ public class ReaderTest {
         app.key('0');
         app.key('8');
         app.key('8');
+        app.key('8');
         app.key('5');
         same("Цвет", app.menu().get(0), "8 moves down the list");
         app.key('8');
@@ -1073,7 +1075,7 @@ public class ReaderTest {
         same(0x000000, app.paint().ops.get(0).color, "night chosen from the keypad");
         app.key('0');
         app.key('2');
-        same(4, app.selected(), "2 from the top wraps to the last entry");
+        same(MAIN_MENU.size() - 2, app.selected(), "2 from the top wraps to the last entry");
         app.key('*');
         same(Arrays.asList(), app.menu(), "* closes the menu");
         RecordStore.wipe();
@@ -1087,7 +1089,7 @@ public class ReaderTest {
         TestKit.hold(app.canvas, DOWN, 2);
         same(3, app.selected(), "a held Down moves down the menu");
         TestKit.hold(app.canvas, FIRE, 3);
-        same("Кодировка", app.menu().get(0), "a held select picks once");
+        same(MAIN_MENU.get(4), app.menu().get(0), "a held select picks once");
         app.key(SOFT2);
         TestKit.hold(app.canvas, '0', 3);
         same(MAIN_MENU, app.menu(), "a held 0 opens the menu once");
