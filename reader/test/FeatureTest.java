@@ -10,6 +10,7 @@ import java.util.Timer;
 import java.util.TimerTask;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
+import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.TestKit;
 import javax.microedition.midlet.Lifecycle;
 import javax.microedition.midlet.MIDlet;
@@ -30,7 +31,7 @@ public class FeatureTest extends ReaderTest {
         switch (args[0]) {
             case "paragraphs": paragraphs(); guess(); paging(); toggle(); break;
             case "autopage": autoPaging(); break;
-            case "bookmarks": bookmarks(); break;
+            case "bookmarks": bookmarks(); touch(); break;
             case "progress": progress(); break;
             case "keyhelp": keyHelp(); break;
             default: throw new IllegalArgumentException(args[0]);
@@ -485,6 +486,54 @@ public class FeatureTest extends ReaderTest {
             check(joining(app), c[0] + ": joining guessed again");
             same(0, markCount(app), c[0] + ": no bookmark made up");
         }
+        RecordStore.wipe();
+    }
+
+    static void tapOn(App app, String label) {
+        Graphics.Op o = textOp(app.paint(), label);
+        TestKit.tap(app.canvas, o.x + 1, o.y + 2);
+    }
+
+    /** Bookmarks, "Абзацы" and auto-paging by touch alone. */
+    static void touch() throws Exception {
+        File f = book(utf8(typed(80, 40000, 64, "\n")));
+        App app = new App(f);
+        FakeClock clock = clock(app);
+        int bar = App.statusTop(app.paint());
+        TestKit.tap(app.canvas, 120, bar - 5);
+        List<String> second = app.page();
+        TestKit.tap(app.canvas, 10, bar + 4);
+        tapOn(app, "Закладки");
+        tapOn(app, "Добавить");
+        check(app.status().contains("+ закладка"), "a bookmark by touch");
+        TestKit.tap(app.canvas, 120, 10);
+        TestKit.tap(app.canvas, 10, bar + 4);
+        tapOn(app, "Закладки");
+        String mark = app.menu().get(2);
+        tapOn(app, mark);
+        tapOn(app, "Перейти");
+        same(second, app.page(), "gone to it by touch");
+        TestKit.tap(app.canvas, 10, bar + 4);
+        tapOn(app, "Закладки");
+        tapOn(app, mark);
+        tapOn(app, "Удалить");
+        same(Arrays.asList("Закладки", "Добавить"), app.menu(), "deleted by touch");
+        TestKit.tap(app.canvas, 120, 2);
+        TestKit.tap(app.canvas, 10, bar + 4);
+        tapOn(app, "Абзацы");
+        tapOn(app, "Выкл");
+        check(!joining(app), "Абзацы off by touch");
+        TestKit.tap(app.canvas, 10, bar + 4);
+        tapOn(app, "Автолистание");
+        tapOn(app, "10 с");
+        List<String> before = app.page();
+        clock.advance(10000);
+        check(!before.equals(app.page()), "auto-paging started by touch");
+        TestKit.tap(app.canvas, 10, bar + 4);
+        tapOn(app, "Клавиши");
+        check(app.menu().contains("7: закладка"), "the key help by touch");
+        tapOn(app, "7: закладка");
+        check(app.menu().isEmpty(), "a tap closes it");
         RecordStore.wipe();
     }
 
