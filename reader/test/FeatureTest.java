@@ -24,10 +24,7 @@ import javax.microedition.rms.RecordStore;
  */
 public class FeatureTest extends ReaderTest {
     public static void main(String[] args) throws Exception {
-        readerJar = new File(args[1]);
-        work = new File(args[2]);
-        work.mkdirs();
-        MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
+        begin(args);
         switch (args[0]) {
             case "paragraphs": paragraphs(); guess(); paging(); toggle(); break;
             case "autopage": autoPaging(); break;
@@ -36,11 +33,7 @@ public class FeatureTest extends ReaderTest {
             case "keyhelp": keyHelp(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
-        if (failures > 0) {
-            System.out.println(failures + " check(s) failed");
-            System.exit(1);
-        }
-        System.out.println("ok");
+        finish();
     }
 
     // ---- the reader as a user drives it
@@ -316,14 +309,7 @@ public class FeatureTest extends ReaderTest {
                     name + ": all text, in order");
                 int unjoined = wrap(text, maxChars(sizes[0], 1)).size();
                 check(flat(forward).size() * 10 < unjoined * 9, name + ": joined rows " + flat(forward).size() + " of " + unjoined);
-                for (int i = forward.size() - 2; i >= 0; i--) {
-                    check(app.key(UP), name + ": back from page " + (i + 1));
-                    List<String> p = app.page();
-                    if (!forward.get(i).equals(p)) {
-                        same(forward.get(i), p, name + ": page " + i + " going back");
-                        break;
-                    }
-                }
+                app.readBack(forward, name);
                 check(!app.key(UP), name + ": back stops at the first page");
                 RecordStore.wipe();
             }
@@ -372,8 +358,7 @@ public class FeatureTest extends ReaderTest {
     static void bookmarks() throws Exception {
         File a = book(utf8(prose(50, 60000, "\n")));
         File b = book(utf8(prose(51, 60000, "\n")));
-        List<List<String>> pages = new App(a).readOn();
-        RecordStore.wipe();
+        List<List<String>> pages = pagesOf(a);
         App app = new App(a);
         app.command("Закладки");
         same(Arrays.asList("Закладки", "Добавить"), app.menu(), "no bookmarks yet");
@@ -581,8 +566,7 @@ public class FeatureTest extends ReaderTest {
     /** Auto-paging on a fake clock: a turn per interval, kept like any turn, stopped by the end, the menu, 9 and pause. */
     static void autoPaging() throws Exception {
         File f = book(utf8(prose(40, 20000, "\n")));
-        List<List<String>> pages = new App(f).readOn();
-        RecordStore.wipe();
+        List<List<String>> pages = pagesOf(f);
         App app = new App(f);
         FakeClock clock = clock(app);
         app.key('9');
@@ -650,8 +634,7 @@ public class FeatureTest extends ReaderTest {
     /** 1 and 3 leap ten pages, 5 turns forward, and the key help says what each key does, truthfully. */
     static void keyHelp() throws Exception {
         File f = book(utf8(prose(70, 80000, "\n")));
-        List<List<String>> pages = new App(f).readOn();
-        RecordStore.wipe();
+        List<List<String>> pages = pagesOf(f);
         App app = new App(f);
         app.key('3');
         same(pages.get(10), app.page(), "3: ten pages on");

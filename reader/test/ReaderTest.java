@@ -57,10 +57,7 @@ public class ReaderTest {
     static int jars;
 
     public static void main(String[] args) throws Exception {
-        readerJar = new File(args[1]);
-        work = new File(args[2]);
-        work.mkdirs();
-        MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
+        begin(args);
         switch (args[0]) {
             case "decode": decode(); break;
             case "layout": layout(); break;
@@ -78,6 +75,19 @@ public class ReaderTest {
             case "package": realBook(args[3], args[4]); break;
             default: throw new IllegalArgumentException(args[0]);
         }
+        finish();
+    }
+
+    /** Takes the reader jar and the work folder from the command line. */
+    static void begin(String[] args) {
+        readerJar = new File(args[1]);
+        work = new File(args[2]);
+        work.mkdirs();
+        MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
+    }
+
+    /** Ends the run: failed when any check failed. */
+    static void finish() {
         if (failures > 0) {
             System.out.println(failures + " check(s) failed");
             System.exit(1);
@@ -252,6 +262,18 @@ public class ReaderTest {
             return TestKit.repaints(canvas) != before;
         }
 
+        /** Pages back from the last of forward to its first, each the same as forward showed it. */
+        void readBack(List<List<String>> forward, String name) {
+            for (int i = forward.size() - 2; i >= 0; i--) {
+                check(key(UP), name + ": back from page " + (i + 1));
+                List<String> p = page();
+                if (!forward.get(i).equals(p)) {
+                    same(forward.get(i), p, name + ": page " + i + " going back");
+                    break;
+                }
+            }
+        }
+
         /** Every page from here to the end. */
         List<List<String>> readOn() {
             List<List<String>> pages = new ArrayList<>();
@@ -322,6 +344,13 @@ public class ReaderTest {
 
         /** The percent the open chooser offers. */
         int offered() { return Integer.parseInt(menu().get(1 + selected())); }
+    }
+
+    /** Every page of a book read from the start, leaving no saved state behind. */
+    static List<List<String>> pagesOf(File book) throws Exception {
+        List<List<String>> pages = new App(book).readOn();
+        RecordStore.wipe();
+        return pages;
     }
 
     static List<String> flat(List<List<String>> pages) {
@@ -562,14 +591,7 @@ public class ReaderTest {
             check(!app.key(DOWN), name + ": forward stops at the last page");
             List<String> last = app.page();
             same(forward.get(forward.size() - 1), last, name + ": still the last page");
-            for (int i = forward.size() - 2; i >= 0; i--) {
-                check(app.key(UP), name + ": back from page " + (i + 1));
-                List<String> p = app.page();
-                if (!forward.get(i).equals(p)) {
-                    same(forward.get(i), p, name + ": page " + i + " going back");
-                    break;
-                }
-            }
+            app.readBack(forward, name);
             same(0, app.percent(), name + ": first page shows 0%");
             check(!app.key(UP), name + ": back stops at the first page");
             same(forward.get(0), app.page(), name + ": still the first page");
@@ -621,8 +643,7 @@ public class ReaderTest {
     /** Which keys and taps turn pages, and that odd keys do nothing. */
     static void keys() throws Exception {
         File f = book(utf8(prose(4, 20000, "\n")));
-        List<List<String>> pages = new App(f).readOn();
-        RecordStore.wipe();
+        List<List<String>> pages = pagesOf(f);
         App app = new App(f);
         List<String> first = app.page();
         app.key(DOWN);
