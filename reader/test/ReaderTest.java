@@ -744,6 +744,10 @@ public class ReaderTest {
         badFont[16 + 4] = 7;
         byte[] badPlace = good.clone();
         badPlace[16] = (byte) 0x7F;
+        // what the reader before kept: "FBR", 1, the byte count, the place, font, night, encoding
+        int total = utf8(prose(5, 40000, "\n")).length;
+        byte[] before = { 'F', 'B', 'R', 1, (byte) (total >> 24), (byte) (total >> 16), (byte) (total >> 8), (byte) total,
+            0, 0, 0x10, 0, 2, 1, 2 };
         Object[][] bad = {
             { "empty record", new byte[0] },
             { "cut short", Arrays.copyOf(good, good.length / 2) },
@@ -753,6 +757,7 @@ public class ReaderTest {
             { "another book's place", foreign },
             { "font out of range", badFont },
             { "place past the end", badPlace },
+            { "the old reader's record for any book of this byte count", before },
         };
         for (Object[] b : bad) {
             RecordStore.wipe();

@@ -70,27 +70,10 @@ public final class TestKit {
     public static boolean fullScreen(Canvas c) { return c.fullScreen; }
     public static int repaints(Canvas c) { return c.repaints; }
 
+    /** The Commands added to d. Like the strictest clients, this runtime never shows or fires them. */
     public static ArrayList<String> labels(Displayable d) {
         ArrayList<String> out = new ArrayList<>();
         for (Command c : d.commands) out.add(c.getLabel());
         return out;
-    }
-
-    public static Command find(Displayable d, String label) {
-        for (Command c : d.commands) if (c.getLabel().equals(label)) return c;
-        throw new AssertionError("no command " + label + " in " + labels(d));
-    }
-
-    /** Fires a soft-key command by its label; over a full-screen Canvas there is none to press. */
-    public static void command(Displayable d, String label) {
-        if (d instanceof Canvas && ((Canvas) d).fullScreen) throw new AssertionError("no Commands on a full-screen Canvas");
-        Command c = find(d, label);
-        d.listener.commandAction(c, d);
-    }
-
-    /** Picks an item of an implicit list, as the select key does. */
-    public static void select(List l, int i) {
-        l.setSelectedIndex(i, true);
-        l.listener.commandAction(List.SELECT_COMMAND, l);
     }
 }
