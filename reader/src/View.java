@@ -145,6 +145,9 @@ final class View extends Canvas implements Runnable {
 
     /** Marks the top of the page and says so in the status line. */
     void addMark() {
+        if (!hasBook()) {
+            return;
+        }
         note = marks.add(top) ? "+ закладка" : "Закладок уже 16";
         save();
         repaint();
@@ -506,7 +509,9 @@ final class View extends Canvas implements Runnable {
     /** Held paging keys and arrows repeat; a held menu key must not open the menu and then pick. */
     protected void keyRepeated(int key) {
         int a = action(key);
-        if (soft(key, a) == 0 && (menu == null ? key != KEY_NUM0 : key < 0 && a != FIRE)) {
+        // 7 and 9 would mark again and switch auto-paging back and forth
+        if (soft(key, a) == 0 && (menu == null ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
+                : key < 0 && a != FIRE)) {
             keyPressed(key);
         }
     }

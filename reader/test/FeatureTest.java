@@ -403,6 +403,9 @@ public class FeatureTest extends ReaderTest {
         app.key(SOFT2);
         same(pages.get(30), app.page(), "deleting leaves the page");
 
+        App none = new App(readerJar);
+        none.key('7');
+        check(!none.status().contains("закладка"), "no bookmark without a book: " + none.status());
         App other = new App(b);
         other.command("Закладки");
         same(Arrays.asList("Закладки", "Добавить"), other.menu(), "another book has none");
@@ -586,6 +589,9 @@ public class FeatureTest extends ReaderTest {
         same(pages.get(4), app.page(), "then on at the interval");
         app.key('9');
         check(!app.status().contains("авто"), "9 stops it: " + app.status());
+        TestKit.hold(app.canvas, '9', 3);
+        check(app.status().contains("авто"), "a held 9 starts it once and leaves it on: " + app.status());
+        app.key('9');
         clock.advance(60000);
         same(pages.get(4), app.page(), "stopped: no turns");
 

@@ -1001,7 +1001,7 @@ public class ReaderTest {
             App app = new App(files == null ? readerJar : jar(new LinkedHashMap<>(files)));
             String shown = String.join(" ", app.page());
             check(shown.contains((String) c[2]), c[0] + ": says " + c[2] + ": " + shown);
-            for (int k : new int[] { DOWN, UP, FIRE, '#', '*' }) app.key(k);
+            for (int k : new int[] { DOWN, UP, FIRE, '#', '*', '1', '3', '7', '9' }) app.key(k);
             TestKit.tap(app.canvas, 10, 10);
             same(shown, String.join(" ", app.page()), c[0] + ": keys change nothing");
             app.key(SOFT1);
