@@ -153,19 +153,20 @@ final class View extends Canvas implements Runnable {
         repaint();
     }
 
-    /** Bookmark i as listed: its percent and first words. */
+    /** Bookmark i as listed: its percent and as many first words as fit a menu row. */
     String markLabel(int i) {
         ensure();
         int p = marks.at[i];
         line(p, book.total);
-        int n = sb.length();
-        if (n > 24) {
-            n = 24;
-            while (n > 12 && sb.charAt(n) != ' ') {
-                n--;
-            }
+        String s = tenths(permilleAt(p)) + " " + sb.toString();
+        // Menu rows start past a mark a quarter of the font high.
+        int room = laidW - 14 - menuFont.getHeight() / 2;
+        int n = s.length();
+        while (menuFont.substringWidth(s, 0, n) > room) {
+            int k = s.lastIndexOf(' ', n - 1);
+            n = k > s.indexOf(' ') ? k : n - 1;
         }
-        return tenths(permilleAt(p)) + " " + sb.toString().substring(0, n);
+        return s.substring(0, n);
     }
 
     void goMark(int i) {

@@ -377,8 +377,8 @@ public class FeatureTest extends ReaderTest {
         app.command("Закладки");
         List<String> list = app.menu();
         same(2, list.size() - 2, "two bookmarks listed after Добавить: " + list);
-        check(list.get(2).equals(at22 + " " + firstWords(pages.get(22).get(0))), "first in book order: " + list.get(2));
-        check(list.get(3).equals(at30 + " " + firstWords(pages.get(30).get(0))), "then the later one: " + list.get(3));
+        same(listed(at22, pages.get(22).get(0)), list.get(2), "first in book order");
+        same(listed(at30, pages.get(30).get(0)), list.get(3), "then the later one");
         app.key(SOFT2);
         app.key('7');
         app.command("Закладки");
@@ -530,12 +530,15 @@ public class FeatureTest extends ReaderTest {
         return t / 10 + "," + t % 10 + "%";
     }
 
-    /** What the list shows of a line: up to 24 characters, cut at a space when longer. */
-    static String firstWords(String line) {
-        if (line.length() <= 24) return line;
-        int n = 24;
-        while (n > 12 && line.charAt(n) != ' ') n--;
-        return line.substring(0, n);
+    /** What the list shows of a bookmark at 240 wide: its percent and the words that fit a row. */
+    static String listed(String percent, String line) {
+        String s = percent + " " + line;
+        int n = s.length();
+        while (n * ADVANCE[1] > 240 - 14 - HEIGHT[1] / 2) {
+            int k = s.lastIndexOf(' ', n - 1);
+            n = k > s.indexOf(' ') ? k : n - 1;
+        }
+        return s.substring(0, n);
     }
 
     /** Tenths of a percent: of the first byte of the page, 100,0% only on the last page. */
@@ -661,7 +664,7 @@ public class FeatureTest extends ReaderTest {
         help = help.subList(1, help.size());
         // Each line: what it names, done from page 20, must do what it says.
         Object[][] does = {
-            { "назад", 19 }, { "вперёд", 21 }, { "10 страниц назад", 10 }, { "10 страниц вперёд", 30 },
+            { "назад", 19 }, { "вперёд", 21 }, { "10 стр. назад", 10 }, { "10 стр. вперёд", 30 },
         };
         int checked = 0;
         for (String line : help) {

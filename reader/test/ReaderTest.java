@@ -314,6 +314,10 @@ public class ReaderTest {
 
         /** Moves to an entry of the open menu with Up and Down and takes it with the select key. */
         void pick(String label) {
+            // a long menu on a small screen shows part of its entries: scroll down to it
+            for (int guard = 0; menu().indexOf(label) < 1 && guard < 40; guard++) {
+                key(TestKit.code(TestKit.DOWN));
+            }
             List<String> items = menu();
             int want = items.indexOf(label) - 1;
             if (want < 0) throw new AssertionError("no " + label + " in " + items);
@@ -929,7 +933,9 @@ public class ReaderTest {
             for (int font = 0; font < 3; font++) {
                 app = new App(book(utf8(text)), sz[0], sz[1], false);
                 app.choose("Шрифт", font);
-                for (String entry : new String[] { null, "Перейти", "Шрифт", "Цвет", "Кодировка" }) {
+                app.key('7');
+                for (String entry : new String[] { null, "Перейти", "Закладки", "Шрифт", "Цвет", "Кодировка", "Абзацы",
+                        "Автолистание", "Клавиши" }) {
                     String name = sz[0] + "x" + sz[1] + ", font " + font + ", " + (entry == null ? "menu" : entry);
                     app.key(SOFT1);
                     if (entry != null) app.pick(entry);
