@@ -3,10 +3,14 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <algorithm>
+#include <optional>
 
 #include "command_line.h"
 #include "command_run.h"
+#include "given_source.h"
 #include "main_icon.h"
+#include "no_screen_exit.h"
 #include "program_file.h"
 #include "program_run.h"
 #include "qt_run_ui.h"
@@ -26,25 +30,49 @@ void neutraliseQtScaling() {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
+// The dialog's run: one book of the file the user chooses.
+int runDialog() {
+  QtRunUi ui(programFile());
+  RunState state;
+  return runInProgramPlace(ui, state);
+}
+
+// The dialog's run for each file in turn, with the file given instead of chosen. Returns 1
+// once a run failed, as the dialog's run would.
+int runGiven(const std::vector<std::string>& files) {
+  std::vector<std::filesystem::path> sources;
+  for (const std::string& file : files) sources.push_back(absoluteFromStart(file));
+  int code = 0;
+  for (const std::filesystem::path& source : sources) {
+    QtRunUi screen(programFile());
+    GivenSourceUi ui(screen, source.string());
+    RunState state;
+    code = std::max(code, runInProgramPlace(ui, state));
+  }
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   installSignalHandling();
   // Read before any window or display is touched: the command line needs neither.
   const CommandLine command = parseCommandLine({argv + 1, argv + argc});
-  if (command.action != CommandLine::Action::Dialog) return runCommandLine(command);
+  const bool window = command.action == CommandLine::Action::Window;
+  if (command.action != CommandLine::Action::Dialog && !window) return runCommandLine(command);
 
   neutraliseQtScaling();
-  // The dialog's start takes no arguments, so none reaches Qt either.
+  // The arguments are ours, so none reaches Qt.
   int qtArgc = 1;
+  std::optional<NoScreenExit> noScreen;
+  if (window) noScreen.emplace();
   QApplication application(qtArgc, argv);
+  noScreen.reset();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QTranslator russian;
   if (russian.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     application.installTranslator(&russian);
   application.setWindowIcon(mainIcon());
 
-  QtRunUi ui(programFile());
-  RunState state;
-  return runInProgramPlace(ui, state);
+  return command.files.empty() ? runDialog() : runGiven(command.files);
 }

@@ -8,6 +8,7 @@ struct CommandLine {
   enum class Action {
     Dialog,      // no arguments: the dialog, as ever
     Convert,     // make a book of each file, with no window
+    Window,      // --window: the dialog's run, with the files given instead of chosen
     Help,        // print the usage text
     Version,     // print the version
     UsageError,  // print error and the usage hint
@@ -20,8 +21,9 @@ struct CommandLine {
 };
 
 // Returns what arguments (those after the program's name) ask for. Help and version win over
-// everything else; an unknown option, a missing folder after --out or options with no file
-// are usage errors. "--" ends the options.
+// everything else; an unknown option, a missing folder after --out, options with no file or
+// --window beside --out or --best are usage errors. --window takes no file or several: with
+// none it is the dialog's run. "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Returns the usage text --help prints.

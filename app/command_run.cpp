@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <iostream>
-#include <system_error>
 #include <vector>
 
 #include "console_run_ui.h"
+#include "given_source.h"
 #include "program_file.h"
 #include "program_folder.h"
 #include "program_run.h"
@@ -20,14 +20,6 @@ int terminalWidth() {
   if (::isatty(STDERR_FILENO) != 1) return 0;
   winsize size{};
   return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-}
-
-// Returns path made absolute against the folder the program was started in: every run moves
-// the working folder to the program folder.
-std::filesystem::path absoluteFromStart(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(path, ec);
-  return ec || path.empty() ? std::filesystem::path(path) : full;
 }
 
 // Makes the book of source, which the user named file, with no window; returns true once made.

@@ -47,6 +47,13 @@ TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
            {"help", {"--help"}, Action::Help, {}, "", false},
            {"-h after a file", {"a", "-h"}, Action::Help, {"a"}, "", false},
            {"help wins over an error", {"--help", "--bogus"}, Action::Help, {}, "", false},
+           {"window with files", {"--window", "a", "b"}, Action::Window, {"a", "b"}, "", false},
+           {"window after the files", {"a", "--window"}, Action::Window, {"a"}, "", false},
+           {"window alone: the dialog's run", {"--window"}, Action::Window, {}, "", false},
+           {"window and --", {"--window", "--", "-a"}, Action::Window, {"-a"}, "", false},
+           {"-- makes --window a file", {"--", "--window"}, Action::Convert, {"--window"}, "",
+            false},
+           {"help wins over window", {"--window", "a", "--help"}, Action::Help, {"a"}, "", false},
            {"version", {"--version"}, Action::Version, {}, "", false},
            {"-v", {"-v"}, Action::Version, {}, "", false},
        }) {
@@ -73,6 +80,10 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
            {{"--best"}, "не указан ни один файл"},
            {{"--out", "d"}, "не указан ни один файл"},
            {{"--"}, "не указан ни один файл"},
+           {{"--window", "--out", "d", "a"}, "--window не сочетается с --out"},
+           {{"--out=d", "--window"}, "--window не сочетается с --out"},
+           {{"--best", "--window", "a"}, "--window не сочетается с --best"},
+           {{"--window", "--bogus", "a"}, "неизвестный параметр «--bogus»"},
        }) {
     SCOPED_TRACE(e.arguments.front());
     CommandLine command = parseCommandLine(e.arguments);
@@ -82,6 +93,6 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
 }
 
 TEST(CommandLine, UsageTextNamesEveryOption) {
-  for (const char* option : {"--out", "--best", "--help", "--version", "~/Fobrent/"})
+  for (const char* option : {"--out", "--best", "--window", "--help", "--version", "~/Fobrent/"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
 }

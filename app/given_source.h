@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "run.h"
+
+// Returns path made absolute against the folder the program was started in, as it must be
+// before the first run: every run moves the working folder to the program folder. An empty
+// path, or one that cannot be made absolute, is returned as it is.
+std::filesystem::path absoluteFromStart(const std::string& path);
+
+// The run's screen for a source given before the start: screen shows everything, and the
+// choice of source is the given file, so no dialog is asked.
+class GivenSourceUi : public RunUi {
+ public:
+  // Shows the run of source on screen, which must outlive this.
+  GivenSourceUi(RunUi& screen, std::string source);
+
+  void showStage(const std::string& text) override;
+  void showPosition(int position) override;
+  // Returns the given source; the folder does not matter.
+  std::string chooseSource(const std::filesystem::path& folder) override;
+  void showMessage(Message message) override;
+  void showFailure(const std::string& kind, int step, const std::string& text) override;
+
+ private:
+  RunUi& screen_;
+  std::string source_;
+};

@@ -1,0 +1,27 @@
+#include "no_screen_exit.h"
+
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr char kNoScreen[] =
+    "fobrent: --window: не удалось открыть окно: нет связи с экраном\n"
+    "Без окна книги делает команда fobrent ФАЙЛ...\n";
+
+QtMessageHandler previous = nullptr;
+
+// A fatal message while the application starts is the platform's: no plugin reached a screen.
+void endWithoutScreen(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) return previous(type, context, text);
+  std::fputs(kNoScreen, stderr);
+  // Nothing is written yet, and Qt is half built: leave at once.
+  std::_Exit(1);
+}
+
+}  // namespace
+
+NoScreenExit::NoScreenExit() { previous = qInstallMessageHandler(endWithoutScreen); }
+
+NoScreenExit::~NoScreenExit() { qInstallMessageHandler(previous); }
