@@ -45,8 +45,8 @@ TEST_F(GivenSource, TheRunMakesTheGivenBookWithoutAskingAndShowsAllOnTheScreen) 
 
 TEST_F(GivenSource, AGivenNameThatIsNoFileIsRefusedOnTheScreen) {
   fs::create_directories(folder.path() / "shelf");
-  for (const std::string& given :
-       {std::string(), (folder.path() / "absent.txt").string(), (folder.path() / "shelf").string()}) {
+  for (const std::string& given : {std::string(), (folder.path() / "absent.txt").string(),
+                                   (folder.path() / "shelf").string()}) {
     FakeRunUi refused{(folder.path() / "other.txt").string()};
     GivenSourceUi ui(refused, given);
     RunState fresh;
