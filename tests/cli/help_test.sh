@@ -10,6 +10,7 @@ for option in --help -h; do
   expect_equal "$option: exit" 0 "$CODE"
   head -n 1 "$OUT" | grep -qx 'Использование:' || fail "$option: $(cat "$OUT")"
   grep -q -- '--out ПАПКА' "$OUT" || fail "$option: no --out in $(cat "$OUT")"
+  grep -q -- '--window ФАЙЛ' "$OUT" || fail "$option: no --window in $(cat "$OUT")"
   [ ! -s "$ERR" ] || fail "$option: stderr: $(cat "$ERR")"
 done
 
@@ -34,6 +35,8 @@ done <<'CASES'
 a.txt --out|после --out нужна папка
 --best|не указан ни один файл
 --|не указан ни один файл
+--window --out d a.txt|--window не сочетается с --out
+a.txt --best --window|--window не сочетается с --best
 CASES
 expect_entries "$P" fobrent Fobrent.jar
 echo "ok: --help, --version and usage errors with no display"

@@ -65,9 +65,11 @@ make_minimal_template() {
   rm -rf "$t"
 }
 
-# start_program DIR: starts DIR/fobrent from an unrelated working folder.
+# start_program DIR [ARG...]: starts DIR/fobrent with ARGs from an unrelated working folder (/).
 start_program() {
-  (cd / && exec "$1/fobrent" >"$WORK/app.log" 2>&1) &
+  program=$1
+  shift
+  (cd / && exec "$program/fobrent" "$@" >"$WORK/app.log" 2>&1) &
   APP_PID=$!
 }
 

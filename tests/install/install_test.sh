@@ -15,6 +15,9 @@ appstreamcli validate --no-net "$PREFIX/share/metainfo/ru.zorq.Fobrent.metainfo.
   fail "appstreamcli validate"
 grep -qx 'MimeType=text/plain;' "$PREFIX/share/applications/ru.zorq.Fobrent.desktop" ||
   fail "the menu entry does not offer itself for text files"
+# Files opened from the menu entry get the status window and the boxes, not the windowless run.
+grep -qx 'Exec=fobrent --window %F' "$PREFIX/share/applications/ru.zorq.Fobrent.desktop" ||
+  fail "the menu entry's Exec: $(grep '^Exec=' "$PREFIX/share/applications/ru.zorq.Fobrent.desktop")"
 
 # Every icon is a PNG of the size its folder names, with an alpha channel.
 for side in 16 24 32 48 64 72 96 128; do
