@@ -26,7 +26,8 @@ public class FeatureTest extends ReaderTest {
     public static void main(String[] args) throws Exception {
         begin(args);
         switch (args[0]) {
-            case "paragraphs": paragraphs(); guess(); paging(); toggle(); break;
+            case "paragraphs": paragraphs(); toggle(); break;
+            case "joinpaging": guess(); paging(); break;
             case "autopage": autoPaging(); break;
             case "bookmarks": bookmarks(); touch(); break;
             case "progress": progress(); break;
