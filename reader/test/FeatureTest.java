@@ -301,7 +301,7 @@ public class FeatureTest extends ReaderTest {
             for (int at : new int[] { CHUNK - 1, 2 * CHUNK - 1 }) {
                 same(nl, new String(bytes, at, nl.length(), UTF_8), "a break starts at byte " + at);
             }
-            for (int[] sizes : new int[][] { { 240, 320 }, { 128, 160 } }) {
+            for (int[] sizes : new int[][] { { 240, 320 }, { 128, 160 }, { 176, 208 } }) {
                 String name = "newline " + nl.replace("\r", "CR").replace("\n", "LF") + " at " + sizes[0] + "x" + sizes[1];
                 App app = new App(book(bytes), sizes[0], sizes[1], false);
                 check(joining(app), name + ": joining on");
