@@ -1,9 +1,11 @@
 #!/bin/sh
-# Compares the conversion core with `split -b 15360` + `zip -9 -j` on generated books of 1, 10
-# and 100 MB, on all cores and on two (taskset -c 0,1): time and size ratios and peak memory.
-# Usage: bench/compare.sh [BUILD_DIR] [fobrent_bench options, e.g. --sizes 1,10 --reps 5]
-# BUILD_DIR defaults to build/ beside this folder; it must hold bench/fobrent_bench and
-# Fobrent.jar, as `cmake --build` leaves them. Nothing is built here.
+# Compares whole conversions with the limit (bench/limit.cpp) and with `split -b 15360` +
+# `zip -9 -j`, side by side in one run, on generated and Windows-1251 books of 1, 10 and 100 MB,
+# on all cores and on 8, 4 and 2 of them (taskset), so the scaling shows in one table.
+# Usage: bench/compare.sh [BUILD_DIR] [fobrent_bench options, e.g. --sizes 1,10 --reps 5
+#        --old OLD_BUILD/bench/fobrent_bench]
+# BUILD_DIR defaults to build/ beside this folder; it must hold bench/fobrent_bench,
+# bench/fobrent_limit and Fobrent.jar, as `cmake --build` leaves them. Nothing is built here.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,8 +17,14 @@ for tool in split zip unzip taskset; do
   command -v $tool >/dev/null || { echo "$tool is needed" >&2; exit 1; }
 done
 
-echo "== all cores =="
-"$bench" --compare --template "$build/Fobrent.jar" "$@"
-echo
-echo "== taskset -c 0,1 =="
-taskset -c 0,1 "$bench" --compare --template "$build/Fobrent.jar" "$@"
+all=$(nproc)
+done_counts=" "
+for cores in "$all" 8 4 2; do
+  # Fewer cores than asked for, or a count already run (a machine of 8 or 4), are skipped.
+  [ "$cores" -le "$all" ] || continue
+  case $done_counts in *" $cores "*) continue ;; esac
+  done_counts="$done_counts$cores "
+  echo "== $cores cores (taskset -c 0-$((cores - 1))) =="
+  taskset -c "0-$((cores - 1))" "$bench" --compare --template "$build/Fobrent.jar" "$@"
+  echo
+done
