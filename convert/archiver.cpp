@@ -117,7 +117,13 @@ uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF)
 Archiver::Archiver(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
                    std::vector<std::string> names, const std::string& suiteName, unsigned threads,
                    int level)
-    : archive_(archive), names_(std::move(names)) {
+    : archive_(archive) {
+  for (const std::string& name : names) {
+    nameBytes_ += name;
+    nameEnds_.push_back(static_cast<uint32_t>(nameBytes_.size()));
+  }
+  // Let the list go now: the packed copy is all that is kept.
+  names = {};
   try {
     start(templateJar, suiteName, threads, level);
   } catch (...) {
@@ -135,6 +141,7 @@ void Archiver::start(const std::filesystem::path& templateJar, const std::string
                      unsigned threads, int level) {
   createTemporary();
   writer_ = std::make_unique<JarWriter>(fd_, archive_);
+  writer_->reserve(nameEnds_.size());
   copyTemplate(templateJar, suiteName);
   pool_ =
       std::make_unique<DeflatePool>(threads, level, [this](const DeflatedPiece& p) { write(p); });
@@ -198,13 +205,19 @@ void Archiver::copyTemplate(const std::filesystem::path& templateJar,
 }
 
 bool Archiver::isListed(const std::string& entry) const {
-  return std::any_of(names_.begin(), names_.end(),
-                     [&](const std::string& name) { return fileNamePart(name) == entry; });
+  for (size_t i = 0; i < nameEnds_.size(); ++i)
+    if (fileNamePart(listedName(i)) == entry) return true;
+  return false;
+}
+
+std::string_view Archiver::listedName(size_t i) const {
+  size_t from = i == 0 ? 0 : nameEnds_[i - 1];
+  return std::string_view(nameBytes_).substr(from, nameEnds_[i] - from);
 }
 
 std::string_view Archiver::entryName(size_t entry) const {
   if (entry < templateNames_.size()) return templateNames_[entry];
-  return fileNamePart(names_[entry - templateNames_.size()]);
+  return fileNamePart(listedName(entry - templateNames_.size()));
 }
 
 void Archiver::write(const DeflatedPiece& piece) {
@@ -215,7 +228,7 @@ void Archiver::write(const DeflatedPiece& piece) {
 
 void Archiver::takeChunk(int32_t index, const char* bytes, size_t n) {
   if (failure_) return;
-  if (static_cast<size_t>(index) != handed_ || handed_ >= names_.size()) {
+  if (static_cast<size_t>(index) != handed_ || handed_ >= nameEnds_.size()) {
     failure_ = std::make_exception_ptr(std::logic_error("chunk handed over out of order"));
     return;
   }
@@ -227,8 +240,8 @@ void Archiver::finish() {
   try {
     if (failure_) std::rethrow_exception(failure_);
     std::vector<char> bytes;
-    for (; handed_ < names_.size(); ++handed_) {
-      struct stat st = readListedFile(names_[handed_], bytes);
+    for (; handed_ < nameEnds_.size(); ++handed_) {
+      struct stat st = readListedFile(std::string(listedName(handed_)), bytes);
       pool_->add(bytes.data(), bytes.size(), st.st_mode, st.st_mtime);
     }
     pool_->finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -40,12 +41,16 @@ class Archiver : public ChunkSink {
   void createTemporary();
   void copyTemplate(const std::filesystem::path& templateJar, const std::string& suiteName);
   void write(const DeflatedPiece& piece);
+  std::string_view listedName(size_t i) const;
   std::string_view entryName(size_t entry) const;
   bool isListed(const std::string& entry) const;
   [[noreturn]] void fail(std::exception_ptr error) const;
 
   std::filesystem::path archive_;
-  std::vector<std::string> names_;
+  // The listed names end to end, each found by where it ends: a few bytes a name rather than a
+  // string each, as a book of 2 GB lists 140 000 of them.
+  std::string nameBytes_;
+  std::vector<uint32_t> nameEnds_;
   std::vector<std::string> templateNames_;  // the template's entries, in the order written
   std::filesystem::path temporary_;
   int fd_ = -1;

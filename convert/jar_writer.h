@@ -34,6 +34,8 @@ class JarWriter {
   // Writes the central directory, entry i named by nameOf(i), and the end records, and flushes
   // everything to fd. Throws RunError("ArchiveError").
   void finish(const std::function<std::string_view(size_t)>& nameOf);
+  // Makes room for n more entries' records at once, so a long archive never holds two copies.
+  void reserve(size_t n) { records_.reserve(records_.size() + n); }
   // Returns the number of entries added so far.
   size_t entries() const { return records_.size(); }
 

@@ -131,9 +131,12 @@ SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink* sink) {
 }
 
 std::string sizeFileText(const SplitResult& split) {
-  std::vector<std::string> lines(static_cast<size_t>(split.lastChunk), std::to_string(kChunkSize));
-  lines.push_back(std::to_string(split.chunkFill));
-  return lineListText(lines);
+  // Built as one text, not a line each: a large book has 140 000 of them.
+  std::string full = lineListText({std::to_string(kChunkSize)});
+  std::string text;
+  text.reserve(full.size() * (static_cast<size_t>(split.lastChunk) + 1));
+  for (int32_t j = 0; j < split.lastChunk; ++j) text += full;
+  return text + lineListText({std::to_string(split.chunkFill)});
 }
 
 void writeSizeFile(const SplitResult& split) { writeFileAtomically("size", sizeFileText(split)); }
