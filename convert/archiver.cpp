@@ -118,6 +118,10 @@ Archiver::Archiver(const std::filesystem::path& templateJar, const std::filesyst
                    std::vector<std::string> names, const std::string& suiteName, unsigned threads,
                    int level)
     : archive_(archive) {
+  size_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size();
+  nameBytes_.reserve(bytes);
+  nameEnds_.reserve(names.size());
   for (const std::string& name : names) {
     nameBytes_ += name;
     nameEnds_.push_back(static_cast<uint32_t>(nameBytes_.size()));
