@@ -268,7 +268,7 @@ final class View extends Canvas implements Runnable {
                     return q;
                 }
                 c = ' ';
-            } else if (c == '	') {
+            } else if (c == '\t') {
                 c = ' ';
             } else if (c < ' ' || (c >= 0x7F && c < 0xA0) || c == 0xFEFF) {
                 p = q;
@@ -420,10 +420,6 @@ final class View extends Canvas implements Runnable {
             timer.schedule(pager, seconds * 1000L, seconds * 1000L);
         }
         repaint();
-    }
-
-    boolean autoPaging() {
-        return pager != null;
     }
 
     /** An auto-paging tick, on the event thread. */
