@@ -9,8 +9,8 @@ inline constexpr char kWriting[] = "Запись в конечный файл";
 inline constexpr char kForming[] = "Формирование папки с книгой";
 inline constexpr char kDeleting[] = "Удаление временных файлов";
 inline constexpr char kFinishing[] = "Завершение работы";
-// Short enough for the 243-pixel window: another start in this folder goes first.
-inline constexpr char kWaiting[] = "Ждём другую обработку";
+// Another start in this folder goes first. Short enough for the 243-pixel window.
+inline constexpr char kWaiting[] = "Ожидание другой обработки в папке";
 }  // namespace texts
 
 // Every box the run shows: the refusals, then the final message.

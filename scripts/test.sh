@@ -4,7 +4,7 @@ set -eu
 cd "$(dirname "$0")/.."
 # What the tests use besides what building and running need.
 TEST_TOOLS="libgtest-dev zip unzip python3 file
-xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox
 desktop-file-utils appstream dpkg-dev groff-base"
 # shellcheck disable=SC2086
 ./scripts/install-deps.sh $TEST_TOOLS

@@ -1,6 +1,7 @@
 # Shared helpers for the GUI tests: each test gets its own Xvfb, HOME and program folder.
 # Source it, then call gui_start. Needs FOBRENT_BIN (the built program) and, optionally,
-# FOBRENT_TEMPLATE (the built Fobrent.jar).
+# FOBRENT_TEMPLATE (the built Fobrent.jar). With FOBRENT_WM=openbox the server gets a real
+# window manager, which stacks and focuses windows as a desktop does.
 
 set -eu
 
@@ -11,6 +12,7 @@ fail() {
 
 gui_cleanup() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -z "${WORK:-}" ] || rm -rf "$WORK"
 }
@@ -40,6 +42,39 @@ gui_start() {
   chmod 700 "$XDG_RUNTIME_DIR"
   export HOME XDG_RUNTIME_DIR
   unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+  WM_PID=
+  case "${FOBRENT_WM:-}" in
+    "") ;;
+    openbox) start_openbox ;;
+    *) fail "unknown window manager '$FOBRENT_WM'" ;;
+  esac
+}
+
+# start_openbox: starts openbox on $DISPLAY and returns once it manages the screen.
+start_openbox() {
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  i=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "openbox did not start: $(cat "$WORK/openbox.log")"
+    sleep 0.1
+  done
+}
+
+# stacking: prints the managed windows' ids, bottom first, as the window manager stacks them.
+stacking() {
+  xprop -root -notype _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/, /\n/g' |
+    while read -r id; do printf '%d\n' "$id"; done
+}
+
+# expect_above UPPER LOWER WHAT: fails unless window UPPER is stacked above window LOWER.
+expect_above() {
+  order=$(stacking)
+  up=$(echo "$order" | grep -n -x "$1" | cut -d: -f1)
+  low=$(echo "$order" | grep -n -x "$2" | cut -d: -f1)
+  [ -n "$up" ] && [ -n "$low" ] || fail "$3: not both managed; stacking: $(echo $order)"
+  [ "$up" -gt "$low" ] || fail "$3: $1 lies below $2; stacking: $(echo $order)"
 }
 
 # make_program_folder DIR: puts the program and its template into DIR.
@@ -95,16 +130,25 @@ window_titles() {
   done
 }
 
+# focus WINDOW: gives the window the keyboard, through the window manager when there is one.
+focus() {
+  if [ -n "${WM_PID:-}" ]; then
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+  else
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+  fi
+}
+
 # press WINDOW KEY: focuses the window and sends it a key.
 press() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  focus "$1"
   xdotool key --clearmodifiers "$2"
 }
 
 # choose_file PATH: types PATH into the open dialog and confirms it.
 choose_file() {
   dialog=$(find_window "Открыть")
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  focus "$dialog"
   sleep 0.2
   xdotool type --clearmodifiers --delay 2 "$1"
   xdotool key --clearmodifiers Return

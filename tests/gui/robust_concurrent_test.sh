@@ -10,7 +10,7 @@ mkdir -p "$WORK/books"
 
 # The test holds the folder's lock while it answers the dialogs, so all four starts are waiting
 # at once, and no final box can take the keyboard while a path is being typed.
-flock "$P" sh -c "while [ ! -e '$WORK/release' ]; do sleep 0.05; done" &
+flock "$P" sh -c "while [ -d '$WORK' ] && [ ! -e '$WORK/release' ]; do sleep 0.05; done" &
 HOLDER=$!
 sleep 0.2
 pids=""
@@ -19,7 +19,7 @@ for i in 1 2 3 4; do
   start_in "$P"
   pids="$pids $APP_PID"
   dialog=$(xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Открыть$' | head -n 1)
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  focus "$dialog"
   sleep 0.2
   xdotool type --clearmodifiers --delay 2 "$WORK/books/book$i.txt"
   xdotool key --clearmodifiers Return

@@ -71,11 +71,18 @@ check_window() {
   expect_equal "$dpi dpi: pixel count" $((w * h)) "$(wc -l <"$WORK/pixels")"
   expect_equal "$dpi dpi: pixels" ok "$verdict"
 
-  # Clicks and keys on the window reach nothing: the picture stays, the dialog waits.
+  # Clicks and keys on the window reach nothing: the picture stays, the dialog waits. A window
+  # manager gives the keyboard to the waiting dialog instead.
   if [ "$dpi" = 120 ]; then
     xdotool mousemove --window "$splash" 20 20 click 1 mousemove --window "$splash" 100 50 click 1
-    xdotool windowfocus "$splash" 2>/dev/null || true
-    xdotool key --clearmodifiers Return space Escape a
+    if [ -n "$WM_PID" ]; then
+      sleep 0.3
+      expect_equal "the window that has the keyboard after a click" "$dialog" \
+        "$(xdotool getactivewindow)"
+    else
+      xdotool windowfocus "$splash" 2>/dev/null || true
+      xdotool key --clearmodifiers Return space Escape a
+    fi
     sleep 0.3
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after input on its window"
     find_window "Открыть" >/dev/null
