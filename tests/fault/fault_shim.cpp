@@ -9,7 +9,10 @@
 //                      this text blocks, after creating the file FOBRENT_FAULT_STALLED, until
 //                      that file is removed (for good without one): a test can then kill or
 //                      signal the run at a point of its choosing, without a race.
-// Each injected failure is reported on stderr as "fault N: CALL PATH".
+// Each injected failure is reported on stderr as "fault N: CALL PATH". The variables are read at
+// load and then taken out of the environment: a child of the program that inherits the shim
+// through LD_PRELOAD (a D-Bus daemon Qt starts, say) counts nothing and writes no count. Leave
+// LD_PRELOAD itself alone: AddressSanitizer reads it again after this has run.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -28,15 +31,39 @@ namespace {
 
 std::atomic<long> counted{0};
 
-const char* folder() {
-  static const char* dir = getenv("FOBRENT_FAULT_DIR");
-  return dir;
+// Plain buffers, filled before main: the library's constructor may run before the sanitizer
+// runtime is ready, so it neither allocates nor calls string functions the runtime intercepts.
+// Zero, hence empty, until then.
+struct Settings {
+  char dir[PATH_MAX];      // FOBRENT_FAULT_DIR
+  long at;                 // FOBRENT_FAULT_AT
+  char count[PATH_MAX];    // FOBRENT_FAULT_COUNT
+  char stallOn[PATH_MAX];  // FOBRENT_FAULT_STALL_ON
+  char stalled[PATH_MAX];  // FOBRENT_FAULT_STALLED
+} settings;
+
+// Copies the variable name into to, then takes it out of the environment.
+template <size_t N>
+void take(const char* name, char (&to)[N]) {
+  if (const char* value = getenv(name))
+    for (size_t i = 0; i + 1 < N && value[i] != '\0'; ++i) to[i] = value[i];
+  unsetenv(name);
 }
 
-long failAt() {
-  static const long at = getenv("FOBRENT_FAULT_AT") ? atol(getenv("FOBRENT_FAULT_AT")) : 0;
-  return at;
+__attribute__((constructor)) void readSettings() {
+  take("FOBRENT_FAULT_DIR", settings.dir);
+  char at[32] = {};
+  take("FOBRENT_FAULT_AT", at);
+  for (const char* digit = at; *digit >= '0' && *digit <= '9'; ++digit)
+    settings.at = settings.at * 10 + (*digit - '0');
+  take("FOBRENT_FAULT_COUNT", settings.count);
+  take("FOBRENT_FAULT_STALL_ON", settings.stallOn);
+  take("FOBRENT_FAULT_STALLED", settings.stalled);
 }
+
+// Whether the shim has a folder to watch. Checked before anything else in a wrapper: the
+// sanitizer runtime makes its report folder through mkdir before any of this is set up.
+bool armed() { return settings.dir[0] != '\0'; }
 
 template <typename F>
 F real(const char* name) {
@@ -44,8 +71,7 @@ F real(const char* name) {
 }
 
 bool under(const std::string& path) {
-  const char* dir = folder();
-  if (dir == nullptr || *dir == '\0') return false;
+  const char* dir = settings.dir;
   size_t n = strlen(dir);
   return path.compare(0, n, dir) == 0 && (path.size() == n || path[n] == '/');
 }
@@ -79,13 +105,13 @@ bool writable(int fd) {
 // Blocks the calling thread when call on path is the chosen stall point, the first time only:
 // until the marker file is removed, or for good without one.
 void stallIfChosen(const char* call, const std::string& path) {
-  static const char* on = getenv("FOBRENT_FAULT_STALL_ON");
   static std::atomic<bool> stalled{false};
-  if (on == nullptr || *on == '\0' || stalled) return;
+  const char* on = settings.stallOn;
+  if (*on == '\0' || stalled) return;
   if ((std::string(call) + " " + path).find(on) == std::string::npos) return;
   stalled = true;
-  const char* marker = getenv("FOBRENT_FAULT_STALLED");
-  if (marker == nullptr) {
+  const char* marker = settings.stalled;
+  if (*marker == '\0') {
     for (;;) pause();
   }
   FILE* out = real<FILE* (*)(const char*, const char*)>("fopen")(marker, "w");
@@ -98,7 +124,7 @@ bool strikes(const char* call, const std::string& path) {
   if (!under(path)) return false;
   stallIfChosen(call, path);
   long n = ++counted;
-  if (n != failAt()) return false;
+  if (n != settings.at) return false;
   fprintf(stderr, "fault %ld: %s %s\n", n, call, path.c_str());
   return true;
 }
@@ -107,8 +133,8 @@ bool strikesFd(const char* call, int fd) { return strikes(call, fdPath(fd)); }
 
 struct Report {
   ~Report() {
-    const char* file = getenv("FOBRENT_FAULT_COUNT");
-    if (file == nullptr) return;
+    const char* file = settings.count;
+    if (*file == '\0') return;
     FILE* out = real<FILE* (*)(const char*, const char*)>("fopen")(file, "w");
     if (out == nullptr) return;
     fprintf(out, "%ld\n", counted.load());
@@ -121,26 +147,26 @@ struct Report {
 extern "C" {
 
 ssize_t write(int fd, const void* data, size_t n) {
-  if (strikesFd("write", fd)) return errno = ENOSPC, -1;
+  if (armed() && strikesFd("write", fd)) return errno = ENOSPC, -1;
   static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
   return next(fd, data, n);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t n, off_t at) {
-  if (strikesFd("pwrite", fd)) return errno = ENOSPC, -1;
+  if (armed() && strikesFd("pwrite", fd)) return errno = ENOSPC, -1;
   static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
   return next(fd, data, n, at);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t n, off_t at) {
-  if (strikesFd("pwrite64", fd)) return errno = ENOSPC, -1;
+  if (armed() && strikesFd("pwrite64", fd)) return errno = ENOSPC, -1;
   static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
   return next(fd, data, n, at);
 }
 
 int close(int fd) {
   // Only files written to count: a failed close of one read from changes nothing.
-  bool fail = writable(fd) && strikesFd("close", fd);
+  bool fail = armed() && writable(fd) && strikesFd("close", fd);
   static auto next = real<int (*)(int)>("close");
   int result = next(fd);
   if (fail) return errno = EIO, -1;
@@ -148,32 +174,33 @@ int close(int fd) {
 }
 
 int fsync(int fd) {
-  if (strikesFd("fsync", fd)) return errno = EIO, -1;
+  if (armed() && strikesFd("fsync", fd)) return errno = EIO, -1;
   static auto next = real<int (*)(int)>("fsync");
   return next(fd);
 }
 
 int fdatasync(int fd) {
-  if (strikesFd("fdatasync", fd)) return errno = EIO, -1;
+  if (armed() && strikesFd("fdatasync", fd)) return errno = EIO, -1;
   static auto next = real<int (*)(int)>("fdatasync");
   return next(fd);
 }
 
 size_t fwrite(const void* data, size_t size, size_t n, FILE* stream) {
-  if (strikesFd("fwrite", fileno(stream))) return errno = ENOSPC, 0;
+  if (armed() && strikesFd("fwrite", fileno(stream))) return errno = ENOSPC, 0;
   static auto next = real<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
   return next(data, size, n, stream);
 }
 
 int fflush(FILE* stream) {
-  if (stream != nullptr && writable(fileno(stream)) && strikesFd("fflush", fileno(stream)))
+  if (armed() && stream != nullptr && writable(fileno(stream)) &&
+      strikesFd("fflush", fileno(stream)))
     return errno = EIO, EOF;
   static auto next = real<int (*)(FILE*)>("fflush");
   return next(stream);
 }
 
 int fclose(FILE* stream) {
-  bool fail = writable(fileno(stream)) && strikesFd("fclose", fileno(stream));
+  bool fail = armed() && writable(fileno(stream)) && strikesFd("fclose", fileno(stream));
   static auto next = real<int (*)(FILE*)>("fclose");
   int result = next(stream);
   if (fail) return errno = EIO, EOF;
@@ -181,31 +208,31 @@ int fclose(FILE* stream) {
 }
 
 int rename(const char* from, const char* to) {
-  if (strikes("rename", resolved(AT_FDCWD, to))) return errno = EIO, -1;
+  if (armed() && strikes("rename", resolved(AT_FDCWD, to))) return errno = EIO, -1;
   static auto next = real<int (*)(const char*, const char*)>("rename");
   return next(from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
-  if (strikes("renameat", resolved(toDir, to))) return errno = EIO, -1;
+  if (armed() && strikes("renameat", resolved(toDir, to))) return errno = EIO, -1;
   static auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
   return next(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
-  if (strikes("renameat2", resolved(toDir, to))) return errno = EIO, -1;
+  if (armed() && strikes("renameat2", resolved(toDir, to))) return errno = EIO, -1;
   static auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   return next(fromDir, from, toDir, to, flags);
 }
 
 int mkdir(const char* path, mode_t mode) {
-  if (strikes("mkdir", resolved(AT_FDCWD, path))) return errno = ENOSPC, -1;
+  if (armed() && strikes("mkdir", resolved(AT_FDCWD, path))) return errno = ENOSPC, -1;
   static auto next = real<int (*)(const char*, mode_t)>("mkdir");
   return next(path, mode);
 }
 
 int mkdirat(int dir, const char* path, mode_t mode) {
-  if (strikes("mkdirat", resolved(dir, path))) return errno = ENOSPC, -1;
+  if (armed() && strikes("mkdirat", resolved(dir, path))) return errno = ENOSPC, -1;
   static auto next = real<int (*)(int, const char*, mode_t)>("mkdirat");
   return next(dir, path, mode);
 }

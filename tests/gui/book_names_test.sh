@@ -1,16 +1,20 @@
 #!/bin/sh
 # Books from outside the program folder with names that need care: everything lands in
-# out/NAME/ under the program folder, named after the source, and no temporary is left.
+# out/NAME/ under the program folder, named after the source, and no temporary is left. A typed
+# name with quotes in it is one name, not a list of them.
 . "$(dirname "$0")/lib.sh"
 gui_start 96
 B="$WORK/books shelf"
 mkdir -p "$B"
 
-NAMES="my book.txt
+NAMES='my book.txt
 Война и мир.txt
 ёж
 a.b.c.txt
- lead and trail .txt"
+ lead and trail .txt
+say "hi".txt
+a"b.txt
+"quoted"'
 map_keys "$NAMES"
 
 while IFS= read -r name; do
@@ -36,5 +40,5 @@ $NAMES
 EOF
 # The source's folder gains nothing.
 got=$(cd "$B" && find . -mindepth 1 | wc -l)
-expect_equal "files beside the sources" 5 "$got"
-echo "ok: book names with spaces, Cyrillic letters, no extension and several dots"
+expect_equal "files beside the sources" 8 "$got"
+echo "ok: book names with spaces, Cyrillic letters, quotes, no extension and several dots"

@@ -40,7 +40,10 @@ gui_start() {
   XDG_RUNTIME_DIR="$WORK/run"
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  export HOME XDG_RUNTIME_DIR
+  # No session bus: Qt would otherwise have one started, which outlives the program, inherits
+  # what a test preloads into it and writes in the test's folders.
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-session-bus"
+  export HOME XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
   unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
   WM_PID=
   case "${FOBRENT_WM:-}" in
