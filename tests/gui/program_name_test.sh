@@ -23,9 +23,11 @@ done
 
 # Once the source has another name, its book is made and the template still untouched.
 rmdir "$P/size"
-cp "$WORK/books/Fobrent" "$WORK/books/Fobrent.txt"
+# In a folder of its own, so that the dialog's completion of the typed name offers it alone.
+mkdir -p "$WORK/renamed"
+cp "$WORK/books/Fobrent" "$WORK/renamed/Fobrent.txt"
 start_program "$P"
-choose_file "$WORK/books/Fobrent.txt"
+choose_file "$WORK/renamed/Fobrent.txt"
 finish_with "Fobrent"
 expect_equal "exit code of Fobrent.txt" 0 "$EXIT_CODE"
 expect_entries "$P/out/Fobrent.txt" Fobrent.txt.jar Fobrent.txt.jad
