@@ -148,12 +148,29 @@ press() {
   xdotool key --clearmodifiers "$2"
 }
 
-# choose_file PATH: types PATH into the open dialog and confirms it.
+# choose_file PATH: types PATH into the open dialog and confirms it. On a busy machine the keys
+# can miss the name field while the dialog settles; a dialog still open after 5 seconds gets
+# the name once more. (A typed folder keeps the dialog open anyway: the second try opens it
+# again and changes nothing.)
 choose_file() {
   dialog=$(find_window "Открыть")
+  type_name "$dialog" "$1"
+  tries=0
+  while [ $tries -lt 50 ]; do
+    xdotool search --onlyvisible --name '^Открыть$' 2>/dev/null | grep -qx "$dialog" || return 0
+    tries=$((tries + 1))
+    sleep 0.1
+  done
   focus "$dialog"
+  xdotool key --clearmodifiers ctrl+a
+  type_name "$dialog" "$1"
+}
+
+# type_name DIALOG PATH: types PATH into the dialog's name field, then Return.
+type_name() {
+  focus "$1"
   sleep 0.2
-  xdotool type --clearmodifiers --delay 2 "$1"
+  xdotool type --clearmodifiers --delay 2 "$2"
   xdotool key --clearmodifiers Return
 }
 
