@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
   neutraliseQtScaling();
   // The arguments are ours, so none reaches Qt.
   int qtArgc = 1;
-  std::optional<NoScreenExit> noScreen;
-  if (window) noScreen.emplace();
+  std::optional<NoScreenExit> noScreen(std::in_place, window ? "--window" : "");
   QApplication application(qtArgc, argv);
   noScreen.reset();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

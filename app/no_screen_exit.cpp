@@ -7,14 +7,17 @@
 namespace {
 
 constexpr char kNoScreen[] =
-    "fobrent: --window: не удалось открыть окно: нет связи с экраном\n"
+    "не удалось открыть окно: нет связи с экраном\n"
     "Без окна книги делает команда fobrent ФАЙЛ...\n";
 
 QtMessageHandler previous = nullptr;
+const char* startedAs = "";
 
 // A fatal message while the application starts is the platform's: no plugin reached a screen.
 void endWithoutScreen(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) return previous(type, context, text);
+  std::fputs("fobrent: ", stderr);
+  if (*startedAs) std::fprintf(stderr, "%s: ", startedAs);
   std::fputs(kNoScreen, stderr);
   // Nothing is written yet, and Qt is half built: leave at once.
   std::_Exit(1);
@@ -22,6 +25,9 @@ void endWithoutScreen(QtMsgType type, const QMessageLogContext& context, const Q
 
 }  // namespace
 
-NoScreenExit::NoScreenExit() { previous = qInstallMessageHandler(endWithoutScreen); }
+NoScreenExit::NoScreenExit(const char* option) {
+  startedAs = option;
+  previous = qInstallMessageHandler(endWithoutScreen);
+}
 
 NoScreenExit::~NoScreenExit() { qInstallMessageHandler(previous); }

@@ -1,6 +1,6 @@
 #!/bin/sh
-# --window with no display, or a display nobody answers: our message and exit code 1, no abort
-# of Qt's, and nothing written.
+# The dialog or --window with no display, or a display nobody answers: our message and exit
+# code 1, no abort of Qt's, and nothing written.
 . "$(dirname "$0")/lib.sh"
 cli_start
 P="$WORK/program"
@@ -12,13 +12,14 @@ n=4242
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 
 for display in "" ":$n"; do
-  for args in "--window book.txt" "--window"; do
+  for args in "--window book.txt" "--window" ""; do
     CODE=0
     # shellcheck disable=SC2086
     (cd "$WORK" && env -u WAYLAND_DISPLAY DISPLAY="$display" "$P/fobrent" $args) \
       >"$WORK/out" 2>"$WORK/err" </dev/null || CODE=$?
     expect_equal "'$display' $args: exit code" 1 "$CODE"
-    grep -qx 'fobrent: --window: не удалось открыть окно: нет связи с экраном' "$WORK/err" ||
+    prefix="fobrent: ${args:+--window: }"
+    grep -qx "${prefix}не удалось открыть окно: нет связи с экраном" "$WORK/err" ||
       fail "'$display' $args: stderr: $(cat "$WORK/err")"
     [ ! -s "$WORK/out" ] || fail "'$display' $args: stdout: $(cat "$WORK/out")"
     expect_entries "$P" fobrent Fobrent.jar
@@ -28,4 +29,4 @@ done
 # The file list without --window still needs no display.
 cli "$P" book.txt
 expect_equal "no --window: exit code" 0 "$CODE"
-echo "ok: --window with no screen says so and ends with 1"
+echo "ok: the dialog and --window with no screen say so and end with 1"
