@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "archiver.h"
+#include "chunk_removal.h"
 #include "leftovers.h"
 #include "line_list.h"
 #include "manifest.h"
@@ -142,7 +143,8 @@ bool placeBook(const BookNames& names) {
 }
 
 void removeTemporaries(const BookNames& names, int32_t lastChunk) {
-  for (int32_t j = 0; j <= lastChunk; ++j) removeFile(chunkName(j));
+  // Every chunk is gone before the list that names them.
+  removeChunkFiles(lastChunk);
   removeFile(names.list);
   removeFile(kSizeName);
   for (const std::filesystem::path& left : leftTemporaries(names)) removeFile(left);
