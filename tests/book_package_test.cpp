@@ -7,6 +7,7 @@
 #include <set>
 
 #include "run_error.h"
+#include "splitter.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +114,38 @@ TEST(BookPackage, PlacesTheBookAndRemovesOnlyItsTemporaries) {
   EXPECT_EQ(readBytes("out/b/b.jar"), "b.jar");
   EXPECT_EQ(readBytes("out/b/b.jad"), "b.jad");
   EXPECT_EQ(filesHere(), (std::set<std::string>{"3", "Fobrent.jar", "out"}));
+}
+
+// Enough chunks for the deletion to be shared between threads.
+constexpr int32_t kManyChunks = 3000;
+
+TEST(BookPackage, RemovesEveryChunkOfALargeBookAndKeepsThePlacedBook) {
+  TestFolder folder;
+  for (int32_t j = 0; j <= kManyChunks; ++j) writeBytes(chunkName(j), "c");
+  for (const char* name : {"size", "b.lst", "b.jar", "b.jad"}) writeBytes(name, name);
+  createFolders(bookNamesOf("b"));
+  ASSERT_TRUE(placeBook(bookNamesOf("b")));
+  removeTemporaries(bookNamesOf("b"), kManyChunks - 1);
+  EXPECT_EQ(readBytes("out/b/b.jar"), "b.jar");
+  EXPECT_EQ(readBytes("out/b/b.jad"), "b.jad");
+  // The chunk past the last one is not the book's.
+  EXPECT_EQ(filesHere(), (std::set<std::string>{chunkName(kManyChunks), "out"}));
+}
+
+TEST(BookPackage, AChunkThatCannotBeDeletedStopsNoOtherDeletion) {
+  for (int32_t stuck : {0, kManyChunks / 2, kManyChunks - 1}) {
+    TestFolder folder;
+    for (int32_t j = 0; j < kManyChunks; ++j) writeBytes(chunkName(j), "c");
+    writeBytes("size", "size");
+    writeBytes("b.lst", "b.lst");
+    // A folder with something in it cannot be unlinked.
+    fs::remove(chunkName(stuck));
+    fs::create_directory(chunkName(stuck));
+    writeBytes(fs::path(chunkName(stuck)) / "kept", "kept");
+    EXPECT_NO_THROW(removeTemporaries(bookNamesOf("b"), kManyChunks - 1)) << stuck;
+    EXPECT_EQ(filesHere(), std::set<std::string>{chunkName(stuck)}) << stuck;
+    EXPECT_EQ(readBytes(fs::path(chunkName(stuck)) / "kept"), "kept") << stuck;
+  }
 }
 
 TEST(BookPackage, AnOutThatIsAFileIsSaidToBeNoFolder) {

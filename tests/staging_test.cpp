@@ -7,6 +7,7 @@
 #include "book_package.h"
 #include "run_error.h"
 #include "safe_file.h"
+#include "splitter.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +70,17 @@ TEST(Staging, DiscardRemovesOutOnlyWhenTheRunMadeIt) {
     else
       EXPECT_EQ(entriesUnder("."), std::set<std::string>{"out"});
   }
+}
+
+TEST(Staging, DiscardRemovesEveryChunkOfALargeBook) {
+  TestFolder folder;
+  constexpr int32_t kLastChunk = 2999;
+  for (int32_t j = 0; j <= kLastChunk; ++j) writeBytes(chunkName(j), "c");
+  for (const char* name : {"size", "b.lst", "b.jar", "b.jad"}) writeBytes(name, name);
+  writeBytes("Fobrent.jar", "template");
+  createFolders(bookNamesOf("b"));
+  discardBook(bookNamesOf("b"), kLastChunk, true);
+  EXPECT_EQ(entriesUnder("."), std::set<std::string>{"Fobrent.jar"});
 }
 
 TEST(Staging, NamesTheRunTouchesFollowTheChunkCount) {
