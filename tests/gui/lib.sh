@@ -148,30 +148,22 @@ press() {
   xdotool key --clearmodifiers "$2"
 }
 
-# choose_file PATH: types PATH into the open dialog and confirms it. On a busy machine the keys
-# can miss the name field while the dialog settles; a dialog still open after 5 seconds gets
-# the name once more. (A typed folder keeps the dialog open anyway: the second try opens it
-# again and changes nothing.)
+# choose_file PATH: types PATH into the open dialog and confirms it.
 choose_file() {
   dialog=$(find_window "Открыть")
   type_name "$dialog" "$1"
-  tries=0
-  while [ $tries -lt 50 ]; do
-    xdotool search --onlyvisible --name '^Открыть$' 2>/dev/null | grep -qx "$dialog" || return 0
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-  focus "$dialog"
-  xdotool key --clearmodifiers ctrl+a
-  type_name "$dialog" "$1"
 }
 
-# type_name DIALOG PATH: types PATH into the dialog's name field, then Return.
+# type_name DIALOG PATH: types PATH into the dialog's name field, then Return. The name's
+# completion list must not open while the keys come: each time it opens or closes it takes the
+# keyboard, Qt loses track of the field's focus when that happens faster than it keeps up, and
+# the dialog then rewrites the name and opens a folder on Return. So the name goes in behind a
+# space, which no entry starts with, and the space is taken away last.
 type_name() {
   focus "$1"
   sleep 0.2
-  xdotool type --clearmodifiers --delay 2 "$2"
-  xdotool key --clearmodifiers Return
+  xdotool type --clearmodifiers --delay 2 " $2"
+  xdotool key --clearmodifiers Home Delete Return
 }
 
 # cancel_dialog: closes the open dialog with Escape.

@@ -18,11 +18,8 @@ for i in 1 2 3 4; do
   text_book "$WORK/books/book$i.txt" $((i * 20000 + 7))
   start_in "$P"
   pids="$pids $APP_PID"
-  dialog=$(xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Открыть$' | head -n 1)
-  focus "$dialog"
-  sleep 0.2
-  xdotool type --clearmodifiers --delay 2 "$WORK/books/book$i.txt"
-  xdotool key --clearmodifiers Return
+  dialog=$(find_window_of "$APP_PID" "Открыть")
+  type_name "$dialog" "$WORK/books/book$i.txt"
 done
 sleep 0.5
 [ ! -e "$P/out" ] && [ ! -e "$P/0" ] || fail "a start wrote while another held the folder"
