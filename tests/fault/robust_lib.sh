@@ -20,23 +20,6 @@ start_as_nobody() {
   APP_PID=$!
 }
 
-# find_window_of PID TITLE: prints the id of the window titled exactly TITLE that process PID
-# shows, or fails. xdotool ends with no output when a window it looks at closes meanwhile, so
-# the search is repeated rather than trusted once.
-find_window_of() {
-  tries=200
-  while [ "$tries" -gt 0 ]; do
-    id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    tries=$((tries - 1))
-    sleep 0.1
-  done
-  fail "no window titled '$2' of process $1; windows: $(window_titles)"
-}
-
 # finish [SECONDS]: waits for the program started in this shell; sets EXIT_CODE.
 finish() {
   await_exit "${1:-60}"

@@ -111,11 +111,14 @@ start_program() {
   APP_PID=$!
 }
 
-# find_window TITLE [SECONDS]: prints the id of the window titled exactly TITLE, or fails.
+# find_window TITLE [SECONDS [PID]]: prints the id of the window titled exactly TITLE (shown by
+# process PID, if given), or fails. xdotool prints nothing when a window closes during its
+# search, so one empty answer proves nothing.
 find_window() {
   tries=$((${2:-20} * 10))
   while [ "$tries" -gt 0 ]; do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --all --onlyvisible ${3:+--pid "$3"} --name "^$1\$" 2>/dev/null |
+      head -n 1 || true)
     if [ -n "$id" ]; then
       echo "$id"
       return 0

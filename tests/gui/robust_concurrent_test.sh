@@ -18,7 +18,7 @@ for i in 1 2 3 4; do
   text_book "$WORK/books/book$i.txt" $((i * 20000 + 7))
   start_in "$P"
   pids="$pids $APP_PID"
-  dialog=$(find_window_of "$APP_PID" "Открыть")
+  dialog=$(find_window "Открыть" 20 "$APP_PID")
   type_name "$dialog" "$WORK/books/book$i.txt"
 done
 sleep 0.5
