@@ -12,7 +12,7 @@ printf 'text' >"$WORK/books/.war.txt.partial"
 # Another program's window, activated where the status window lies.
 xmessage -buttons "" -name other -title other -geometry 600x300+340+360 "another program" &
 OTHER_PID=$!
-other=$(find_window other)
+other=$(find_window other 60)
 trap 'kill $OTHER_PID 2>/dev/null; gui_cleanup' EXIT
 
 # expect_on_top WINDOW WHAT: WINDOW is above the status window, which is above the other
