@@ -7,6 +7,7 @@
 #include "book_package.h"
 #include "run_error.h"
 #include "safe_file.h"
+#include "splitter.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ bool holdsAList(const std::filesystem::path& path) {
   return lines.size() >= 2 && lines == listLines(static_cast<int32_t>(lines.size() - 2));
 }
 
+// Returns true when the regular file at path could be a chunk file: no longer than a chunk. A
+// user's own file of that name, a book called "2019" say, is longer and stays.
+bool couldBeChunk(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kChunkSize;
+}
+
 // Removes what lies at name unless it is the file (device, inode) or a folder.
 void removeUnless(const std::filesystem::path& name, dev_t device, ino_t inode) {
   struct stat st {};
@@ -131,8 +139,8 @@ void sweepLeftovers(const std::filesystem::path& out, const std::filesystem::pat
                     dev_t device, ino_t inode) {
   std::vector<std::string> entries = entriesOf(".");
   for (const std::string& entry : entries) {
-    bool left = isChunkName(entry) || entry == kSizeName || isTemporaryFor(entry, kSizeName) ||
-                isTemporaryOfSomeBook(entry);
+    bool left = (isChunkName(entry) && couldBeChunk(entry)) || entry == kSizeName ||
+                isTemporaryFor(entry, kSizeName) || isTemporaryOfSomeBook(entry);
     if (left) removeUnless(entry, device, inode);
   }
   for (const std::string& entry : entries) {
