@@ -77,14 +77,15 @@ std::optional<Message> refusalOfName(const std::string& book) {
 
 // Steps 10 to 24: writes the book from the open source and puts it in place. Returns the
 // message to end with. Whatever it wrote is taken back unless the book is in place.
-Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source) {
-  CleanupGuard guard(state.names, lastChunkFor(source.size()));
+Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
+                  int32_t lastChunk) {
+  CleanupGuard guard(state.names, lastChunk);
 
   beginStep(state, 10);
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive =
-      startArchive(state.names, lastChunkFor(source.size()), state.templateFile, state.packLevel);
+      startArchive(state.names, lastChunk, state.templateFile, state.packLevel);
   state.split = splitSource(source, splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
@@ -186,7 +187,7 @@ Message convert(RunUi& ui, RunState& state) {
   // From here on the run writes: a signal is taken back at the next step rather than at once.
   SignalWatch watch;
   sweepLeftovers(state.outFolder, state.templateFile, source.device(), source.inode());
-  return writeBook(ui, state, progress, source);
+  return writeBook(ui, state, progress, source, lastChunk);
 }
 
 }  // namespace
