@@ -77,22 +77,22 @@ std::optional<Message> refusalOfName(const std::string& book) {
 
 // Steps 10 to 24: writes the book from the open source and puts it in place. Returns the
 // message to end with. Whatever it wrote is taken back unless the book is in place.
-Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
-                  int32_t lastChunk) {
+Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source, int32_t lastChunk,
+                  const TemplateJar& templateJar) {
   CleanupGuard guard(state.names, lastChunk);
 
   beginStep(state, 10);
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive =
-      startArchive(state.names, lastChunk, state.templateFile, state.packLevel);
+      startArchive(state.names, lastChunk, templateJar, state.packLevel);
   state.split = splitSource(source, splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
   progress.advance();
 
   beginStep(state, 12);
-  copyTemplate(state.names, state.templateFile);
+  copyTemplate(state.names, templateJar);
   progress.advance();
 
   beginStep(state, 13);
@@ -117,7 +117,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   progress.advance();
 
   beginStep(state, 20);
-  writeDescriptor(state.names, *state.fileSystem);
+  writeDescriptor(state.names, *state.fileSystem, templateJar.identity);
 
   ui.showStage(texts::kForming);
   progress.advance();
@@ -184,10 +184,14 @@ Message convert(RunUi& ui, RunState& state) {
   if (isAnyOf(source.device(), source.inode(), namesTheRunTouches(state.names, lastChunk)))
     return Message::SourceInTheWay;
 
+  // Read and checked once, before anything is written: a broken template leaves no trace.
+  state.step = 12;
+  const TemplateJar templateJar = loadTemplate(state.templateFile);
+
   // From here on the run writes: a signal is taken back at the next step rather than at once.
   SignalWatch watch;
   sweepLeftovers(state.outFolder, state.templateFile, source.device(), source.inode());
-  return writeBook(ui, state, progress, source, lastChunk);
+  return writeBook(ui, state, progress, source, lastChunk, templateJar);
 }
 
 }  // namespace

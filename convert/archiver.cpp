@@ -17,8 +17,6 @@
 
 namespace {
 
-const char kManifest[] = "META-INF/MANIFEST.MF";
-
 // The manifest is one small entry: the strongest level costs nothing here.
 constexpr int kManifestLevel = 12;
 
@@ -26,43 +24,6 @@ RunError archiveError(const std::filesystem::path& archive, const std::string& r
                       int err = 0) {
   return RunError("ArchiveError", "Не удалось собрать архив " + quotedPath(archive) + ": " + reason,
                   err);
-}
-
-std::string zipReason(zip_t* za) { return zip_error_strerror(zip_get_error(za)); }
-
-struct Discard {
-  void operator()(zip_t* za) const { zip_discard(za); }
-};
-using ZipReader = std::unique_ptr<zip_t, Discard>;
-
-ZipReader openTemplate(const std::filesystem::path& templateJar) {
-  int code = 0;
-  zip_t* za = zip_open(templateJar.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (za == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string reason = zip_error_strerror(&error);
-    int err = zip_error_code_system(&error);
-    zip_error_fini(&error);
-    throw archiveError(templateJar, reason, err);
-  }
-  return ZipReader(za);
-}
-
-// Returns entry index of za as stored (flags ZIP_FL_COMPRESSED) or uncompressed (0).
-std::string readEntry(zip_t* za, zip_uint64_t index, zip_flags_t flags,
-                      const std::filesystem::path& templateJar) {
-  zip_stat_t st;
-  if (zip_stat_index(za, index, 0, &st) != 0) throw archiveError(templateJar, zipReason(za));
-  zip_file_t* file = zip_fopen_index(za, index, flags);
-  if (file == nullptr) throw archiveError(templateJar, zipReason(za));
-  uint64_t n = (flags & ZIP_FL_COMPRESSED) != 0 ? st.comp_size : st.size;
-  std::string data(n, '\0');
-  zip_int64_t got = zip_fread(file, data.data(), n);
-  zip_fclose(file);
-  if (got < 0 || static_cast<zip_uint64_t>(got) != n)
-    throw archiveError(templateJar, std::string("повреждён ") + zip_get_name(za, index, 0));
-  return data;
 }
 
 class Fd {
@@ -114,7 +75,7 @@ uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF)
 
 }  // namespace
 
-Archiver::Archiver(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
+Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
                    std::vector<std::string> names, const std::string& suiteName, unsigned threads,
                    int level)
     : archive_(archive) {
@@ -141,8 +102,8 @@ Archiver::~Archiver() {
   if (!temporary_.empty() && !finished_) ::unlink(temporary_.c_str());
 }
 
-void Archiver::start(const std::filesystem::path& templateJar, const std::string& suiteName,
-                     unsigned threads, int level) {
+void Archiver::start(const TemplateJar& templateJar, const std::string& suiteName, unsigned threads,
+                     int level) {
   createTemporary();
   writer_ = std::make_unique<JarWriter>(fd_, archive_);
   writer_->reserve(nameEnds_.size());
@@ -172,40 +133,23 @@ void Archiver::createTemporary() {
   fileMode_ = st.st_mode;
 }
 
-void Archiver::copyTemplate(const std::filesystem::path& templateJar,
-                            const std::string& suiteName) {
-  ZipReader za = openTemplate(templateJar);
-  bool manifest = false;
-  zip_int64_t count = zip_get_num_entries(za.get(), 0);
-  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-    const char* raw = zip_get_name(za.get(), i, ZIP_FL_ENC_RAW);
-    if (raw == nullptr) throw archiveError(templateJar, zipReason(za.get()));
-    std::string name = raw;
-    if (isListed(name)) continue;
-    zip_stat_t st;
-    zip_uint8_t host = ZIP_OPSYS_UNIX;
-    zip_uint32_t attributes = 0;
-    if (zip_stat_index(za.get(), i, 0, &st) != 0 ||
-        zip_file_get_external_attributes(za.get(), i, 0, &host, &attributes) != 0)
-      throw archiveError(templateJar, zipReason(za.get()));
-    EntryInfo info{st.comp_method, st.crc, st.size, st.mtime, attributes, host};
-    std::string data;
-    if (name == kManifest) {
-      manifest = true;
-      std::string text = renameSuite(readEntry(za.get(), i, 0, templateJar), suiteName);
+void Archiver::copyTemplate(const TemplateJar& templateJar, const std::string& suiteName) {
+  for (const TemplateEntry& entry : templateJar.entries) {
+    if (isListed(entry.name)) continue;
+    if (entry.name == kManifestEntry) {
+      std::string text = renameSuite(templateJar.manifest, suiteName);
       std::vector<char> packed = deflateBytes(text.data(), text.size(), kManifestLevel);
+      EntryInfo info = entry.info;
       info.method = ZIP_CM_DEFLATE;
       info.crc = crcOf(text.data(), text.size());
       info.size = text.size();
-      data.assign(packed.begin(), packed.end());
+      writer_->add(entry.name, info, packed.data(), packed.size());
     } else {
       // Copied as stored: the reader's own files are not compressed again.
-      data = readEntry(za.get(), i, ZIP_FL_COMPRESSED, templateJar);
+      writer_->add(entry.name, entry.info, entry.data.data(), entry.data.size());
     }
-    writer_->add(name, info, data.data(), data.size());
-    templateNames_.push_back(name);
+    templateNames_.push_back(entry.name);
   }
-  if (!manifest) throw archiveError(templateJar, std::string("нет ") + kManifest);
 }
 
 bool Archiver::isListed(const std::string& entry) const {
@@ -278,6 +222,6 @@ void Archiver::fail(std::exception_ptr error) const {
 
 void addListedFiles(const std::filesystem::path& archive, std::vector<std::string> names,
                     const std::string& suiteName, unsigned threads, int level) {
-  Archiver archiver(archive, archive, std::move(names), suiteName, threads, level);
+  Archiver archiver(loadTemplate(archive), archive, std::move(names), suiteName, threads, level);
   archiver.finish();
 }

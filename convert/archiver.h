@@ -11,6 +11,7 @@
 #include "deflate_pool.h"
 #include "jar_writer.h"
 #include "splitter.h"
+#include "template_jar.h"
 
 // Builds an archive while its files are still being made: the template's entries first, then
 // the listed files at the top level, in list order, each deflated on worker threads as soon
@@ -18,10 +19,10 @@
 // under a temporary name beside it and appears only when finish() has written it whole.
 class Archiver : public ChunkSink {
  public:
-  // Starts the archive from the template's entries, its manifest naming the suite suiteName,
-  // to take the files names (a listed name that is also a template entry replaces it). Throws
-  // nothing: what goes wrong here, a missing or damaged template included, finish() throws.
-  Archiver(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
+  // Starts the archive from the checked template's entries, its manifest naming the suite
+  // suiteName, to take the files names (a listed name that is also a template entry replaces
+  // it). Throws nothing: what goes wrong here finish() throws.
+  Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
            std::vector<std::string> names, const std::string& suiteName,
            unsigned threads = availableCores(), int level = kPackLevel);
   // Drops an unfinished archive: its temporary is removed and the archive left as it was.
@@ -36,10 +37,10 @@ class Archiver : public ChunkSink {
   void finish();
 
  private:
-  void start(const std::filesystem::path& templateJar, const std::string& suiteName,
-             unsigned threads, int level);
+  void start(const TemplateJar& templateJar, const std::string& suiteName, unsigned threads,
+             int level);
   void createTemporary();
-  void copyTemplate(const std::filesystem::path& templateJar, const std::string& suiteName);
+  void copyTemplate(const TemplateJar& templateJar, const std::string& suiteName);
   void write(const DeflatedPiece& piece);
   std::string_view listedName(size_t i) const;
   std::string_view entryName(size_t entry) const;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "suite_name.h"
+
 namespace {
 
 // Returns the program's own files in the working folder, chunks aside.
@@ -32,8 +34,13 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 BookNames bookNamesOf(const std::string& book, const std::filesystem::path& out) {
-  return {book,          book + ".jar", book + ".jad",
-          book + ".lst", out,           out / ("." + book + ".partial"),
+  return {book,
+          suiteNameOf(book),
+          book + ".jar",
+          book + ".jad",
+          book + ".lst",
+          out,
+          out / ("." + book + ".partial"),
           out / book};
 }
 

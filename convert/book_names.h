@@ -14,6 +14,7 @@ inline constexpr char kSizeName[] = "size";
 // The names one book is made under, all formed once from the book's name.
 struct BookNames {
   std::string book;               // the source's file name, extension kept
+  std::string suite;              // MIDlet-Name in jad and manifest: the book's name in UTF-8
   std::string jar;                // BOOK.jar: the archive
   std::string jad;                // BOOK.jad: the descriptor
   std::string list;               // BOOK.lst: the files the archive gets

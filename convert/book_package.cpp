@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -42,20 +41,8 @@ std::vector<std::filesystem::path> namesTheRunTouches(const BookNames& names, in
   return touched;
 }
 
-void copyTemplate(const BookNames& names, const std::filesystem::path& templateFile) {
-  copyFileAtomically(templateFile, names.jar);
-  // Checked here, under its own name: a broken template would otherwise surface while packing,
-  // reported under the copy's name.
-  int code = 0;
-  zip_t* za = zip_open(templateFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (za != nullptr) return zip_discard(za);
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string reason = zip_error_strerror(&error);
-  int err = zip_error_code_system(&error);
-  zip_error_fini(&error);
-  throw RunError("FileCopyError", "Шаблон " + quotedPath(templateFile) + " повреждён: " + reason,
-                 err);
+void copyTemplate(const BookNames& names, const TemplateJar& templateJar) {
+  writeFileAtomically(names.jar, templateJar.bytes);
 }
 
 std::vector<std::string> listLines(int32_t lastChunk) {
@@ -92,8 +79,8 @@ bool createFolders(const BookNames& names) {
 }
 
 std::unique_ptr<Archiver> startArchive(const BookNames& names, int32_t lastChunk,
-                                       const std::filesystem::path& templateFile, int level) {
-  return std::make_unique<Archiver>(templateFile, names.jar, listLines(lastChunk), names.book,
+                                       const TemplateJar& templateJar, int level) {
+  return std::make_unique<Archiver>(templateJar, names.jar, listLines(lastChunk), names.suite,
                                     availableCores(), level);
 }
 
@@ -104,26 +91,19 @@ void buildArchive(Archiver& archive, const SplitResult& split) {
   archive.finish();
 }
 
-std::string descriptorText(const BookNames& names, int32_t jarSize) {
-  return "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"
-         "MIDlet-Jar-Size: " +
-         std::to_string(jarSize) +
-         "\n"
-         "MIDlet-Jar-URL: " +
-         jarUrl(names.jar) +
-         "\n"
-         "MIDlet-Name: " +
-         names.book +
-         "\n"
-         "MIDlet-Vendor: Zorq\n"
-         "MIDlet-Version: 2.1\n";
+std::string descriptorText(const BookNames& names, int32_t jarSize, const SuiteIdentity& identity) {
+  // The suite's own attributes as its manifest has them: a phone refuses a jad that differs.
+  return "MIDlet-1: " + identity.midlet + "\nMIDlet-Jar-Size: " + std::to_string(jarSize) +
+         "\nMIDlet-Jar-URL: " + jarUrl(names.jar) + "\nMIDlet-Name: " + names.suite +
+         "\nMIDlet-Vendor: " + identity.vendor + "\nMIDlet-Version: " + identity.version + "\n";
 }
 
-void writeDescriptor(const BookNames& names, const FileSystemObject& fso) {
+void writeDescriptor(const BookNames& names, const FileSystemObject& fso,
+                     const SuiteIdentity& identity) {
   int64_t size = fso.GetFile(names.jar).size();
   if (size > INT32_MAX) throw fileError("FileSystemError", "Архив слишком велик", names.jar, EFBIG);
   // The whole text is one line of a line list, so it ends with LF CR LF.
-  saveLineList(names.jad, {descriptorText(names, static_cast<int32_t>(size))});
+  saveLineList(names.jad, {descriptorText(names, static_cast<int32_t>(size), identity)});
 }
 
 bool placeBook(const BookNames& names) {

@@ -11,6 +11,7 @@
 #include "deflate_pool.h"
 #include "file_system_object.h"
 #include "splitter.h"
+#include "template_jar.h"
 
 // Returns true when a book of this name would live where another book is staged, and so be
 // swept away as a leftover: ".X.partial".
@@ -24,10 +25,8 @@ int32_t lastChunkFor(int64_t size);
 // beside the temporaries. A source under one of these names must not be converted.
 std::vector<std::filesystem::path> namesTheRunTouches(const BookNames& names, int32_t lastChunk);
 
-// Copies the template archive (by default the one in the working folder) to BOOK.jar. Throws
-// RunError("FileCopyError"), also when the template is no sound archive.
-void copyTemplate(const BookNames& names,
-                  const std::filesystem::path& templateFile = kTemplateName);
+// Writes the checked template's bytes to BOOK.jar. Throws RunError.
+void copyTemplate(const BookNames& names, const TemplateJar& templateJar);
 
 // Returns the list file's lines: the chunk names 0..lastChunk, then "size".
 std::vector<std::string> listLines(int32_t lastChunk);
@@ -40,21 +39,22 @@ void writeListFile(const BookNames& names, int32_t lastChunk);
 // RunError("FolderError").
 bool createFolders(const BookNames& names);
 
-// Starts BOOK.jar from the template, its suite named BOOK, to take the chunks 0..lastChunk
-// as the splitter makes them and then "size", deflated at level. Throws nothing: the archive
-// step reports what went wrong.
+// Starts BOOK.jar from the checked template, its suite named as the book, to take the chunks
+// 0..lastChunk as the splitter makes them and then "size", deflated at level. Throws nothing:
+// the archive step reports what went wrong.
 std::unique_ptr<Archiver> startArchive(const BookNames& names, int32_t lastChunk,
-                                       const std::filesystem::path& templateFile = kTemplateName,
-                                       int level = kPackLevel);
+                                       const TemplateJar& templateJar, int level = kPackLevel);
 
 // Adds the size file's text to the archive and completes BOOK.jar. Throws RunError.
 void buildArchive(Archiver& archive, const SplitResult& split);
 
-// Returns the descriptor's text for the book whose archive has jarSize bytes.
-std::string descriptorText(const BookNames& names, int32_t jarSize);
+// Returns the descriptor's text for the book whose archive has jarSize bytes and whose suite is
+// the template's reader, as identity names it.
+std::string descriptorText(const BookNames& names, int32_t jarSize, const SuiteIdentity& identity);
 
 // Reads BOOK.jar's size through fso and writes BOOK.jad. Throws RunError.
-void writeDescriptor(const BookNames& names, const FileSystemObject& fso);
+void writeDescriptor(const BookNames& names, const FileSystemObject& fso,
+                     const SuiteIdentity& identity);
 
 // Moves BOOK.jad, then BOOK.jar, into the staging folder, flushes them to the disk and renames
 // the staging folder to the book folder. Returns false, leaving the staging folder, when a book

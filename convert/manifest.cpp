@@ -1,7 +1,10 @@
 #include "manifest.h"
 
 #include <cctype>
+#include <cstdio>
 #include <vector>
+
+#include "utf8.h"
 
 namespace {
 
@@ -41,24 +44,38 @@ std::string foldLine(const std::string& line) {
   return out + line.substr(at) + "\r\n";
 }
 
-bool isNameLine(const std::string& line) {
-  static const std::string kKey = "midlet-name:";
-  if (line.size() < kKey.size()) return false;
-  for (size_t i = 0; i < kKey.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != kKey[i]) return false;
+// Returns true when line holds attribute key: the key, matched without regard to case, then ':'.
+bool isAttribute(const std::string& line, std::string_view key) {
+  if (line.size() <= key.size() || line[key.size()] != ':') return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) !=
+        std::tolower(static_cast<unsigned char>(key[i])))
+      return false;
   return true;
+}
+
+// Returns where the main section ends: at the first empty line.
+size_t mainSectionEnd(const std::vector<std::string>& lines) {
+  size_t end = 0;
+  while (end < lines.size() && !lines[end].empty()) ++end;
+  return end;
+}
+
+std::string percentEncoded(unsigned char byte) {
+  char code[4];
+  std::snprintf(code, sizeof code, "%%%02X", byte);
+  return code;
 }
 
 }  // namespace
 
 std::string renameSuite(const std::string& manifest, const std::string& name) {
   std::vector<std::string> lines = logicalLines(manifest);
-  // The main section ends at the first empty line; later sections belong to entries.
-  size_t mainEnd = 0;
-  while (mainEnd < lines.size() && !lines[mainEnd].empty()) ++mainEnd;
+  // Later sections belong to entries.
+  size_t mainEnd = mainSectionEnd(lines);
   bool renamed = false;
   for (size_t i = 0; i < mainEnd; ++i) {
-    if (isNameLine(lines[i])) {
+    if (isAttribute(lines[i], "MIDlet-Name")) {
       lines[i] = "MIDlet-Name: " + name;
       renamed = true;
     }
@@ -73,25 +90,39 @@ std::string renameSuite(const std::string& manifest, const std::string& name) {
   return out;
 }
 
+std::optional<std::string> manifestValue(const std::string& manifest, std::string_view key) {
+  std::vector<std::string> lines = logicalLines(manifest);
+  size_t mainEnd = mainSectionEnd(lines);
+  for (size_t i = 0; i < mainEnd; ++i) {
+    if (!isAttribute(lines[i], key)) continue;
+    const std::string& line = lines[i];
+    size_t from = line.find_first_not_of(' ', key.size() + 1);
+    if (from == std::string::npos) return std::string();
+    return line.substr(from, line.find_last_not_of(' ') + 1 - from);
+  }
+  return std::nullopt;
+}
+
 std::string jarUrl(const std::string& jar) {
+  const size_t first = jar.find_first_not_of(' ');
+  const size_t last = jar.find_last_not_of(' ');
   std::string url;
-  for (char c : jar) {
-    switch (c) {
-      case '%':
-        url += "%25";
-        break;
-      case '#':
-        url += "%23";
-        break;
-      case '?':
-        url += "%3F";
-        break;
-      case ':':
-        url += "%3A";
-        break;
-      default:
-        url += c;
+  for (size_t i = 0; i < jar.size();) {
+    const char c = jar[i];
+    const bool atEnd = first == std::string::npos || i < first || i > last;
+    if (c == '%' || c == '#' || c == '?' || c == ':' || (c == ' ' && atEnd)) {
+      url += percentEncoded(static_cast<unsigned char>(c));
+      ++i;
+      continue;
     }
+    size_t n = utf8CharLength(std::string_view(jar).substr(i));
+    if (n == 0) {
+      url += percentEncoded(static_cast<unsigned char>(c));
+      ++i;
+      continue;
+    }
+    url.append(jar, i, n);
+    i += n;
   }
   return url;
 }

@@ -127,7 +127,7 @@ TEST_F(Archiver, MoreEntriesThanTheClassicEndRecordCounts) {
   listed.clear();
   for (int i = 0; i < kMany; ++i) listed.push_back(std::to_string(i));
   {
-    ::Archiver archiver("book.jar", "book.jar", listed, "b", 4);
+    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", listed, "b", 4);
     for (int i = 0; i < kMany; ++i) archiver.takeChunk(i, i % 2 ? "x" : "", i % 2);
     archiver.finish();
   }
@@ -172,34 +172,13 @@ TEST_F(Archiver, FailedWriteIsAnErrorAndLeavesNoTemporary) {
 TEST_F(Archiver, DroppedUnfinishedLeavesTheArchiveAlone) {
   std::string before = readBytes("book.jar");
   {
-    ::Archiver archiver("book.jar", "book.jar", listed, "b", 2);
+    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", listed, "b", 2);
     archiver.takeChunk(0, "abc", 3);
   }
   EXPECT_EQ(readBytes("book.jar"), before);
   for (auto& item : fs::directory_iterator("."))
     EXPECT_EQ(item.path().filename().string().find("book.jar."), std::string::npos)
         << item.path() << " left behind";
-}
-
-TEST_F(Archiver, DamagedOrMissingTemplateIsAnError) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"not a zip", "this is not an archive at all"},
-      {"empty", ""},
-  };
-  for (const auto& [what, bytes] : cases) {
-    writeBytes("book.jar", bytes);
-    try {
-      addListedFiles("book.jar", listed, "b");
-      ADD_FAILURE() << what << ": no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.kind(), "ArchiveError") << what;
-      EXPECT_NE(std::string(e.what()).find((folder.path() / "book.jar").string()),
-                std::string::npos)
-          << e.what();
-    }
-  }
-  fs::remove("book.jar");
-  EXPECT_THROW(addListedFiles("book.jar", listed, "b"), RunError);
 }
 
 }  // namespace

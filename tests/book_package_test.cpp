@@ -33,10 +33,12 @@ TEST(BookPackage, ListFileNamesEveryChunkThenSize) {
   }
 }
 
+const SuiteIdentity kReader{"Fobrent, Fobrent.png, Fobrent", "Zorq", "2.1"};
+
 TEST(BookPackage, DescriptorCarriesTheJarsRealSize) {
   TestFolder folder;
   writeBytes("war.txt.jar", std::string(12345, 'j'));
-  writeDescriptor(bookNamesOf("war.txt"), FileSystemObject());
+  writeDescriptor(bookNamesOf("war.txt"), FileSystemObject(), kReader);
   EXPECT_EQ(readBytes("war.txt.jad"),
             "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"
             "MIDlet-Jar-Size: 12345\n"
@@ -50,7 +52,7 @@ TEST(BookPackage, DescriptorCarriesTheJarsRealSize) {
 TEST(BookPackage, DescriptorWithoutAJarIsAnError) {
   TestFolder folder;
   try {
-    writeDescriptor(bookNamesOf("war.txt"), FileSystemObject());
+    writeDescriptor(bookNamesOf("war.txt"), FileSystemObject(), kReader);
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileSystemError");
@@ -67,40 +69,11 @@ TEST(BookPackage, TemplateCopyReplacesAnOldJarAndNeverTheTemplate) {
   writeTemplate("Fobrent.jar");
   std::string original = readBytes("Fobrent.jar");
   fs::create_symlink("Fobrent.jar", "war.txt.jar");
-  copyTemplate(bookNamesOf("war.txt"));
+  copyTemplate(bookNamesOf("war.txt"), loadTemplate("Fobrent.jar"));
   EXPECT_EQ(readBytes("war.txt.jar"), original);
   EXPECT_FALSE(fs::is_symlink("war.txt.jar"));
   writeBytes("war.txt.jar", "changed");
   EXPECT_EQ(readBytes("Fobrent.jar"), original);
-}
-
-TEST(BookPackage, ADamagedTemplateIsNamedAsTheTemplate) {
-  TestFolder folder;
-  writeBytes("Fobrent.jar", "no zip at all");
-  try {
-    copyTemplate(bookNamesOf("war.txt"));
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "FileCopyError");
-    EXPECT_EQ(e.code(), 0);
-    EXPECT_EQ(std::string(e.what()), "Шаблон «" + (folder.path() / "Fobrent.jar").string() +
-                                         "» повреждён: Not a zip archive");
-  }
-}
-
-TEST(BookPackage, MissingTemplateIsAnError) {
-  TestFolder folder;
-  try {
-    copyTemplate(bookNamesOf("war.txt"));
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "FileCopyError");
-    EXPECT_EQ(e.code(), ENOENT);
-    EXPECT_EQ(std::string(e.what()),
-              "Не удалось скопировать «" + (folder.path() / "Fobrent.jar").string() + "» в «" +
-                  (folder.path() / "war.txt.jar").string() + "»: No such file or directory");
-  }
-  EXPECT_EQ(filesHere(), std::set<std::string>{});
 }
 
 TEST(BookPackage, PlacesTheBookAndRemovesOnlyItsTemporaries) {

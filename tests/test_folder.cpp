@@ -48,18 +48,19 @@ std::string sampleBytes(size_t n) {
   return bytes;
 }
 
-void writeTemplate(const std::filesystem::path& path) {
+const char kTemplateManifest[] =
+    "Manifest-Version: 1.0\r\nMIDlet-1: Fobrent, Fobrent.png, Fobrent\r\n"
+    "MIDlet-Name: Fobrent\r\nMIDlet-Vendor: Zorq\r\nMIDlet-Version: 2.1\r\n"
+    "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n\r\n";
+
+void writeTemplate(const std::filesystem::path& path, const std::string& manifest) {
   int error = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(za, nullptr);
-  static const char manifest[] =
-      "Manifest-Version: 1.0\r\nMIDlet-1: Fobrent, Fobrent.png, Fobrent\r\n"
-      "MIDlet-Name: Fobrent\r\nMIDlet-Vendor: Zorq\r\nMIDlet-Version: 2.1\r\n"
-      "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n\r\n";
   static const char klass[] = "\xCA\xFE\xBA\xBE class";
   static const char icon[] = "\x89PNG icon";
-  zip_file_add(za, "META-INF/MANIFEST.MF", zip_source_buffer(za, manifest, sizeof manifest - 1, 0),
-               0);
+  zip_file_add(za, "META-INF/MANIFEST.MF",
+               zip_source_buffer(za, manifest.data(), manifest.size(), 0), 0);
   zip_file_add(za, "Fobrent.class", zip_source_buffer(za, klass, sizeof klass - 1, 0), 0);
   zip_file_add(za, "Fobrent.png", zip_source_buffer(za, icon, sizeof icon - 1, 0), 0);
   ASSERT_EQ(zip_close(za), 0);

@@ -27,5 +27,9 @@ std::string readBytes(const std::filesystem::path& path);
 // Returns n bytes of varied content, with every byte value appearing.
 std::string sampleBytes(size_t n);
 
+// The manifest of the template writeTemplate makes by default, as the reader's own reads.
+extern const char kTemplateManifest[];
+
 // Writes a minimal template archive (manifest first, a class and an icon) at path.
-void writeTemplate(const std::filesystem::path& path);
+void writeTemplate(const std::filesystem::path& path,
+                   const std::string& manifest = kTemplateManifest);
