@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "utf8.h"
+
 namespace {
 
 // Returns the physical lines of a manifest; fails if any line is not ended by CR LF.
@@ -70,10 +72,13 @@ TEST(Manifest, FoldsLongLinesAt72BytesWithoutSplittingCharacters) {
 
 namespace {
 
-// Returns the file a phone fetches for url, read as a reference relative to the descriptor's
-// own address: no scheme, the path up to "?" or "#", its escapes decoded. "" when the url is
-// no relative path at all or holds a malformed escape.
-std::string fetchedName(const std::string& url) {
+// Returns the file a phone fetches for the value url, read as a reference relative to the
+// descriptor's own address: the value trimmed of spaces as a descriptor's values are, no scheme,
+// the path up to "?" or "#", its escapes decoded. "" when the url is no relative path at all or
+// holds a malformed escape.
+std::string fetchedName(std::string url) {
+  url.erase(0, url.find_first_not_of(' '));
+  url.erase(url.find_last_not_of(' ') + 1);
   size_t end = url.find_first_of("/?#");
   size_t colon = url.find(':');
   if (colon != std::string::npos && colon < end) return "";  // a scheme: "a:b.jar" is absolute
@@ -107,15 +112,40 @@ TEST(JarUrl, EncodesOnlyWhatWouldChangeTheUrlsMeaning) {
       {"my book.v2.txt.jar", "my book.v2.txt.jar"},
       {"it's (1) [a] {b} &c=d;e,f!@$+~'\".jar", "it's (1) [a] {b} &c=d;e,f!@$+~'\".jar"},
       {"back\\slash.jar", "back\\slash.jar"},
+      // A descriptor's value loses its spaces at either end; the inner ones stay.
+      {"  two lead.txt.jar", "%20%20two lead.txt.jar"},
+      {" a .jar ", "%20a .jar%20"},
+      {"   ", "%20%20%20"},
+      // The descriptor is UTF-8: a byte that is no part of a UTF-8 character is escaped.
+      {"\xC2\xE5\xF2\xE5\xF0.txt.jar", "%C2%E5%F2%E5%F0.txt.jar"},
+      {"\xC0\xAF overlong \xED\xA0\x80 surrogate \xF4\x90\x80\x80 too high.jar",
+       "%C0%AF overlong %ED%A0%80 surrogate %F4%90%80%80 too high.jar"},
+      {"cut \xD0.jar", "cut %D0.jar"},
+      {"\xE2\x82\xAC \xF0\x9F\x93\x96 kept.jar", "\xE2\x82\xAC \xF0\x9F\x93\x96 kept.jar"},
+      {" Мир\xFF #2?.jar", "%20Мир%FF %232%3F.jar"},
   };
   for (const auto& [jar, url] : cases) {
     EXPECT_EQ(jarUrl(jar), url) << jar;
     EXPECT_EQ(fetchedName(jarUrl(jar)), jar) << "a phone fetches the jar itself: " << jar;
+    EXPECT_TRUE(isUtf8(jarUrl(jar))) << jar;
   }
   // Unencoded, these were fetched as something else.
   EXPECT_EQ(fetchedName("Book #1.txt.jar"), "Book ");
   EXPECT_EQ(fetchedName("a:b.txt.jar"), "");
   EXPECT_EQ(fetchedName("50% off.txt.jar"), "");
+  EXPECT_EQ(fetchedName(" a.txt.jar"), "a.txt.jar");
+}
+
+TEST(ManifestValue, IsTheMainSectionsOwnTrimmed) {
+  const std::string manifest =
+      "Manifest-Version: 1.0\r\nMIDlet-1: Fobrent, Fobrent.png,\r\n  Fobrent\r\n"
+      "midlet-vendor:   Zorq  \r\nMIDlet-Empty:\r\n\r\nName: a.class\r\nMIDlet-Version: 9\r\n";
+  EXPECT_EQ(manifestValue(manifest, "MIDlet-1"), "Fobrent, Fobrent.png, Fobrent");
+  EXPECT_EQ(manifestValue(manifest, "MIDlet-Vendor"), "Zorq");
+  EXPECT_EQ(manifestValue(manifest, "MIDlet-Empty"), "");
+  EXPECT_EQ(manifestValue(manifest, "MIDlet-Version"), std::nullopt)
+      << "an entry's, not the suite's";
+  EXPECT_EQ(manifestValue(manifest, "MIDlet"), std::nullopt) << "a key's start is no key";
 }
 
 }  // namespace

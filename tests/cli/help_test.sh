@@ -20,8 +20,9 @@ for option in --version -v; do
   expect_equal "$option: exit" 0 "$CODE"
   expect_equal "$option" "fobrent 2.1" "$(cat "$OUT")"
 done
-grep -q '"MIDlet-Version: 2.1\\n"' "$FOBRENT_SOURCE/convert/book_package.cpp" ||
-  fail "the descriptor's version is no longer 2.1: update the project's version"
+# The descriptor copies it from the reader's manifest, which the build fills from the project.
+unzip -p "$FOBRENT_TEMPLATE" META-INF/MANIFEST.MF | tr -d '\r' | grep -qx 'MIDlet-Version: 2.1' ||
+  fail "the reader's manifest does not carry the version 2.1"
 
 while IFS='|' read -r args message; do
   # shellcheck disable=SC2086
