@@ -1,5 +1,5 @@
 # Builds Fobrent.jar from scratch: stubs, phone classes, icon, jar.
-# Run with -D ECJ= JAVA= JAR= SRC= WORK= OUT=
+# Run with -D ECJ= JAVA= JAR= SRC= WORK= OUT= VERSION=
 file(REMOVE_RECURSE "${WORK}/stubs" "${WORK}/pack")
 file(MAKE_DIRECTORY "${WORK}/stubs" "${WORK}/pack/META-INF")
 
@@ -22,7 +22,8 @@ run(${ECJ} -source 1.3 -target cldc1.1 -encoding UTF-8 -g:none -nowarn
     -bootclasspath "${WORK}/stubs" -d "${WORK}/pack" ${sources})
 
 run(${JAVA} "${SRC}/tools/MakeIcon.java" "${WORK}/pack/Fobrent.png")
-configure_file("${SRC}/MANIFEST.MF" "${WORK}/pack/META-INF/MANIFEST.MF" COPYONLY)
+set(FOBRENT_VERSION "${VERSION}")
+configure_file("${SRC}/MANIFEST.MF.in" "${WORK}/pack/META-INF/MANIFEST.MF" @ONLY)
 
 file(GLOB classes RELATIVE "${WORK}/pack" "${WORK}/pack/*.class")
 list(SORT classes)
