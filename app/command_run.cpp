@@ -9,7 +9,6 @@
 
 #include "console_run_ui.h"
 #include "given_source.h"
-#include "program_file.h"
 #include "program_folder.h"
 #include "program_run.h"
 
@@ -28,8 +27,7 @@ bool convert(const std::string& file, const std::filesystem::path& source,
   RunState state;
   if (!out.empty()) state.outFolder = out;
   if (best) state.packLevel = kSmallestLevel;
-  const std::filesystem::path books =
-      out.empty() ? findProgramPlace(programFile(), homeFolder()).folder / kOutFolder : out;
+  const std::filesystem::path books = out.empty() ? programPlace().folder / kOutFolder : out;
   ConsoleRunUi ui(source.string(), file, books / bookNameOf(source.string()), std::cerr,
                   terminalWidth());
   return runInProgramPlace(ui, state) == 0 && ui.made();

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "book_package.h"
+#include "program_file.h"
 #include "run_error.h"
 
 namespace {
@@ -18,17 +19,26 @@ bool fileExists(const std::filesystem::path& path) {
   return std::filesystem::exists(path, ec);
 }
 
+bool folderExists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
 }  // namespace
 
 ProgramPlace findProgramPlace(const std::filesystem::path& program,
                               const std::filesystem::path& home) {
   const std::filesystem::path own = program.parent_path();
   const std::filesystem::path beside = own / kTemplateName;
-  const std::filesystem::path installed =
-      (own.parent_path() / "share" / "fobrent" / kTemplateName).lexically_normal();
-  if (!fileExists(beside) && fileExists(installed)) return {home / "Fobrent", installed, true};
+  if (fileExists(beside)) return {own, beside, false};
+  // An installed copy's own folder is the system's, and its template only ever in share/.
+  const std::filesystem::path share = (own.parent_path() / "share" / "fobrent").lexically_normal();
+  if (own.filename() == "bin" || folderExists(share))
+    return {home / "Fobrent", share / kTemplateName, true};
   return {own, beside, false};
 }
+
+ProgramPlace programPlace() { return findProgramPlace(programFile(), homeFolder()); }
 
 std::filesystem::path homeFolder() {
   const char* home = std::getenv("HOME");

@@ -1,12 +1,11 @@
 #include "program_run.h"
 
-#include "program_file.h"
 #include "program_folder.h"
 #include "run_error.h"
 
 int runInProgramPlace(RunUi& ui, RunState& state) {
   try {
-    const ProgramPlace place = findProgramPlace(programFile(), homeFolder());
+    const ProgramPlace place = programPlace();
     prepareProgramPlace(place);
     state.programFolder = place.folder;
     state.templateFile = place.templateFile;

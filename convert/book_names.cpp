@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "program_file.h"
 #include "suite_name.h"
 
 namespace {
@@ -11,9 +12,7 @@ namespace {
 // Returns the program's own files in the working folder, chunks aside.
 std::vector<std::filesystem::path> programFiles(const std::filesystem::path& templateFile) {
   std::vector<std::filesystem::path> files = {templateFile, kTemplateName, kSizeName, kOutFolder};
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) files.push_back(self);
+  if (std::filesystem::path self = programFile(); !self.empty()) files.push_back(self);
   return files;
 }
 

@@ -59,8 +59,6 @@ class DeflatePool {
   // Returns once every piece added has been written, deflating on the caller's thread meanwhile.
   // Throws what a worker or the writer met (std::bad_alloc when libdeflate had no memory).
   void finish();
-  // Returns how many threads deflate, the caller's included.
-  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
 
  private:
   struct FreeCompressor {

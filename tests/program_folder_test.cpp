@@ -31,32 +31,39 @@ class ScopedEnv {
 TEST(ProgramPlace, DependsOnWhereTheTemplateLies) {
   struct Case {
     const char* name;
-    bool beside;
-    bool installed;
+    const char* folder;  // the program's folder, under the prefix
+    bool beside;         // a template beside the program
+    bool share;          // the folder share/fobrent
+    bool installed;      // a template in it
     bool expectInstalled;
   };
-  for (const Case& c :
-       {Case{"build or copied folder", true, false, false}, Case{"installed", false, true, true},
-        Case{"a copy beside an installed one", true, true, false},
-        Case{"no template anywhere", false, false, false}}) {
+  for (const Case& c : {
+           Case{"build or copied folder", "build", true, false, false, false},
+           Case{"installed", "bin", false, true, true, true},
+           Case{"a copy beside an installed one", "bin", true, true, true, false},
+           Case{"installed, its template gone", "bin", false, true, false, true},
+           Case{"installed, share/fobrent gone", "bin", false, false, false, true},
+           Case{"installed elsewhere than bin", "games", false, true, true, true},
+           Case{"a copy without its template", "copy", false, false, false, false},
+       }) {
     SCOPED_TRACE(c.name);
     TestFolder folder;
-    const fs::path bin = folder.path() / "usr" / "bin";
+    const fs::path own = folder.path() / "usr" / c.folder;
     const fs::path share = folder.path() / "usr" / "share" / "fobrent";
-    fs::create_directories(bin);
-    fs::create_directories(share);
-    if (c.beside) writeTemplate(bin / "Fobrent.jar");
+    fs::create_directories(own);
+    if (c.share) fs::create_directories(share);
+    if (c.beside) writeTemplate(own / "Fobrent.jar");
     if (c.installed) writeTemplate(share / "Fobrent.jar");
 
-    ProgramPlace place = findProgramPlace(bin / "fobrent", "/home/reader");
+    ProgramPlace place = findProgramPlace(own / "fobrent", "/home/reader");
 
     EXPECT_EQ(place.installed, c.expectInstalled);
     if (c.expectInstalled) {
-      EXPECT_EQ(place.folder, fs::path("/home/reader/Fobrent"));
+      EXPECT_EQ(place.folder, fs::path("/home/reader/Fobrent")) << "never the program's own";
       EXPECT_EQ(place.templateFile, share / "Fobrent.jar");
     } else {
-      EXPECT_EQ(place.folder, bin);
-      EXPECT_EQ(place.templateFile, bin / "Fobrent.jar");
+      EXPECT_EQ(place.folder, own);
+      EXPECT_EQ(place.templateFile, own / "Fobrent.jar");
     }
   }
 }
