@@ -31,7 +31,10 @@ while IFS= read -r name; do
   expect_entries "$P/out" "$name"
   expect_entries "$P/out/$name" "$name.jar" "$name.jad"
   jad="$P/out/$name/$name.jad"
-  grep -qxF "MIDlet-Jar-URL: $name.jar" "$jad" || fail "'$name': no Jar-URL line in $(cat "$jad")"
+  # Spaces at the start are escaped, as a phone would trim them off the value.
+  lead=${name%%[! ]*}
+  url=$(printf '%s' "$lead" | sed 's/ /%20/g')${name#"$lead"}.jar
+  grep -qxF "MIDlet-Jar-URL: $url" "$jad" || fail "'$name': no Jar-URL line in $(cat "$jad")"
   grep -qxF "MIDlet-Name: $name" "$jad" || fail "'$name': no Name line in $(cat "$jad")"
   # The book holds this source, not another one.
   unzip -p "$P/out/$name/$name.jar" 0 | cmp -s - "$B/$name" || fail "'$name': chunk 0 differs"

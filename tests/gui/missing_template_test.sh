@@ -1,6 +1,6 @@
 #!/bin/sh
 # Without the reader template beside the program the run fails in an error box and exits 1,
-# before any book folder is made.
+# before anything is written.
 . "$(dirname "$0")/lib.sh"
 gui_start 96
 P="$WORK/program"
@@ -15,7 +15,7 @@ finish_with "Application Error"
 expect_equal "exit code" 1 "$EXIT_CODE"
 [ ! -e "$P/out" ] || fail "out/ was made although the run failed"
 [ ! -e "$P/war.txt.jar" ] || fail "a jar was left in the program folder"
-# Only chunks cut before the failure may be there: nothing after the template was written.
-others=$(cd "$P" && ls -A | grep -vx -e fobrent -e '[0-9]*' || true)
+# The template is checked before the cut: not even a chunk was written.
+others=$(cd "$P" && ls -A | grep -vx -e fobrent || true)
 [ -z "$others" ] || fail "written despite the failure: $others"
 echo "ok: a missing template ends the run in an error box with exit code 1"
