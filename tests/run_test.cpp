@@ -64,11 +64,7 @@ class Run : public ::testing::Test {
   }
 
   // Returns the names in the program folder.
-  std::set<std::string> programFiles() const {
-    std::set<std::string> names;
-    for (auto& item : fs::directory_iterator(program)) names.insert(item.path().filename());
-    return names;
-  }
+  std::set<std::string> programFiles() const { return namesIn(program); }
 
   TestFolder folder;
   fs::path program;

@@ -39,12 +39,6 @@ class TemplateRun : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::set<std::string> programFiles() const {
-    std::set<std::string> names;
-    for (auto& item : fs::directory_iterator(program)) names.insert(item.path().filename());
-    return names;
-  }
-
   TestFolder folder;
   fs::path program;
   fs::path source;
@@ -58,7 +52,7 @@ TEST_F(TemplateRun, MissingTemplateIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(std::string(error->what()), "Не удалось открыть шаблон «" +
                                             (program / "Fobrent.jar").string() +
                                             "»: No such file or directory");
-  EXPECT_EQ(programFiles(), std::set<std::string>{});
+  EXPECT_EQ(namesIn(program), std::set<std::string>{});
 }
 
 TEST_F(TemplateRun, DamagedTemplateIsRefusedBeforeAnythingIsWritten) {
@@ -79,7 +73,7 @@ TEST_F(TemplateRun, DamagedTemplateIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(std::string(error->what()),
             "Шаблон «" + (program / "Fobrent.jar").string() +
                 "» повреждён: META-INF/MANIFEST.MF: Zlib error: data error");
-  EXPECT_EQ(programFiles(), std::set<std::string>{"Fobrent.jar"});
+  EXPECT_EQ(namesIn(program), std::set<std::string>{"Fobrent.jar"});
   EXPECT_EQ(readBytes(program / "Fobrent.jar"), bytes) << "the template is only read";
 }
 

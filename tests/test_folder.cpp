@@ -38,6 +38,13 @@ std::string readBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (auto& item : std::filesystem::directory_iterator(folder))
+    names.insert(item.path().filename());
+  return names;
+}
+
 std::string sampleBytes(size_t n) {
   std::string bytes(n, '\0');
   uint32_t x = 12345;

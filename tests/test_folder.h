@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 // A fresh temporary folder that becomes the working folder for one test, and is removed after.
@@ -23,6 +24,9 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Returns the bytes of path; fails the test if it cannot be read.
 std::string readBytes(const std::filesystem::path& path);
+
+// Returns the names in folder, not looking into its subfolders.
+std::set<std::string> namesIn(const std::filesystem::path& folder);
 
 // Returns n bytes of varied content, with every byte value appearing.
 std::string sampleBytes(size_t n);
