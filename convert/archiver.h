@@ -65,7 +65,8 @@ class Archiver : public ChunkSink {
 
 // Adds the files names at the top level of archive, keeping the entries already there, and
 // sets the manifest's MIDlet-Name to suiteName, deflating on threads threads at level. Returns
-// once the archive is completely written and closed. Throws RunError("ArchiveError").
+// once the archive is completely written and closed. Throws RunError: "FileCopyError" when
+// archive is no sound template, "ArchiveError" when the rest fails.
 void addListedFiles(const std::filesystem::path& archive, std::vector<std::string> names,
                     const std::string& suiteName, unsigned threads = availableCores(),
                     int level = kPackLevel);
