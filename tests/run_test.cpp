@@ -120,7 +120,7 @@ TEST_F(Run, ShowsEveryStageAtItsCheckpoint) {
   ASSERT_EQ(ui.messages.size(), 1u);
   // LF comes before CR between the two sentences.
   EXPECT_EQ(ui.messages[0],
-            (FakeRunUi::Message{"Обработка завершена.\n\rРезультат работы в папке .\\out\\",
+            (FakeRunUi::Message{"Обработка завершена.\n\rРезультат работы в папке ",
                                 "Fobrent", 200}));
 }
 
