@@ -50,6 +50,8 @@ void QtRunUi::showFinal() {
   const QString text = QFile::decodeName(finalText(shownFolder(folder, homeFolder())).c_str());
   QMessageBox box(QMessageBox::Information, fromLocal(messageText(Message::Done).caption), text,
                   QMessageBox::Ok, &frmSplash);
+  // The folder's name can be selected and copied, to type it elsewhere.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   const QString fileManager = QStandardPaths::findExecutable(kFileManager);
