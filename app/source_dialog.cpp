@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -14,8 +15,8 @@ namespace {
 constexpr char kLastFolderKey[] = "dialog/lastFolder";
 // The dialog's own layout is made for a screen where this font measures 13 pixels (96 dpi).
 constexpr int kBaseTextHeight = 13;
-constexpr int kBaseWidth = 600;
-constexpr int kBaseHeight = 400;
+constexpr int kBaseWidth = 780;
+constexpr int kBaseHeight = 440;
 
 // The program's settings: ~/.config/fobrent/fobrent.conf.
 constexpr char kSettingsName[] = "fobrent";
@@ -50,7 +51,8 @@ class SourceDialog : public QFileDialog {
 
   void showEvent(QShowEvent* event) override {
     QFileDialog::showEvent(event);
-    widenColumns();
+    // After the dialog has laid itself out and read back its saved column widths.
+    QTimer::singleShot(0, this, [this] { widenColumns(); });
   }
 
  private:
