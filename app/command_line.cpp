@@ -103,8 +103,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
   return "Использование:\n"
-         "  fobrent                                     выбрать файл в окне\n"
-         "  fobrent --window ФАЙЛ...                    сделать книги в окне, не выбирая файл\n"
+         "  fobrent                                      выбрать файл в окне\n"
+         "  fobrent --window ФАЙЛ...                     сделать книги в окне, не выбирая файл\n"
          "  fobrent [-q] [--best] [--out ПАПКА] ФАЙЛ...  сделать книги без окна\n"
          "\n"
          "Каждый ФАЙЛ становится книгой: папкой out/КНИГА/ с КНИГА.jar и КНИГА.jad\n"
