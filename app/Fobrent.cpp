@@ -3,7 +3,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <algorithm>
 #include <optional>
 
 #include "command_line.h"
@@ -32,24 +31,24 @@ void neutraliseQtScaling() {
 
 // The dialog's run: one book of the file the user chooses.
 int runDialog() {
-  QtRunUi ui(programFile());
   RunState state;
+  QtRunUi ui(programFile(), state);
   return runInProgramPlace(ui, state);
 }
 
-// The dialog's run for each file in turn, with the file given instead of chosen. Returns 1
-// once a run failed, as the dialog's run would.
+// The dialog's run for each file in turn, with the file given instead of chosen. Returns 0
+// only when every file became a book, so that a launcher or a script can tell.
 int runGiven(const std::vector<std::string>& files) {
   std::vector<std::filesystem::path> sources;
   for (const std::string& file : files) sources.push_back(absoluteFromStart(file));
-  int code = 0;
+  bool all = true;
   for (const std::filesystem::path& source : sources) {
-    QtRunUi screen(programFile());
-    GivenSourceUi ui(screen, source.string());
     RunState state;
-    code = std::max(code, runInProgramPlace(ui, state));
+    QtRunUi screen(programFile(), state);
+    GivenSourceUi ui(screen, source.string());
+    all = runInProgramPlace(ui, state) == 0 && screen.made() && all;
   }
-  return code;
+  return all ? 0 : 1;
 }
 
 }  // namespace
@@ -65,6 +64,8 @@ int main(int argc, char** argv) {
   // The arguments are ours, so none reaches Qt.
   int qtArgc = 1;
   std::optional<NoScreenExit> noScreen(std::in_place, window ? "--window" : "");
+  // The window class that the menu entry's StartupWMClass names.
+  QApplication::setApplicationName("Fobrent");
   QApplication application(qtArgc, argv);
   noScreen.reset();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

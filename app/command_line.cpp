@@ -1,13 +1,24 @@
 #include "command_line.h"
 
+#include <getopt.h>
+
+#include <optional>
+
 namespace {
 
-constexpr char kOut[] = "--out";
-constexpr char kWindow[] = "--window";
+enum Option { kBest = 'b', kHelp = 'h', kOut = 'o', kQuiet = 'q', kVersion = 'v', kWindow = 'w' };
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
+constexpr option kOptions[] = {
+    {"best", no_argument, nullptr, kBest},
+    {"help", no_argument, nullptr, kHelp},
+    {"out", required_argument, nullptr, kOut},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"version", no_argument, nullptr, kVersion},
+    {"window", no_argument, nullptr, kWindow},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' has a missing argument reported apart from an unknown option.
+constexpr char kShortOptions[] = ":hqv";
 
 CommandLine usageError(std::string error) {
   CommandLine command;
@@ -16,40 +27,71 @@ CommandLine usageError(std::string error) {
   return command;
 }
 
+// Returns the option getopt_long just refused; last is the argument it last took.
+std::string unknownOption(const std::string& last) {
+  // A long option is its whole word; a short one may stand in a group such as -xq.
+  if (last.rfind("--", 0) == 0) return last;
+  return std::string("-") + static_cast<char>(optopt);
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command;
-  bool options = true;
+  if (arguments.empty()) return command;
+  // getopt_long permutes its argv, so it gets copies; the program's name comes first.
+  std::vector<std::string> words = arguments;
+  words.insert(words.begin(), "fobrent");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   bool window = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!options || argument == "-" || !startsWith(argument, "-")) {
-      command.files.push_back(argument);
-    } else if (argument == "--") {
-      options = false;
-    } else if (argument == "-h" || argument == "--help") {
-      command.action = CommandLine::Action::Help;
-      return command;
-    } else if (argument == "-v" || argument == "--version") {
-      command.action = CommandLine::Action::Version;
-      return command;
-    } else if (argument == kWindow) {
-      window = true;
-    } else if (argument == "--best") {
-      command.best = true;
-    } else if (argument == kOut || startsWith(argument, std::string(kOut) + "=")) {
-      if (argument == kOut && i + 1 < arguments.size()) command.outFolder = arguments[++i];
-      if (argument != kOut) command.outFolder = argument.substr(sizeof kOut);
-      if (command.outFolder.empty()) return usageError("после --out нужна папка");
-    } else {
-      return usageError("неизвестный параметр «" + argument + "»");
+  std::string error;
+  std::optional<CommandLine::Action> wins;
+  optind = 0;  // a fresh scan, for every call
+  opterr = 0;
+  for (int c; (c = getopt_long(static_cast<int>(words.size()), argv.data(), kShortOptions, kOptions,
+                               nullptr)) != -1;) {
+    switch (c) {
+      case kHelp:
+        if (!wins) wins = CommandLine::Action::Help;
+        break;
+      case kVersion:
+        if (!wins) wins = CommandLine::Action::Version;
+        break;
+      case kWindow:
+        window = true;
+        break;
+      case kBest:
+        command.best = true;
+        break;
+      case kQuiet:
+        command.quiet = true;
+        break;
+      case kOut:
+        command.outFolder = optarg;
+        if (command.outFolder.empty() && error.empty()) error = "после --out нужна папка";
+        break;
+      case ':':
+        if (error.empty()) error = "после --out нужна папка";
+        break;
+      default:
+        if (error.empty()) error = "неизвестный параметр «" + unknownOption(argv[optind - 1]) + "»";
+        break;
     }
   }
-  if (arguments.empty()) return command;
-  // The window's books are the dialog's, in the dialog's folder.
+  for (int i = optind; i < static_cast<int>(words.size()); ++i) command.files.push_back(argv[i]);
+
+  if (wins) {
+    command.action = *wins;
+    return command;
+  }
+  if (!error.empty()) return usageError(error);
+  // The window's books are the dialog's, in the dialog's folder, and it prints nothing.
   if (window && !command.outFolder.empty()) return usageError("--window не сочетается с --out");
   if (window && command.best) return usageError("--window не сочетается с --best");
+  if (window && command.quiet) return usageError("--window не сочетается с --quiet");
   if (window) {
     command.action = CommandLine::Action::Window;
     return command;
@@ -61,9 +103,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
   return "Использование:\n"
-         "  fobrent                                 выбрать файл в окне\n"
-         "  fobrent --window ФАЙЛ...                сделать книги в окне, не выбирая файл\n"
-         "  fobrent [--best] [--out ПАПКА] ФАЙЛ...  сделать книги без окна\n"
+         "  fobrent                                      выбрать файл в окне\n"
+         "  fobrent --window ФАЙЛ...                     сделать книги в окне, не выбирая файл\n"
+         "  fobrent [-q] [--best] [--out ПАПКА] ФАЙЛ...  сделать книги без окна\n"
          "\n"
          "Каждый ФАЙЛ становится книгой: папкой out/КНИГА/ с КНИГА.jar и КНИГА.jad\n"
          "в папке программы (для установленной программы это ~/Fobrent/).\n"
@@ -71,11 +113,13 @@ std::string usageText() {
          "Параметры:\n"
          "  --out ПАПКА    класть книги в ПАПКА/КНИГА/\n"
          "  --best         сжать сильнее всего: jar меньше, но делается дольше\n"
+         "  -q, --quiet    сообщать только об ошибках и отказах\n"
          "  --window       показать окно и сообщения, как после выбора файла;\n"
          "                 так открывает файлы пункт меню Fobrent\n"
          "  -h, --help     показать эту справку\n"
          "  -v, --version  показать версию\n"
          "\n"
          "Код выхода: 0, если сделаны все книги; 1, если какая-то не сделана;\n"
-         "2, если неверна командная строка. В окне 1 значит ошибку, отказ даёт 0.\n";
+         "2, если неверна командная строка. С --window так же; без файлов (в окне\n"
+         "выбора) 1 значит ошибку, отказ даёт 0.\n";
 }

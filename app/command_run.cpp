@@ -23,13 +23,13 @@ int terminalWidth() {
 
 // Makes the book of source, which the user named file, with no window; returns true once made.
 bool convert(const std::string& file, const std::filesystem::path& source,
-             const std::filesystem::path& out, bool best) {
+             const std::filesystem::path& out, bool best, bool quiet) {
   RunState state;
   if (!out.empty()) state.outFolder = out;
   if (best) state.packLevel = kSmallestLevel;
   const std::filesystem::path books = out.empty() ? programPlace().folder / kOutFolder : out;
   ConsoleRunUi ui(source.string(), file, books / bookNameOf(source.string()), std::cerr,
-                  terminalWidth());
+                  terminalWidth(), quiet);
   return runInProgramPlace(ui, state) == 0 && ui.made();
 }
 
@@ -53,8 +53,10 @@ int runCommandLine(const CommandLine& command) {
       command.outFolder.empty() ? std::filesystem::path() : absoluteFromStart(command.outFolder);
   std::vector<std::filesystem::path> sources;
   for (const std::string& file : command.files) sources.push_back(absoluteFromStart(file));
-  bool all = true;
+  int made = 0;
   for (size_t i = 0; i < sources.size(); ++i)
-    all = convert(command.files[i], sources[i], out, command.best) && all;
-  return all ? 0 : 1;
+    made += convert(command.files[i], sources[i], out, command.best, command.quiet) ? 1 : 0;
+  const int given = static_cast<int>(sources.size());
+  if (given > 1 && !command.quiet) std::cerr << summaryLine(made, given) << '\n';
+  return made == given ? 0 : 1;
 }

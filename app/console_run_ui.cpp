@@ -8,7 +8,15 @@ constexpr char kClearLine[] = "\r\033[K";
 
 bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Returns true when Russian takes the singular after number: 1, 21, 101, but not 11.
+bool takesSingular(int number) { return number % 10 == 1 && number % 100 != 11; }
+
 }  // namespace
+
+std::string summaryLine(int made, int given) {
+  return std::string(takesSingular(made) ? "сделана " : "сделано ") + std::to_string(made) +
+         " из " + std::to_string(given) + (takesSingular(given) ? " книги" : " книг");
+}
 
 std::string cutToColumns(const std::string& text, int columns) {
   int seen = 0;
@@ -20,12 +28,14 @@ std::string cutToColumns(const std::string& text, int columns) {
 }
 
 ConsoleRunUi::ConsoleRunUi(std::string source, std::string givenName,
-                           std::filesystem::path bookFolder, std::ostream& out, int width)
+                           std::filesystem::path bookFolder, std::ostream& out, int width,
+                           bool quiet)
     : source_(std::move(source)),
       givenName_(std::move(givenName)),
       bookFolder_(std::move(bookFolder)),
       out_(out),
-      width_(width) {}
+      width_(quiet ? 0 : width),
+      quiet_(quiet) {}
 
 void ConsoleRunUi::showStage(const std::string& text) {
   stage_ = text;
@@ -44,6 +54,7 @@ std::string ConsoleRunUi::chooseSource(const std::filesystem::path&) { return so
 void ConsoleRunUi::showMessage(Message message) {
   if (message == Message::Done) {
     made_ = true;
+    if (quiet_) return;
     return finishLine("«" + givenName_ + "»: книга готова: «" + bookFolder_.string() + "»");
   }
   finishLine("fobrent: «" + givenName_ + "»: " + messageText(message).text);

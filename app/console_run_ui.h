@@ -11,9 +11,10 @@
 class ConsoleRunUi : public RunUi {
  public:
   // Reports the book made from source, named as the user gave it, whose folder will be
-  // bookFolder. width is the terminal's width in columns, or 0 when out is no terminal.
+  // bookFolder. width is the terminal's width in columns, or 0 when out is no terminal. A quiet
+  // screen shows only refusals and failures.
   ConsoleRunUi(std::string source, std::string givenName, std::filesystem::path bookFolder,
-               std::ostream& out, int width);
+               std::ostream& out, int width, bool quiet = false);
 
   void showStage(const std::string& text) override;
   void showPosition(int position) override;
@@ -34,11 +35,15 @@ class ConsoleRunUi : public RunUi {
   std::filesystem::path bookFolder_;
   std::ostream& out_;
   int width_;
+  bool quiet_;
   std::string stage_;
   int percent_ = -1;
   bool barShown_ = false;
   bool made_ = false;
 };
+
+// Returns the line that ends a batch: how many of the given books were made.
+std::string summaryLine(int made, int given);
 
 // Returns text cut to at most columns characters, never inside a UTF-8 sequence.
 std::string cutToColumns(const std::string& text, int columns);

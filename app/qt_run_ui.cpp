@@ -1,54 +1,26 @@
 #include "qt_run_ui.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 
+#include "book_folder.h"
 #include "error_text.h"
+#include "program_folder.h"
+#include "source_dialog.h"
 
 namespace {
 
+constexpr char kFileManager[] = "xdg-open";
+
 QString fromLocal(const std::string& text) { return QString::fromUtf8(text); }
-
-// Qt's dialog reads a typed name holding '"' as a list of quoted names; this one takes a
-// single typed name whole.
-class SourceDialog : public QFileDialog {
- public:
-  using QFileDialog::QFileDialog;
-
-  // Returns the file accepted, or "" when the dialog was cancelled.
-  QString chosen() const { return chosen_; }
-
- protected:
-  void accept() override {
-    // The name field is the dialog's own; without it, Qt's reading is all there is.
-    auto typed = findChild<QLineEdit*>("fileNameEdit");
-    if (typed == nullptr || !typed->text().contains('"')) {
-      QFileDialog::accept();
-      if (result() == QDialog::Accepted) chosen_ = selectedFiles().value(0);
-      return;
-    }
-    QString path = directory().absoluteFilePath(typed->text());
-    if (QFileInfo(path).isDir()) {
-      setDirectory(path);
-      typed->clear();
-      return;
-    }
-    chosen_ = path;
-    QDialog::accept();
-  }
-
- private:
-  QString chosen_;
-};
 
 }  // namespace
 
-QtRunUi::QtRunUi(std::filesystem::path program)
-    : program_(std::move(program)), frmSplash(screenTextHeight()) {
+QtRunUi::QtRunUi(std::filesystem::path program, const RunState& state)
+    : program_(std::move(program)), state_(state), frmSplash(screenTextHeight()) {
   frmSplash.setRange(0, kProgressMaximum);
   frmSplash.showCentred();
 }
@@ -58,23 +30,38 @@ void QtRunUi::showStage(const std::string& text) { frmSplash.showStage(fromLocal
 void QtRunUi::showPosition(int position) { frmSplash.setPosition(position); }
 
 std::string QtRunUi::chooseSource(const std::filesystem::path& folder) {
-  SourceDialog dialog(&frmSplash);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  // AnyFile accepts a typed name that does not exist; the run answers it with its own message.
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDirectory(QFile::decodeName(folder.c_str()));
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.exec();
-  return QFile::encodeName(dialog.chosen()).toStdString();
+  const QString chosen =
+      askSourceFile(&frmSplash, QFile::decodeName(folder.c_str()), screenTextHeight());
+  return QFile::encodeName(chosen).toStdString();
 }
 
 void QtRunUi::showMessage(Message message) {
+  if (message == Message::Done) return showFinal();
   MessageText shown = messageText(message);
   QMessageBox box(QMessageBox::Information, fromLocal(shown.caption), fromLocal(shown.text),
                   QMessageBox::Ok, &frmSplash);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+}
+
+void QtRunUi::showFinal() {
+  made_ = true;
+  const std::filesystem::path folder = bookFolderOf(state_);
+  const QString text = QFile::decodeName(finalText(shownFolder(folder, homeFolder())).c_str());
+  QMessageBox box(QMessageBox::Information, fromLocal(messageText(Message::Done).caption), text,
+                  QMessageBox::Ok, &frmSplash);
+  // The folder's name can be selected and copied, to type it elsewhere.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  const QString fileManager = QStandardPaths::findExecutable(kFileManager);
+  QPushButton* open = nullptr;
+  if (!fileManager.isEmpty()) open = box.addButton(fromLocal(kOpenFolder), QMessageBox::ActionRole);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  // The folder goes as one argument, through no shell.
+  if (open != nullptr && box.clickedButton() == open)
+    QProcess::startDetached(fileManager, {QFile::decodeName(folder.c_str())});
 }
 
 void QtRunUi::showFailure(const std::string& kind, int step, const std::string& text) {

@@ -22,8 +22,8 @@ constexpr MessageText kMessages[] = {
     {"Исходный файл не сообщает свой размер (так бывает с файлами из /proc).\n"
      "Скопируйте его в обычный файл",
      kErrorCaption},
-    // Word for word as the message has always read, LF before CR and folder name included.
-    {"Обработка завершена.\n\rРезультат работы в папке .\\out\\", "Fobrent"},
+    // As the message has always read, LF before CR; the book's folder follows it.
+    {"Обработка завершена.\n\rРезультат работы в папке ", "Fobrent"},
 };
 static_assert(std::size(kMessages) == static_cast<size_t>(Message::Done) + 1,
               "one text for every message");
@@ -31,3 +31,7 @@ static_assert(std::size(kMessages) == static_cast<size_t>(Message::Done) + 1,
 }  // namespace
 
 MessageText messageText(Message message) { return kMessages[static_cast<size_t>(message)]; }
+
+std::string finalText(const std::string& folder) {
+  return messageText(Message::Done).text + folder;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Stage texts and messages, as the user sees them.
 namespace texts {
 inline constexpr char kConnecting[] = "Подключение к текстовому файлу";
@@ -24,7 +26,7 @@ enum class Message {
   SourceInTheWay,  // the source lies under one of the run's own names
   ProgramName,     // the book's names would land on the program's own files
   SizeUnknown,     // the source says it is empty yet has content
-  Done,            // M3: the book is made
+  Done,            // M3: the book is made; its text is finalText's
 };
 
 struct MessageText {
@@ -34,3 +36,9 @@ struct MessageText {
 
 // Returns the text and caption of message.
 MessageText messageText(Message message);
+
+// Returns the final message's text for a book made in folder, as the user would type it.
+std::string finalText(const std::string& folder);
+
+// The final box's second button, shown where a file manager can open the book's folder.
+inline constexpr char kOpenFolder[] = "Открыть папку";

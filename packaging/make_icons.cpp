@@ -1,11 +1,42 @@
-// Writes the program's own drawn icon as hicolor theme files: FOLDER/NxN/apps/NAME.png.
+// Writes the program's own drawn icon as hicolor theme files: FOLDER/NxN/apps/NAME.png for each
+// SIZE, and FOLDER/scalable/apps/NAME.svg for "scalable".
 #include <QDir>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QPixmap>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
 #include <cstdio>
 
 #include "main_icon.h"
+
+namespace {
+
+// The drawing's own size for the scalable icon: the largest whose lines it draws in full.
+constexpr int kScalableSide = 128;
+
+bool writePng(const QString& apps, const QString& name, int side) {
+  QImage image(side, side, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  drawMainIcon(painter, side);
+  painter.end();
+  return QDir().mkpath(apps) && image.save(apps + "/" + name + ".png", "PNG");
+}
+
+bool writeSvg(const QString& apps, const QString& name) {
+  if (!QDir().mkpath(apps)) return false;
+  QSvgGenerator svg;
+  svg.setFileName(apps + "/" + name + ".svg");
+  svg.setSize(QSize(kScalableSide, kScalableSide));
+  svg.setViewBox(QRect(0, 0, kScalableSide, kScalableSide));
+  svg.setTitle("Fobrent");
+  QPainter painter;
+  if (!painter.begin(&svg)) return false;
+  drawMainIcon(painter, kScalableSide);
+  return painter.end();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -18,18 +49,19 @@ int main(int argc, char** argv) {
   QGuiApplication application(qtArgc, argv);
   const QString folder = QString::fromLocal8Bit(argv[1]);
   const QString name = QString::fromLocal8Bit(argv[2]);
-  const QIcon icon = mainIcon();
   for (int i = 3; i < argc; ++i) {
-    const int side = QString::fromLatin1(argv[i]).toInt();
-    // Only the sizes the icon is drawn in: a scaled-up picture would look blurred in menus.
-    if (!icon.availableSizes().contains(QSize(side, side))) {
-      std::fprintf(stderr, "%s: the icon is not drawn at %s pixels\n", argv[0], argv[i]);
-      return 1;
+    const QString size = QString::fromLatin1(argv[i]);
+    const bool scalable = size == "scalable";
+    const int side = size.toInt();
+    if (!scalable && side <= 0) {
+      std::fprintf(stderr, "%s: not a size: %s\n", argv[0], argv[i]);
+      return 2;
     }
-    const QString apps = QString("%1/%2x%2/apps").arg(folder).arg(side);
-    const QString file = apps + "/" + name + ".png";
-    if (!QDir().mkpath(apps) || !icon.pixmap(side, side).save(file, "PNG")) {
-      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(file));
+    const QString apps =
+        scalable ? folder + "/scalable/apps" : QString("%1/%2x%2/apps").arg(folder).arg(side);
+    if (!(scalable ? writeSvg(apps, name) : writePng(apps, name, side))) {
+      std::fprintf(stderr, "%s: cannot write the %s icon in %s\n", argv[0], argv[i],
+                   qPrintable(apps));
       return 1;
     }
   }

@@ -4,7 +4,7 @@
 # As root it runs apt-get itself, otherwise through sudo; with neither it prints the command.
 set -eu
 PACKAGES="cmake make g++ pkg-config
-qt6-base-dev qt6-translations-l10n libgl-dev libxkbcommon-dev fonts-dejavu-core
+qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libxkbcommon-dev fonts-dejavu-core
 libzip-dev libdeflate-dev
 ecj openjdk-17-jdk-headless"
 

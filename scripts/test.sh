@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 # What the tests use besides what building and running need.
 TEST_TOOLS="libgtest-dev zip unzip python3 file
 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox
-desktop-file-utils appstream dpkg-dev groff-base"
+desktop-file-utils appstream dpkg-dev groff-base
+lintian mandoc xdg-utils xclip mousepad"
 # shellcheck disable=SC2086
 ./scripts/install-deps.sh $TEST_TOOLS
 jobs=$(nproc)

@@ -13,6 +13,7 @@ struct Case {
   std::vector<std::string> files;
   std::string outFolder;
   bool best;
+  bool quiet = false;
 };
 
 }  // namespace
@@ -60,6 +61,14 @@ TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
            {"help wins over window", {"--window", "a", "--help"}, Action::Help, {"a"}, "", false},
            {"version", {"--version"}, Action::Version, {}, "", false},
            {"-v", {"-v"}, Action::Version, {}, "", false},
+           {"quiet", {"-q", "a", "--quiet"}, Action::Convert, {"a"}, "", false, true},
+           {"short options grouped", {"-qh"}, Action::Help, {}, "", false, true},
+           {"a unique prefix of a long option",
+            {"--ou", "d", "--be", "a"},
+            Action::Convert,
+            {"a"},
+            "d",
+            true},
        }) {
     SCOPED_TRACE(c.name);
     CommandLine command = parseCommandLine(c.arguments);
@@ -67,6 +76,7 @@ TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
     EXPECT_EQ(command.files, c.files);
     EXPECT_EQ(command.outFolder, c.outFolder);
     EXPECT_EQ(command.best, c.best);
+    EXPECT_EQ(command.quiet, c.quiet);
   }
 }
 
@@ -88,6 +98,10 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
            {{"--out=d", "--window"}, "--window не сочетается с --out"},
            {{"--best", "--window", "a"}, "--window не сочетается с --best"},
            {{"--window", "--bogus", "a"}, "неизвестный параметр «--bogus»"},
+           {{"-q", "--window", "a"}, "--window не сочетается с --quiet"},
+           {{"-qx", "a"}, "неизвестный параметр «-x»"},
+           {{"--best=yes", "a"}, "неизвестный параметр «--best=yes»"},
+           {{"--bogus", "--out"}, "неизвестный параметр «--bogus»"},
        }) {
     SCOPED_TRACE(e.arguments.front());
     CommandLine command = parseCommandLine(e.arguments);
@@ -97,6 +111,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
 }
 
 TEST(CommandLine, UsageTextNamesEveryOption) {
-  for (const char* option : {"--out", "--best", "--window", "--help", "--version", "~/Fobrent/"})
+  for (const char* option :
+       {"--out", "--best", "--quiet", "--window", "--help", "--version", "~/Fobrent/"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
 }

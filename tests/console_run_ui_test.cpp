@@ -69,3 +69,35 @@ TEST(ConsoleRunUi, CutsAtCharactersNotBytes) {
                          2),
             "a\xff");
 }
+
+TEST(ConsoleRunUi, AQuietScreenShowsOnlyWhatWentWrong) {
+  for (int width : {0, 80}) {
+    std::ostringstream out;
+    ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, width, true);
+    ui.showStage("Разбивка");
+    ui.showPosition(100);
+    ui.showMessage(Message::Done);
+    EXPECT_EQ(out.str(), "") << width;
+    EXPECT_TRUE(ui.made());
+    ui.showMessage(Message::BookExists);
+    EXPECT_EQ(out.str(), "fobrent: «war.txt»: Книга с таким именем уже существует\n") << width;
+  }
+}
+
+TEST(ConsoleRunUi, TheSummaryAgreesWithItsNumbers) {
+  struct Case {
+    int made, given;
+    const char* line;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {16, 20, "сделано 16 из 20 книг"},
+           {0, 2, "сделано 0 из 2 книг"},
+           {1, 2, "сделана 1 из 2 книг"},
+           {2, 21, "сделано 2 из 21 книги"},
+           {21, 31, "сделана 21 из 31 книги"},
+           {11, 11, "сделано 11 из 11 книг"},
+           {111, 112, "сделано 111 из 112 книг"},
+           {101, 101, "сделана 101 из 101 книги"},
+       })
+    EXPECT_EQ(summaryLine(c.made, c.given), c.line);
+}

@@ -115,9 +115,8 @@ TEST_F(Run, ShowsEveryStageAtItsCheckpoint) {
                                             160, 170, 180, 190, 200, 200}));
   ASSERT_EQ(ui.messages.size(), 1u);
   // LF comes before CR between the two sentences.
-  EXPECT_EQ(ui.messages[0],
-            (FakeRunUi::Message{"Обработка завершена.\n\rРезультат работы в папке .\\out\\",
-                                "Fobrent", 200}));
+  EXPECT_EQ(ui.messages[0], (FakeRunUi::Message{"Обработка завершена.\n\rРезультат работы в папке ",
+                                                "Fobrent", 200}));
 }
 
 TEST_F(Run, RefusesANameThatIsNoFile) {

@@ -70,7 +70,9 @@ int scaled(int value, int textHeight) {
 TfrmSplash::TfrmSplash(int textHeight)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("frmSplash");
-  setWindowTitle("frmSplash");
+  // Window lists show the program's name; the role keeps the design's name for tools.
+  setWindowTitle("Fobrent");
+  setWindowRole("frmSplash");
   setFixedSize(scaled(299, textHeight), scaled(74, textHeight));
   QPalette background = palette();
   background.setColor(QPalette::Window, palette().color(QPalette::Button));

@@ -4,12 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
-QPixmap drawPage(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
+void drawMainIcon(QPainter& painter, int size) {
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal s = size;
   const qreal left = s * 0.16, right = s * 0.84, top = s * 0.06, bottom = s * 0.94;
@@ -47,6 +42,15 @@ QPixmap drawPage(int size) {
           wave.quadTo(x + s * 0.12, y + s * 0.03, x + s * 0.16, y);
     painter.drawPath(wave);
   }
+}
+
+namespace {
+
+QPixmap drawPage(int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  drawMainIcon(painter, size);
   return pixmap;
 }
 

@@ -31,7 +31,8 @@ fobrent: «$B/old.txt»: Книга с таким именем уже сущес
 fobrent: «$B/folder.txt»: Не удалось найти исходный файл
 «books/peace.txt»: книга готова: «$P/out/peace.txt»
 fobrent: «$B/huge.txt»: Исходный файл слишком велик: книга должна быть меньше 2 ГБ
-«$B/empty.txt»: книга готова: «$P/out/empty.txt»" "$(cat "$ERR")"
+«$B/empty.txt»: книга готова: «$P/out/empty.txt»
+сделано 3 из 7 книг" "$(cat "$ERR")"
 [ ! -s "$OUT" ] || fail "stdout: $(cat "$OUT")"
 
 for book in war.txt peace.txt empty.txt; do
@@ -42,6 +43,14 @@ done
 expect_equal "the refused book's folder" mine "$(cat "$P/out/old.txt/note")"
 expect_entries "$P/out/old.txt" note
 expect_entries "$P" fobrent Fobrent.jar out
+expect_entries "$P/out" war.txt peace.txt empty.txt old.txt
+
+# Quiet: only the refusals, and no summary.
+rm -rf "$P/out/war.txt" "$P/out/peace.txt"
+cli "$P" -q "$B/war.txt" "$B/missing.txt" --quiet "$B/peace.txt"
+expect_equal "quiet: exit" 1 "$CODE"
+expect_equal "quiet: stderr" "fobrent: «$B/missing.txt»: Не удалось найти исходный файл" "$(cat "$ERR")"
+[ ! -s "$OUT" ] || fail "quiet: stdout: $(cat "$OUT")"
 expect_entries "$P/out" war.txt peace.txt empty.txt old.txt
 
 # Every book made: exit 0. A failure after the checks (the template gone) ends the book with the

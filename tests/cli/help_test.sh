@@ -34,6 +34,9 @@ while IFS='|' read -r args message; do
 done <<'CASES'
 --bogus a.txt|неизвестный параметр «--bogus»
 a.txt --out|после --out нужна папка
+a.txt --out=|после --out нужна папка
+-x a.txt|неизвестный параметр «-x»
+-q --window a.txt|--window не сочетается с --quiet
 --best|не указан ни один файл
 --|не указан ни один файл
 --window --out d a.txt|--window не сочетается с --out

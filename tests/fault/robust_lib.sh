@@ -32,11 +32,11 @@ answer_box() {
   BOX=
   while [ -z "$BOX" ]; do
     for title in "Fobrent" "Ошибка!!!" "Application Error"; do
-      id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)
-      if [ -n "$id" ]; then
-        BOX=$title
-        break
-      fi
+      for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true); do
+        is_status_window "$id" || BOX=$title
+        [ -z "$BOX" ] || break
+      done
+      [ -z "$BOX" ] || break
     done
     if [ -z "$BOX" ]; then
       kill -0 "$APP_PID" 2>/dev/null || fail "the program ended without a box: $(cat "$WORK/app.log")"

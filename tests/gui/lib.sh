@@ -111,18 +111,31 @@ start_program() {
   APP_PID=$!
 }
 
+# is_status_window WINDOW: true when WINDOW is the status window. Its title is the program's
+# name, as the final box's is; its role keeps the design's name.
+is_status_window() {
+  xprop -id "$1" WM_WINDOW_ROLE 2>/dev/null | grep -q '"frmSplash"'
+}
+
 # find_window TITLE [SECONDS [PID]]: prints the id of the window titled exactly TITLE (shown by
-# process PID, if given), or fails. xdotool prints nothing when a window closes during its
-# search, so one empty answer proves nothing.
+# process PID, if given), or fails; "frmSplash" names the status window, which no other title
+# finds. xdotool prints nothing when a window closes during its search, so one empty answer
+# proves nothing.
 find_window() {
   tries=$((${2:-20} * 10))
+  title=$1
+  [ "$1" != frmSplash ] || title=Fobrent
   while [ "$tries" -gt 0 ]; do
-    id=$(xdotool search --all --onlyvisible ${3:+--pid "$3"} --name "^$1\$" 2>/dev/null |
-      head -n 1 || true)
-    if [ -n "$id" ]; then
+    for id in $(xdotool search --all --onlyvisible ${3:+--pid "$3"} --name "^$title\$" \
+      2>/dev/null || true); do
+      if is_status_window "$id"; then
+        [ "$1" = frmSplash ] || continue
+      else
+        [ "$1" != frmSplash ] || continue
+      fi
       echo "$id"
       return 0
-    fi
+    done
     tries=$((tries - 1))
     sleep 0.1
   done
@@ -177,6 +190,36 @@ cancel_dialog() {
 # confirm_box TITLE: waits for the message box titled TITLE and presses its OK.
 confirm_box() {
   press "$(find_window "$1" "${2:-60}")" Return
+}
+
+# box_text WINDOW: prints the text of the message box WINDOW at 96 dpi, selected with the mouse
+# as a user would copy it (line breaks as LF).
+box_text() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  tries=10
+  while [ "$tries" -gt 0 ]; do
+    xdotool mousemove --window "$1" 66 16 mousedown 1
+    sleep 0.1
+    xdotool mousemove --window "$1" 200 40
+    sleep 0.1
+    xdotool mousemove --window "$1" $((WIDTH - 5)) $((HEIGHT - 40))
+    sleep 0.1
+    xdotool mouseup 1
+    text=$(xclip -o -selection primary -t UTF8_STRING 2>/dev/null || true)
+    if [ -n "$text" ]; then
+      printf '%s\n' "$text"
+      return 0
+    fi
+    tries=$((tries - 1))
+    sleep 0.2
+  done
+  fail "no text could be selected in box $1"
+}
+
+# click_last_button WINDOW: clicks the rightmost button of the message box WINDOW at 96 dpi.
+click_last_button() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
 }
 
 # wait_exit [SECONDS]: waits for the program to end and prints its exit code.

@@ -38,7 +38,8 @@ python3 "$FOBRENT_SOURCE/tests/cli/same_jar.py" "$D/out/war.txt/war.txt.jar" \
   "$P/out/war.txt/war.txt.jar" || fail "the jar is not the dialog's"
 cmp -s "$D/out/war.txt/war.txt.jad" "$P/out/war.txt/war.txt.jad" || fail "the jad is not the dialog's"
 
-# A missing file gets the dialog's own refusal box, and nothing is written.
+# A missing file gets the dialog's own refusal box, and nothing is written; no book was made,
+# so the exit status says so.
 start_program "$D"
 cancel_dialog
 finish_with_look "Ошибка!!!"
@@ -48,7 +49,7 @@ make_program_folder "$P"
 start_program "$P" --window "$B/absent.txt"
 finish_with_look "Ошибка!!!"
 expect_no_dialog "a missing file"
-expect_equal "a missing file: exit code" 0 "$EXIT_CODE"
+expect_equal "a missing file: exit code" 1 "$EXIT_CODE"
 expect_equal "a missing file: the box" "$dialog_refusal" "$BOX_LOOK"
 expect_entries "$P" fobrent Fobrent.jar
 
@@ -60,9 +61,18 @@ start_program "$P" --window "${B#/}/war.txt" "${B#/}/absent.txt" "${B#/}/peace.t
 confirm_box "Fobrent"
 confirm_box "Ошибка!!!"
 finish_with "Fobrent"
-expect_equal "several files: exit code" 0 "$EXIT_CODE"
+expect_equal "several files, one refused: exit code" 1 "$EXIT_CODE"
 expect_entries "$P/out" war.txt peace.txt
 expect_equal "the second book" "$(cat "$B/peace.txt")" "$(unzip -p "$P/out/peace.txt/peace.txt.jar" 0)"
+
+# Every file a book: 0.
+P="$WORK/program-all"
+make_program_folder "$P"
+start_program "$P" --window "$B/war.txt" "$B/peace.txt"
+confirm_box "Fobrent"
+finish_with "Fobrent"
+expect_equal "every file a book: exit code" 0 "$EXIT_CODE"
+expect_entries "$P/out" war.txt peace.txt
 
 # A failure shows the error box and ends with 1, as the dialog's run does.
 P="$WORK/program-no-template"

@@ -11,14 +11,7 @@ printf 'second book\r\n' >"$WORK/books/second.txt"
 
 # box_of PID TITLE: prints the id of the visible window TITLE of the start PID, or fails.
 box_of() {
-  tries=300
-  while [ "$tries" -gt 0 ]; do
-    id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && echo "$id" && return 0
-    tries=$((tries - 1))
-    sleep 0.1
-  done
-  fail "no window '$2' of start $1; windows: $(window_titles)"
+  find_window "$2" 30 "$1"
 }
 
 start_program "$P"

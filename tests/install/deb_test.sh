@@ -7,13 +7,22 @@ DEB=$(ls "$WORK"/deb/fobrent_*.deb)
 expect_equal() {
   [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
 }
-expect_equal "package file" "fobrent_2.1_$(dpkg --print-architecture).deb" "$(basename "$DEB")"
+expect_equal "package file" "fobrent_2.1-1_$(dpkg --print-architecture).deb" "$(basename "$DEB")"
 expect_equal "files" "$(echo "$INSTALLED_FILES" | sed 's|^|usr/|' | sort)" \
   "$(dpkg-deb --contents "$DEB" | awk '$1 !~ /^d/ { sub("^\\./", "", $6); print $6 }' | sort)"
 depends=$(dpkg-deb --field "$DEB" Depends)
 for lib in libqt6widgets6 libzip4 libdeflate0; do
   echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
+
+# lintian, as Debian checks packages: no error and no warning.
+lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1 || true
+! grep -q '^[EW]:' "$WORK/lintian.log" || fail "lintian: $(cat "$WORK/lintian.log")"
+expect_equal "maintainer" "Fobrent developers <noreply@example.org>" \
+  "$(dpkg-deb --field "$DEB" Maintainer)"
+dpkg-deb --fsys-tarfile "$DEB" | tar -xO ./usr/share/doc/fobrent/copyright |
+  head -n 1 | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable form"
 
 ROOT="$WORK/root"
 dpkg-deb -x "$DEB" "$ROOT"

@@ -18,7 +18,22 @@ expect_entries "$HOME/Fobrent"
 
 # A bare name typed into the dialog resolves in the folder it opened in.
 printf 'Книга в папке программы.\n' >"$HOME/Fobrent/book.txt"
-expect_equal "exit code" 0 "$(run_conversion "$PREFIX/bin" book.txt)"
+start_program "$PREFIX/bin"
+# The status window carries the class the menu entry names, and the program's name as title.
+splash=$(find_window "frmSplash")
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$PREFIX/share/applications/ru.zorq.Fobrent.desktop")
+xprop -id "$splash" WM_CLASS | grep -q "\"$wm_class\"\$" ||
+  fail "WM_CLASS $(xprop -id "$splash" WM_CLASS) is not the entry's $wm_class"
+expect_equal "the status window's title" Fobrent "$(xdotool getwindowname "$splash")"
+choose_file book.txt
+# The final box names the book's folder under the home folder as the user would type it.
+box=$(find_window "Fobrent" 60)
+expect_equal "the final box" "Обработка завершена.
+
+Результат работы в папке ~/Fobrent/out/book.txt/" "$(box_text "$box")"
+press "$box" Return
+await_exit
+expect_equal "exit code" 0 "$EXIT_CODE"
 expect_entries "$HOME/Fobrent" book.txt out
 expect_entries "$HOME/Fobrent/out/book.txt" book.txt.jar book.txt.jad
 expect_equal "the book's text" "$(cat "$HOME/Fobrent/book.txt")" \

@@ -9,27 +9,46 @@ expect_files "$PREFIX"
 cmp -s "$PREFIX/share/fobrent/Fobrent.jar" "$FOBRENT_BUILD/Fobrent.jar" ||
   fail "the installed template is not the built one"
 
-desktop-file-validate "$PREFIX/share/applications/ru.zorq.Fobrent.desktop" ||
-  fail "desktop-file-validate"
+desktop-file-validate "$PREFIX/share/applications/ru.zorq.Fobrent.desktop" >"$WORK/validate.log" 2>&1 ||
+  fail "desktop-file-validate: $(cat "$WORK/validate.log")"
+[ ! -s "$WORK/validate.log" ] || fail "desktop-file-validate: $(cat "$WORK/validate.log")"
 appstreamcli validate --no-net "$PREFIX/share/metainfo/ru.zorq.Fobrent.metainfo.xml" ||
   fail "appstreamcli validate"
-grep -qx 'MimeType=text/plain;' "$PREFIX/share/applications/ru.zorq.Fobrent.desktop" ||
-  fail "the menu entry does not offer itself for text files"
+DESKTOP="$PREFIX/share/applications/ru.zorq.Fobrent.desktop"
+# An entry that lists a type is a candidate for its default application: the entry takes files
+# (%F) without claiming text/plain.
+! grep -q '^MimeType=' "$DESKTOP" || fail "the menu entry claims types: $(grep '^MimeType=' "$DESKTOP")"
 # Files opened from the menu entry get the status window and the boxes, not the windowless run.
-grep -qx 'Exec=fobrent --window %F' "$PREFIX/share/applications/ru.zorq.Fobrent.desktop" ||
-  fail "the menu entry's Exec: $(grep '^Exec=' "$PREFIX/share/applications/ru.zorq.Fobrent.desktop")"
+grep -qx 'Exec=fobrent --window %F' "$DESKTOP" || fail "the menu entry's Exec: $(grep '^Exec=' "$DESKTOP")"
+# The window class the program's windows carry: Qt's class is the application's name.
+grep -qx 'StartupWMClass=Fobrent' "$DESKTOP" || fail "StartupWMClass: $(grep '^StartupWMClass' "$DESKTOP")"
 
-# Every icon is a PNG of the size its folder names, with an alpha channel.
-for side in 16 24 32 48 64 72 96 128; do
+# Every icon is a PNG of the size its folder names, with an alpha channel; the scalable one is SVG.
+for side in $ICON_SIZES; do
   icon="$PREFIX/share/icons/hicolor/${side}x$side/apps/fobrent.png"
   file -b "$icon" | grep -q "^PNG image data, $side x $side, 8-bit/color RGBA" ||
     fail "$icon: $(file -b "$icon")"
 done
+svg="$PREFIX/share/icons/hicolor/scalable/apps/fobrent.svg"
+file -b "$svg" | grep -q 'SVG' || fail "$svg: $(file -b "$svg")"
+grep -q '<path' "$svg" || fail "$svg draws nothing"
 
-# The manual renders without a warning and names where the books land.
-LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$PREFIX/share/man/man1/fobrent.1" 2>"$WORK/man.log"
+# The metainfo names the licences and shows the status window.
+META="$PREFIX/share/metainfo/ru.zorq.Fobrent.metainfo.xml"
+for tag in project_license metadata_license screenshot; do
+  grep -q "<$tag[ >]" "$META" || fail "the metainfo has no $tag"
+done
+
+# The manual, compressed, renders without a warning, passes mandoc's lint and names where the
+# books land.
+MAN="$PREFIX/share/man/man1/fobrent.1.gz"
+gzip -t "$MAN" || fail "the manual is not gzip"
+zcat "$MAN" >"$WORK/fobrent.1"
+LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$WORK/fobrent.1" 2>"$WORK/man.log"
 [ ! -s "$WORK/man.log" ] || fail "the manual has warnings: $(cat "$WORK/man.log")"
-grep -q 'Fobrent/out/BOOK/' "$PREFIX/share/man/man1/fobrent.1" ||
-  fail "the manual does not say where the books land"
+mandoc -T lint "$WORK/fobrent.1" >"$WORK/mandoc.log" 2>&1 || true
+[ ! -s "$WORK/mandoc.log" ] || fail "mandoc -T lint: $(cat "$WORK/mandoc.log")"
+grep -q 'Fobrent/out/BOOK/' "$WORK/fobrent.1" || fail "the manual does not say where the books land"
+grep -q '^\.SH SEE ALSO' "$WORK/fobrent.1" || fail "the manual has no SEE ALSO"
 expect_installed_copy_works "$PREFIX/bin/fobrent"
 echo "ok: install tree, menu entry, metadata, icons and manual; the installed copy works in ~/Fobrent"

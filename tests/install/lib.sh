@@ -14,10 +14,15 @@ trap 'rm -rf "$WORK"' EXIT
 # The files an install puts under its prefix, directories left out.
 INSTALLED_FILES="bin/fobrent
 share/applications/ru.zorq.Fobrent.desktop
+share/doc/fobrent/changelog.Debian.gz
+share/doc/fobrent/copyright
 share/fobrent/Fobrent.jar
-share/man/man1/fobrent.1
+share/icons/hicolor/scalable/apps/fobrent.svg
+share/lintian/overrides/fobrent
+share/man/man1/fobrent.1.gz
 share/metainfo/ru.zorq.Fobrent.metainfo.xml"
-for side in 16 24 32 48 64 72 96 128; do
+ICON_SIZES="16 24 32 48 64 72 96 128 256"
+for side in $ICON_SIZES; do
   INSTALLED_FILES="$INSTALLED_FILES
 share/icons/hicolor/${side}x$side/apps/fobrent.png"
 done

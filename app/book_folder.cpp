@@ -1,0 +1,16 @@
+#include "book_folder.h"
+
+std::filesystem::path bookFolderOf(const RunState& state) {
+  return (state.programFolder / state.names.folder).lexically_normal();
+}
+
+std::string shownFolder(const std::filesystem::path& folder, const std::filesystem::path& home) {
+  std::string shown = folder.lexically_normal().string();
+  if (shown.empty() || shown.back() != '/') shown += '/';
+  std::string root = home.lexically_normal().string();
+  if (!root.empty() && root.back() != '/') root += '/';
+  // A home of "/" would turn every folder into one under "~".
+  if (root.size() > 1 && shown.compare(0, root.size(), root) == 0)
+    shown = "~" + shown.substr(root.size() - 1);
+  return shown;
+}
