@@ -23,7 +23,20 @@ public final class TestKit {
     };
     static int[] keys = KEYS[0];
 
+    /**
+     * The client played, from -Dfobrent.client: "strict" queues callSerially
+     * as MIDP says; "faulty" also runs a queued task again and again and has
+     * record enumerations that never move on. Both draw no Commands, List or
+     * TextBox over a full-screen Canvas and key record stores by the MIDlet-1 label.
+     */
+    public static final boolean FAULTY = "faulty".equals(System.getProperty("fobrent.client", "strict"));
+    /** callSerially keeps its task and runs it at every turn of the event thread. */
+    public static boolean repeats = FAULTY;
+
     private TestKit() {}
+
+    /** Lets the event thread run what callSerially queued; key presses and taps end with this too. */
+    public static void events() { Display.events(); }
 
     public static void screen(int w, int h) { width = w; height = h; }
 
@@ -58,15 +71,16 @@ public final class TestKit {
         return g;
     }
 
-    public static void key(Canvas c, int code) { c.keyPressed(code); c.keyReleased(code); }
+    public static void key(Canvas c, int code) { c.keyPressed(code); c.keyReleased(code); events(); }
 
     /** Holds a key down for n repeats. */
     public static void hold(Canvas c, int code, int n) {
         c.keyPressed(code);
         for (int i = 0; i < n; i++) c.keyRepeated(code);
         c.keyReleased(code);
+        events();
     }
-    public static void tap(Canvas c, int x, int y) { c.pointerPressed(x, y); c.pointerReleased(x, y); }
+    public static void tap(Canvas c, int x, int y) { c.pointerPressed(x, y); c.pointerReleased(x, y); events(); }
     public static boolean fullScreen(Canvas c) { return c.fullScreen; }
     public static int repaints(Canvas c) { return c.repaints; }
 
