@@ -680,6 +680,9 @@ final class View extends Canvas implements Runnable {
                 while (n > 0 && small.substringWidth(title, 0, n) > room) {
                     n--;
                 }
+                while (n > 0 && title.charAt(n - 1) == ' ') {
+                    n--;
+                }
                 shownTitle = title.substring(0, n) + '\u2026';
             } else {
                 shownTitle = title;
