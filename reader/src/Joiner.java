@@ -69,7 +69,9 @@ final class Joiner {
                 m++;
             }
         }
-        if (n <= w / 2 && heading(from, s) || m <= w / 2 && heading(q, e)) {
+        b.decode(q);
+        boolean capital = letter(b.ch) && !small(b.ch);
+        if (n <= w / 2 && heading(from, s, capital) || m <= w / 2 && heading(q, e, false)) {
             return false;
         }
         if (n > w - w / 4) {
@@ -108,8 +110,12 @@ final class Joiner {
         return small(b.ch);
     }
 
-    /** A line of its own: no small letter ("ГЛАВА ПЕРВАЯ", "III", "* * *"), or a word or two and a number ("Глава 3"). */
-    private boolean heading(int from, int to) {
+    /**
+     * A line of its own: no small letter ("ГЛАВА ПЕРВАЯ", "III", "* * *"), or
+     * a capitalised word or two and a number ("Глава 3"), or before a capital
+     * without a stop ("Глава первая").
+     */
+    private boolean heading(int from, int to, boolean capital) {
         Book b = book;
         int small = 0;
         int words = 1;
@@ -131,7 +137,7 @@ final class Joiner {
             }
         }
         return small == 0 || words <= 2 && letter(first) && !small(first)
-            && (last >= '0' && last <= '9' || last == 'I' || last == 'V' || last == 'X');
+            && (last >= '0' && last <= '9' || last == 'I' || last == 'V' || last == 'X' || capital && letter(last));
     }
 
     private static boolean small(int c) {

@@ -158,7 +158,7 @@ final class View extends Canvas implements Runnable {
             return;
         }
         ensure();
-        note = marks.add(first) ? "+ закладка" : "Закладок уже 16";
+        note = marks.add(first) ? "+ закладка" : "Уже 16 закладок";
         save();
         repaint();
     }

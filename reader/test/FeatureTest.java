@@ -178,7 +178,22 @@ public class FeatureTest extends ReaderTest {
             { "after an ellipsis", "Ну…\nДальше", null },
             { "after ?!", "Что?!\nДальше", null },
             { "after a colon", "Он сказал так:\nДальше", null },
-            { "a short line without a sentence end joins", "Глава первая\nТекст", "Глава первая Текст" },
+            { "a short line without a sentence end joins", "Короткая строка без точки\n" + line50,
+              "Короткая строка без точки " + line50 },
+            { "a heading in capitals stays a line", line50 + "\nГЛАВА ПЕРВАЯ\nТекст", null },
+            { "a part in capitals", "ЧАСТЬ ВТОРАЯ\n" + line50, null },
+            { "a chapter and its number", line50 + "\nГлава 3\n" + line50, null },
+            { "a chapter named in words before a capital", "Глава первая\nТекст", null },
+            { "a roman numeral", line50 + "\nIII\n" + line50, null },
+            { "asterisks", line50 + "\n* * *\n" + line50, null },
+            { "verse keeps its lines", "Мороз и солнце; день чудесный!\nЕщё ты дремлешь, друг прелестный —\n"
+              + "Пора, красавица, проснись:\nОткрой сомкнуты негой взоры\nНавстречу северной Авроры", null },
+            { "a word cut by a hyphen reads whole", "дальше идёт строка длиной в пятьдесят один сло-\nво, и конец",
+              "дальше идёт строка длиной в пятьдесят один слово, и конец" },
+            { "a hyphen before a capital is kept", "дальше идёт строка длиной в пятьдесят Северо-\nЗапад и конец",
+              "дальше идёт строка длиной в пятьдесят Северо- Запад и конец" },
+            { "a dash after a space is no hyphen", "дальше идёт строка длиной в пятьдесят один -\nзнак, и конец",
+              "дальше идёт строка длиной в пятьдесят один - знак, и конец" },
             { "a dialogue line after a short one", "Он сказал\n— Да.\n– Нет.\n- Может быть.", null },
             { "a dash after a full line joins", line50 + "\n— и ушёл.", line50 + " — и ушёл." },
             { "a blank line stays", line50 + "\n\nДальше", null },
@@ -385,7 +400,7 @@ public class FeatureTest extends ReaderTest {
         app.command("Закладки");
         same(17, app.entries().size(), "16 bookmarks and Добавить: " + app.entries());
         app.pick("Добавить");
-        check(app.status().contains("Закладок уже 16"), "the 17th is refused: " + app.status());
+        check(app.status().contains("Уже 16 закладок"), "the 17th is refused: " + app.status());
         app = new App(a);
         app.command("Закладки");
         same(17, app.entries().size(), "all 16 kept");
@@ -624,10 +639,12 @@ public class FeatureTest extends ReaderTest {
         help = help.subList(1, help.size());
         // Each line: what it names, done from page 20, must do what it says.
         Object[][] does = {
-            { "назад", 19 }, { "вперёд", 21 }, { "10 стр. назад", 10 }, { "10 стр. вперёд", 30 },
+            { "назад", 19 }, { "вперёд", 21 }, { "-10 страниц", 10 }, { "+10 страниц", 30 },
         };
         int checked = 0;
         for (String line : help) {
+            // a heading of the lines below it
+            if (line.endsWith(":")) continue;
             int colon = line.lastIndexOf(": ");
             check(colon > 0, "a help line names keys and a job: " + line);
             String job = line.substring(colon + 2);
@@ -650,7 +667,7 @@ public class FeatureTest extends ReaderTest {
                 if (job.equals("закладка")) {
                     same(bookmarks + 1, markCount(app), what);
                     known = true;
-                } else if (job.equals("автолистание")) {
+                } else if (job.equals("авто")) {
                     check(app.status().contains("авто"), what);
                     app.key('9');
                     known = true;
@@ -683,9 +700,9 @@ public class FeatureTest extends ReaderTest {
             case "Вправо": case "вправо": app.key(RIGHT); break;
             case "Центр": app.key(FIRE); break;
             case "Меню": app.key(SOFT1); break;
-            case "Верх экрана": TestKit.tap(app.canvas, w / 2, 10); break;
-            case "Низ экрана": TestKit.tap(app.canvas, w / 2, App.statusTop(app.paint()) - 5); break;
-            case "Полоса внизу": TestKit.tap(app.canvas, w / 2, h - 3); break;
+            case "Вверху": TestKit.tap(app.canvas, w / 2, 10); break;
+            case "Внизу": TestKit.tap(app.canvas, w / 2, App.statusTop(app.paint()) - 5); break;
+            case "Полоса": TestKit.tap(app.canvas, w / 2, h - 3); break;
             default:
                 if (name.length() != 1) throw new AssertionError("a key the test cannot press: " + name);
                 app.key(name.charAt(0));
