@@ -579,7 +579,8 @@ final class View extends Canvas implements Runnable {
     private int action(int key) {
         String name = name(key);
         for (int i = 0; name.indexOf("SOFT") < 0 && i < NAMED.length; i++) {
-            if (name.indexOf(NAMED[i]) >= 0) {
+            // "Up" or "Up arrow", not "Volume up"
+            if (name.startsWith(NAMED[i])) {
                 return NAMED_ACTION[i];
             }
         }
