@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake make g++ pkg-config
 qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libxkbcommon-dev fonts-dejavu-core
 libzip-dev libdeflate-dev
-ecj openjdk-17-jdk-headless"
+ecj openjdk-17-jdk-headless proguard-cli"
 
 missing=""
 for p in $PACKAGES "$@"; do

@@ -124,11 +124,13 @@ final class Book {
     /**
      * UTF-8 unless invalid sequences are more than rare; else the single-byte
      * table by letter case: Russian text is mostly lower case, which KOI8-R
-     * puts at 0xC0-0xDF and Windows-1251 at 0xE0-0xFF. Also hashes chunk 0.
+     * puts at 0xC0-0xDF and Windows-1251 at 0xE0-0xFF; a single letter is
+     * taken as Windows-1251. Also hashes chunk 0.
      */
     private int guess() {
         int good = 0;
         int bad = 0;
+        int high = 0;
         int lower = 0;
         byte[] s = null;
         int k = chunks < SAMPLES ? chunks : SAMPLES;
@@ -158,6 +160,9 @@ final class Book {
                 if (c >= 0xC0) {
                     lower += c >= 0xE0 ? -1 : 1;
                 }
+                if (c >= 0x80) {
+                    high++;
+                }
                 int len = sequence(s, p, n);
                 if (len == 0) {
                     break;
@@ -171,10 +176,11 @@ final class Book {
                 p += len;
             }
         }
-        if (bad * 16 <= good) {
+        // A text too short for a whole sequence is read by its letters.
+        if (high == 0 || good > 0 && bad * 16 <= good) {
             return UTF8;
         }
-        return lower > 0 ? KOI8R : CP1251;
+        return lower > 1 ? KOI8R : CP1251;
     }
 
     /** Length of the UTF-8 sequence at p: -1 when invalid, 0 when cut by n. */

@@ -11,6 +11,8 @@ final class Joiner {
     private static final int GUESS = 72;
 
     private final Book book;
+    /** Where the line measured last starts. */
+    private int start;
     boolean on;
     /** The usual length of a full line in characters; 0 when the book is not hard-wrapped. */
     int width;
@@ -19,7 +21,11 @@ final class Joiner {
         this.book = book;
     }
 
-    /** Does the break at p (a CR or an LF) read as a space? */
+    /**
+     * Does the break at p (a CR or an LF) read as a space, or as nothing
+     * after a hyphen (see hyphen)? A break stays after and before a heading,
+     * and between short lines of like length (verse).
+     */
     boolean joins(int p) {
         if (!on) {
             return false;
@@ -45,19 +51,101 @@ final class Joiner {
         if (s <= b.base || c == '\n' || c == '\r') {
             return false;
         }
+        if (s == p && hyphen(p)) {
+            return true;
+        }
         int w = width > 0 ? width : GUESS;
         int n = length(s, w + w / 4 + 1);
+        int from = start;
         if (n > w + w / 4) {
             // far longer than a wrapped line: a paragraph of its own
+            return false;
+        }
+        // The next line, no further than a full one.
+        int m = 0;
+        int e = q;
+        for (; m <= w && (c = b.byteAt(e)) >= 0 && c != '\n' && c != '\r'; e++) {
+            if (b.enc != Book.UTF8 || (c & 0xC0) != 0x80) {
+                m++;
+            }
+        }
+        b.decode(q);
+        boolean capital = letter(b.ch) && !small(b.ch);
+        if (n <= w / 2 && heading(from, s, capital) || m <= w / 2 && heading(q, e, false)) {
             return false;
         }
         if (n > w - w / 4) {
             return true;
         }
-        // Well short: a new paragraph when a sentence ends or a dialogue line starts.
+        // Well short: verse when the next line is short too and of like length;
+        // else a new paragraph when a sentence ends or a dialogue line starts.
+        if (m <= w - w / 4 && 2 * m >= n && 2 * n >= m) {
+            return false;
+        }
         b.decode(q);
         c = b.ch;
         return c != '\u2014' && c != '\u2013' && c != '-' && !endsSentence(s);
+    }
+
+    /**
+     * Is the break at p (its first byte) a word cut by a hyphen: a letter and
+     * a hyphen before it, a small letter after it? Then the two halves are
+     * read as one word.
+     */
+    boolean hyphen(int p) {
+        Book b = book;
+        int x = b.byteAt(p);
+        if (!on || x != '\n' && x != '\r' || b.byteAt(p - 1) != '-' || p - 1 <= b.base) {
+            return false;
+        }
+        charBefore(p - 1);
+        if (!letter(b.ch)) {
+            return false;
+        }
+        int q = p + 1;
+        if (b.byteAt(p) == '\r' && b.byteAt(q) == '\n') {
+            q++;
+        }
+        b.decode(q);
+        return small(b.ch);
+    }
+
+    /**
+     * A line of its own: no small letter ("ГЛАВА ПЕРВАЯ", "III", "* * *"), or
+     * a capitalised word or two and a number ("Глава 3"), or before a capital
+     * without a stop ("Глава первая").
+     */
+    private boolean heading(int from, int to, boolean capital) {
+        Book b = book;
+        int small = 0;
+        int words = 1;
+        int first = -1;
+        int last = 0;
+        for (int p = from; p < to; ) {
+            p = b.decode(p);
+            int c = b.ch;
+            if (first < 0) {
+                first = c;
+            }
+            if (c == ' ') {
+                words++;
+            } else {
+                last = c;
+            }
+            if (small(c)) {
+                small++;
+            }
+        }
+        return small == 0 || words <= 2 && letter(first) && !small(first)
+            && (last >= '0' && last <= '9' || last == 'I' || last == 'V' || last == 'X' || capital && letter(last));
+    }
+
+    private static boolean small(int c) {
+        return c >= 'a' && c <= 'z' || c >= 0x430 && c <= 0x45F;
+    }
+
+    private static boolean letter(int c) {
+        return small(c) || c >= 'A' && c <= 'Z' || c >= 0x400 && c <= 0x42F;
     }
 
     private boolean endsSentence(int s) {
@@ -82,11 +170,12 @@ final class Joiner {
         return r;
     }
 
-    /** Characters from the line start up to s, counted no further than max. */
+    /** Characters from the line start up to s, counted no further than max; where they start is left in start. */
     private int length(int s, int max) {
         int n = 0;
         boolean utf8 = book.enc == Book.UTF8;
-        for (int r = s - 1; r >= book.base && n < max; r--) {
+        int r = s - 1;
+        for (; r >= book.base && n < max; r--) {
             int x = book.byteAt(r);
             if (x == '\n' || x == '\r') {
                 break;
@@ -95,6 +184,7 @@ final class Joiner {
                 n++;
             }
         }
+        start = r + 1;
         return n;
     }
 

@@ -15,6 +15,8 @@ final class Menu {
     /** The clear key of Nokia and Sony Ericsson keypads. */
     private static final int CLEAR = -8;
     private static final String[] STEPS = { "-10", "-1", null, "+1", "+10" };
+    /** The steps in small type: five of them share the narrowest screens' 128 pixels. */
+    private static final Font STEP_FONT = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
     private static final int[] STEP = { -10, -1, 0, 1, 10 };
 
     final int id;
@@ -143,7 +145,7 @@ final class Menu {
         g.setFont(f);
         g.drawString(title, 4, y + 2, Graphics.TOP | Graphics.LEFT);
         if (items == null) {
-            paintSteps(g, w, paper, ink);
+            paintSteps(g, f, w, paper, ink);
             return;
         }
         int dot = f.getHeight() / 4 + 1;
@@ -165,7 +167,7 @@ final class Menu {
     }
 
     /** The percent between the steps a tap can make. */
-    private void paintSteps(Graphics g, int w, int paper, int ink) {
+    private void paintSteps(Graphics g, Font f, int w, int paper, int ink) {
         int n = STEPS.length;
         for (int i = 0; i < n; i++) {
             int x = w * i / n;
@@ -176,7 +178,9 @@ final class Menu {
                 g.drawString(String.valueOf(sel), cx, rowsY + 2, Graphics.TOP | Graphics.HCENTER);
                 g.setColor(ink);
             } else {
+                g.setFont(STEP_FONT);
                 g.drawString(STEPS[i], cx, rowsY + 2, Graphics.TOP | Graphics.HCENTER);
+                g.setFont(f);
             }
         }
     }

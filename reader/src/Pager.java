@@ -1,8 +1,14 @@
 import java.util.TimerTask;
 
-/** One spell of hands-free reading: each tick hands the turn to the event thread. */
+/**
+ * One spell of hands-free reading: each tick hands the turn to the event
+ * thread. The spell counts its ticks and the turns made for them, so a task
+ * a client runs late, twice or again and again turns no extra page.
+ */
 final class Pager extends TimerTask {
     private final View view;
+    private int ticks;
+    private int turned;
 
     Pager(View view) {
         this.view = view;
@@ -11,7 +17,19 @@ final class Pager extends TimerTask {
     public void run() {
         // A spell already stopped may still be ticking once.
         if (view.pager == this) {
+            synchronized (this) {
+                ticks++;
+            }
             view.display.callSerially(view);
         }
+    }
+
+    /** True once for each tick. */
+    synchronized boolean take() {
+        if (turned < ticks) {
+            turned++;
+            return true;
+        }
+        return false;
     }
 }

@@ -1,7 +1,7 @@
 import javax.microedition.rms.InvalidRecordIDException;
-import javax.microedition.rms.RecordEnumeration;
 import javax.microedition.rms.RecordStore;
 import javax.microedition.rms.RecordStoreException;
+import javax.microedition.rms.RecordStoreFullException;
 
 /**
  * The saved state of the newest few books, one record each, in one record
@@ -19,6 +19,8 @@ final class Store {
     private final byte[] head = new byte[HEAD];
     /** This book's record, or 0 while it has none. */
     private int id;
+    /** A save has found the store full. */
+    private boolean full;
 
     Store(int total, int hash, String name) {
         head[0] = 'F';
@@ -37,25 +39,34 @@ final class Store {
         return r;
     }
 
-    /** This book's record, or null. It is copied to the newest id, so the oldest books go first. */
+    /**
+     * This book's record, or null. It is copied to the newest id, so the oldest books go first.
+     * Record ids are walked, newest first: some clients' enumerations never move on.
+     */
     byte[] load() {
         byte[] found = null;
         RecordStore rs = null;
         try {
             rs = RecordStore.openRecordStore(NAME, false);
-            RecordEnumeration e = rs.enumerateRecords(null, null, false);
-            int at = 0;
-            while (found == null && e.hasNextElement()) {
-                at = e.nextRecordId();
-                byte[] r = rs.getRecord(at);
-                if (ours(r)) {
-                    found = r;
+            int left = rs.getNumRecords();
+            for (int i = rs.getNextRecordID() - 1; found == null && left > 0 && i > 0; i--) {
+                byte[] r = get(rs, i);
+                if (r != null) {
+                    left--;
+                    if (ours(r)) {
+                        found = r;
+                        id = i;
+                    }
                 }
             }
-            e.destroy();
             if (found != null) {
-                id = rs.addRecord(found, 0, found.length);
-                rs.deleteRecord(at);
+                try {
+                    int at = id;
+                    id = rs.addRecord(found, 0, found.length);
+                    rs.deleteRecord(at);
+                } catch (RecordStoreFullException e) {
+                    // no room to move it: it stays where it is
+                }
             }
         } catch (Exception e) {
             // no store yet, or a broken one: start afresh
@@ -64,8 +75,17 @@ final class Store {
         return found;
     }
 
+    /** Record i, or null when there is none (deleted, or empty). */
+    private static byte[] get(RecordStore rs, int i) throws RecordStoreException {
+        try {
+            return rs.getRecord(i);
+        } catch (InvalidRecordIDException e) {
+            return null;
+        }
+    }
+
     private boolean ours(byte[] r) {
-        if (r == null || r.length < HEAD) {
+        if (r.length < HEAD) {
             return false;
         }
         for (int i = 0; i < HEAD; i++) {
@@ -76,8 +96,10 @@ final class Store {
         return true;
     }
 
-    void save(byte[] r) {
+    /** Saves r as this book's record; true the first time the store is found full, to be said once. */
+    boolean save(byte[] r) {
         RecordStore rs = null;
+        boolean was = full;
         try {
             rs = RecordStore.openRecordStore(NAME, true);
             try {
@@ -89,28 +111,27 @@ final class Store {
                 // deleted meanwhile: add it anew
             }
             if (r != null) {
+                trim(rs, KEEP - 1);
                 id = rs.addRecord(r, 0, r.length);
-                trim(rs);
             }
+        } catch (RecordStoreFullException e) {
+            full = true;
         } catch (Exception e) {
-            // a full or broken store only costs the saved place
+            // a broken store only costs the saved place
         }
         close(rs);
+        return full && !was;
     }
 
-    /** Deletes the oldest records beyond KEEP. */
-    private static void trim(RecordStore rs) throws RecordStoreException {
-        while (rs.getNumRecords() > KEEP) {
-            int oldest = Integer.MAX_VALUE;
-            RecordEnumeration e = rs.enumerateRecords(null, null, false);
-            while (e.hasNextElement()) {
-                int i = e.nextRecordId();
-                if (i < oldest) {
-                    oldest = i;
-                }
+    /** Deletes the oldest records, walking ids up from 1, until no more than keep are left. */
+    private static void trim(RecordStore rs, int keep) throws RecordStoreException {
+        int n = rs.getNextRecordID();
+        for (int i = 1; i < n && rs.getNumRecords() > keep; i++) {
+            try {
+                rs.deleteRecord(i);
+            } catch (InvalidRecordIDException e) {
+                // deleted long ago
             }
-            e.destroy();
-            rs.deleteRecord(oldest);
         }
     }
 

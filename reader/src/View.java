@@ -15,6 +15,11 @@ final class View extends Canvas implements Runnable {
     static final String MENU = "Меню";
     // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
     private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
+    // Key names that tell a vendor key's job where its game action does not.
+    private static final String[] NAMED = { "UP", "DOWN", "LEFT", "RIGHT", "SELECT", "FIRE" };
+    private static final int[] NAMED_ACTION = { UP, DOWN, LEFT, RIGHT, FIRE, FIRE };
+    /** Tops of the pages turned forward from, newest last: paging back shows them again exactly. */
+    private static final int HISTORY = 1024;
 
     final Book book = new Book();
     final Joiner join = new Joiner(book);
@@ -58,6 +63,10 @@ final class View extends Canvas implements Runnable {
     private int titleRoom = Integer.MIN_VALUE;
     /** The place read back from the record store, or -1. */
     private int saved = -1;
+    /** Where the first row shown starts: blank lines at the top of a page are skipped. */
+    private int first;
+    private final int[] history = new int[HISTORY];
+    private int behind;
 
     View(Fobrent app, String title) {
         this.app = app;
@@ -148,7 +157,8 @@ final class View extends Canvas implements Runnable {
         if (!hasBook()) {
             return;
         }
-        note = marks.add(top) ? "+ закладка" : "Закладок уже 16";
+        ensure();
+        note = marks.add(first) ? "+ закладка" : "Уже 16 закладок";
         save();
         repaint();
     }
@@ -169,8 +179,9 @@ final class View extends Canvas implements Runnable {
         return s.substring(0, n);
     }
 
+    /** Opens at the bookmark itself, so the page shows the percent listed whatever the font. */
     void goMark(int i) {
-        top = lineStart(book.align(marks.at[i]));
+        top = book.align(marks.at[i]);
         changed();
     }
 
@@ -179,12 +190,13 @@ final class View extends Canvas implements Runnable {
         save();
     }
 
-    /** Shows the page at pct; asking for the percent shown leaves the page where it is. */
+    /** Shows the page at pct; asking for the percent shown leaves the page where it is, but 0 is the start. */
     void goTo(int pct) {
-        if (pct == percent()) {
+        if (pct == 0) {
+            top = book.base;
+        } else if (pct == percent()) {
             return;
-        }
-        if (pct >= 100) {
+        } else if (pct >= 100) {
             top = back(book.total, rows);
         } else {
             // Rounded up, so the line at or after it shows pct, not one less.
@@ -234,13 +246,38 @@ final class View extends Canvas implements Runnable {
         if (lines.length != rows) {
             lines = new String[rows];
         }
-        int p = top;
-        count = 0;
-        while (count < rows && p < stop) {
-            p = line(p, stop);
-            lines[count++] = sb.toString();
+        end = fill(top, stop, lines);
+    }
+
+    /**
+     * Lays out a page from p, not past lim, into out (when given); a blank
+     * line at its top takes no row. Returns where the page ends.
+     */
+    private int fill(int p, int lim, String[] out) {
+        int n = 0;
+        first = -1;
+        while (n < rows && p < lim) {
+            int q = line(p, lim);
+            if (n == 0 && sb.toString().trim().length() == 0 && q < lim) {
+                p = q;
+                continue;
+            }
+            if (n == 0) {
+                first = p;
+            }
+            if (out != null) {
+                out[n] = sb.toString();
+            }
+            n++;
+            p = q;
         }
-        end = p;
+        if (out != null) {
+            count = n;
+        }
+        if (first < 0) {
+            first = p;
+        }
+        return p;
     }
 
     /** Where the soft-key bar starts: its text has room below for descenders. */
@@ -268,6 +305,10 @@ final class View extends Canvas implements Runnable {
                     return q;
                 }
                 c = ' ';
+            } else if (c == '-' && q < lim && join.hyphen(q)) {
+                // a word cut at the line end reads whole
+                p = lineBreak(q + 1, lim);
+                continue;
             } else if (c == '\t') {
                 c = ' ';
             } else if (c < ' ' || (c >= 0x7F && c < 0xA0) || c == 0xFEFF) {
@@ -388,11 +429,20 @@ final class View extends Canvas implements Runnable {
         for (; n > 0; n--) {
             ensure();
             if (dir > 0 && end < book.total) {
+                history[behind++ % HISTORY] = top;
                 top = end;
                 stop = book.total;
             } else if (dir < 0 && top > book.base) {
                 stop = top;
-                top = back(top, rows);
+                int t = behind > 0 ? history[--behind % HISTORY] : -1;
+                // The page turned from, if this is still where it leads; else the page that ends here.
+                if (t >= 0 && t < top && fill(t, book.total, null) == top) {
+                    stop = book.total;
+                } else {
+                    behind = 0;
+                    t = back(top, rows);
+                }
+                top = t;
             } else {
                 break;
             }
@@ -400,7 +450,6 @@ final class View extends Canvas implements Runnable {
             moved = true;
         }
         if (moved) {
-            note = null;
             save();
             repaint();
         }
@@ -412,7 +461,9 @@ final class View extends Canvas implements Runnable {
             pager.cancel();
             pager = null;
         }
-        if (on && hasBook()) {
+        ensure();
+        // Nothing to turn on the last page.
+        if (on && hasBook() && end < book.total) {
             if (timer == null) {
                 timer = new Timer();
             }
@@ -424,8 +475,9 @@ final class View extends Canvas implements Runnable {
 
     /** An auto-paging tick, on the event thread. */
     public void run() {
-        if (pager == null) {
-            // stopped after the tick was queued
+        Pager p = pager;
+        // Stopped after the tick was queued, or a tick already turned.
+        if (p == null || !p.take()) {
             return;
         }
         turn(1);
@@ -440,6 +492,7 @@ final class View extends Canvas implements Runnable {
     }
 
     protected void keyPressed(int key) {
+        drop();
         int action = action(key);
         int soft = soft(key, action);
         if (menu != null) {
@@ -480,27 +533,36 @@ final class View extends Canvas implements Runnable {
         }
     }
 
-    /** 1 for a left soft key, 2 for a right one, else 0. */
+    /**
+     * 1 for a left soft key, 2 for a right one, else 0. An arrow by its game
+     * action never is one; a maker's soft-key code is one unless its key name
+     * says otherwise (some emulators send one maker's codes under another's names).
+     */
     private int soft(int key, int action) {
         if (action == UP || action == DOWN || action == LEFT || action == RIGHT || action == FIRE) {
             return 0;
         }
+        // Their key names mostly say "Soft 1", "Left soft" and the like.
+        String name = name(key);
+        if (name.indexOf("SOFT") >= 0) {
+            return name.indexOf('1') >= 0 || name.indexOf("LEFT") >= 0 ? 1 : 2;
+        }
         for (int i = 0; i < SOFT.length; i++) {
-            if (SOFT[i] == key) {
+            if (SOFT[i] == key && action == 0) {
                 return i < SOFT.length / 2 ? 1 : 2;
             }
         }
-        // Other makers' codes: their key names mostly say "Soft 1", "Left soft" and the like.
-        String name = null;
+        return 0;
+    }
+
+    /** The key name of a vendor key in capitals, or "". */
+    private String name(int key) {
         try {
-            name = key < 0 ? getKeyName(key).toUpperCase() : null;
+            return key < 0 ? getKeyName(key).toUpperCase() : "";
         } catch (Exception e) {
             // no name for this code
+            return "";
         }
-        if (name == null || name.indexOf("SOFT") < 0) {
-            return 0;
-        }
-        return name.indexOf('1') >= 0 || name.indexOf("LEFT") >= 0 ? 1 : 2;
     }
 
     /** Held paging keys and arrows repeat; a held menu key must not open the menu and then pick. */
@@ -513,7 +575,15 @@ final class View extends Canvas implements Runnable {
         }
     }
 
+    /** The game action of key; a vendor key named as an arrow or select is taken by its name. */
     private int action(int key) {
+        String name = name(key);
+        for (int i = 0; name.indexOf("SOFT") < 0 && i < NAMED.length; i++) {
+            // "Up" or "Up arrow", not "Volume up"
+            if (name.startsWith(NAMED[i])) {
+                return NAMED_ACTION[i];
+            }
+        }
         try {
             return getGameAction(key);
         } catch (Exception e) {
@@ -522,7 +592,16 @@ final class View extends Canvas implements Runnable {
         }
     }
 
+    /** A note in the bar lasts until the next key press or tap. */
+    private void drop() {
+        if (note != null) {
+            note = null;
+            repaint();
+        }
+    }
+
     protected void pointerPressed(int x, int y) {
+        drop();
         int bar = barTop();
         if (menu != null) {
             act(menu.tap(x, y, bar));
@@ -577,15 +656,17 @@ final class View extends Canvas implements Runnable {
         g.setColor(night ? 0x9A9A9A : 0x404040);
         g.setFont(small);
         String left = menu == null ? MENU : menu.pickLabel();
-        String right = menu != null ? Menu.BACK_LABEL : pager != null ? "авто " + tenths(permille()) : tenths(permille());
+        // A note stands in for the title and the percent, which leave no room for it on small screens.
+        String right = menu != null ? Menu.BACK_LABEL : note != null ? note
+            : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;
         g.drawString(left, MARGIN, y + 1, a);
         g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
-        if (menu == null) {
+        if (menu == null && note == null) {
             int x = 3 * MARGIN + small.stringWidth(left);
             int room = w - x - 2 * MARGIN - small.stringWidth(right);
-            g.drawString(note != null ? note : fitTitle(room), x, y + 1, a);
-        } else {
+            g.drawString(fitTitle(room), x, y + 1, a);
+        } else if (menu != null) {
             menu.paint(g, menuFont, w, y, paper, ink);
         }
     }
@@ -598,6 +679,9 @@ final class View extends Canvas implements Runnable {
             if (small.stringWidth(title) > room) {
                 room -= small.charWidth('\u2026');
                 while (n > 0 && small.substringWidth(title, 0, n) > room) {
+                    n--;
+                }
+                while (n > 0 && title.charAt(n - 1) == ' ') {
                     n--;
                 }
                 shownTitle = title.substring(0, n) + '\u2026';
@@ -651,6 +735,8 @@ final class View extends Canvas implements Runnable {
         r[h + 7] = (byte) (join.on ? 1 : 0);
         r[h + 8] = (byte) seconds;
         marks.write(r, h + 9);
-        store.save(r);
+        if (store.save(r)) {
+            note = "Память полна";
+        }
     }
 }

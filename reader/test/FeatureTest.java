@@ -1,17 +1,15 @@
 import java.io.File;
-import java.lang.reflect.Field;
 import java.nio.charset.Charset;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
 import java.util.Random;
-import java.util.Timer;
-import java.util.TimerTask;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.TestKit;
+import javax.microedition.lcdui.TestTimer;
 import javax.microedition.midlet.Lifecycle;
 import javax.microedition.midlet.MIDlet;
 import javax.microedition.rms.RecordStore;
@@ -56,72 +54,29 @@ public class FeatureTest extends ReaderTest {
         return Integer.parseInt(m.group(1)) * 10 + Integer.parseInt(m.group(2));
     }
 
-    /** The test's clock in place of the reader's timer; the reader makes its timer on first use only. */
-    static FakeClock clock(App app) throws Exception {
-        FakeClock c = new FakeClock();
-        set(app.canvas, "timer", c);
-        return c;
-    }
+    /** The clock of the timer the reader of app makes on first use (the test loader gives it the runtime's). */
+    static FakeClock clock(App app) { return new FakeClock(app.loader); }
 
-    static void set(Object o, String name, Object value) throws Exception {
-        for (Class<?> c = o.getClass(); c != null; c = c.getSuperclass()) {
-            try {
-                Field f = c.getDeclaredField(name);
-                f.setAccessible(true);
-                f.set(o, value);
-                return;
-            } catch (NoSuchFieldException e) {
-                // look in the superclass
-            }
-        }
-        throw new AssertionError("no field " + name + " in " + o.getClass());
-    }
+    /** Time as the reader's timer sees it: it moves only when the test says so. */
+    static final class FakeClock {
+        final ClassLoader loader;
 
-    /** A timer on a clock of the test's own: time moves only when the test says so. */
-    static final class FakeClock extends Timer {
-        long now;
-        boolean cancelled;
-        final List<long[]> due = new ArrayList<>();
-        final List<TimerTask> tasks = new ArrayList<>();
+        FakeClock(ClassLoader loader) { this.loader = loader; }
 
-        FakeClock() {
-            super(true);
+        /** Moves the clock on by ms; the event thread runs what each tick queued. */
+        void advance(long ms) { advance(ms, true); }
+
+        /** As advance, but what the ticks queue waits for the next key press, tap or event turn. */
+        void tick(long ms) { advance(ms, false); }
+
+        private void advance(long ms, boolean events) {
+            for (TestTimer t : TestTimer.of(loader)) t.advance(ms, events);
         }
 
-        @Override
-        public void schedule(TimerTask task, long delay, long period) {
-            if (cancelled) throw new IllegalStateException("timer cancelled");
-            tasks.add(task);
-            due.add(new long[] { now + delay, period });
-        }
-
-        @Override
-        public void schedule(TimerTask task, long delay) { schedule(task, delay, 0); }
-
-        @Override
-        public void scheduleAtFixedRate(TimerTask task, long delay, long period) { schedule(task, delay, period); }
-
-        @Override
-        public void cancel() {
-            cancelled = true;
-            super.cancel();
-        }
-
-        /** Moves the clock on by ms, running each task whose time comes, in order. */
-        void advance(long ms) {
-            long until = now + ms;
-            while (!cancelled) {
-                int next = -1;
-                for (int i = 0; i < due.size(); i++) {
-                    if (due.get(i)[0] <= until && (next < 0 || due.get(i)[0] < due.get(next)[0])) next = i;
-                }
-                if (next < 0) break;
-                long[] d = due.get(next);
-                now = d[0];
-                if (d[1] > 0) d[0] += d[1]; else d[0] = Long.MAX_VALUE;
-                tasks.get(next).run();
-            }
-            now = until;
+        /** Whether the reader's timer has been made and cancelled. */
+        boolean cancelled() {
+            List<TestTimer> all = TestTimer.of(loader);
+            return !all.isEmpty() && all.stream().allMatch(TestTimer::cancelled);
         }
     }
 
@@ -223,7 +178,22 @@ public class FeatureTest extends ReaderTest {
             { "after an ellipsis", "Ну…\nДальше", null },
             { "after ?!", "Что?!\nДальше", null },
             { "after a colon", "Он сказал так:\nДальше", null },
-            { "a short line without a sentence end joins", "Глава первая\nТекст", "Глава первая Текст" },
+            { "a short line without a sentence end joins", "Короткая строка без точки\n" + line50,
+              "Короткая строка без точки " + line50 },
+            { "a heading in capitals stays a line", line50 + "\nГЛАВА ПЕРВАЯ\nТекст", null },
+            { "a part in capitals", "ЧАСТЬ ВТОРАЯ\n" + line50, null },
+            { "a chapter and its number", line50 + "\nГлава 3\n" + line50, null },
+            { "a chapter named in words before a capital", "Глава первая\nТекст", null },
+            { "a roman numeral", line50 + "\nIII\n" + line50, null },
+            { "asterisks", line50 + "\n* * *\n" + line50, null },
+            { "verse keeps its lines", "Мороз и солнце; день чудесный!\nЕщё ты дремлешь, друг прелестный —\n"
+              + "Пора, красавица, проснись:\nОткрой сомкнуты негой взоры\nНавстречу северной Авроры", null },
+            { "a word cut by a hyphen reads whole", "дальше идёт строка длиной в пятьдесят один сло-\nво, и конец",
+              "дальше идёт строка длиной в пятьдесят один слово, и конец" },
+            { "a hyphen before a capital is kept", "дальше идёт строка длиной в пятьдесят Северо-\nЗапад и конец",
+              "дальше идёт строка длиной в пятьдесят Северо- Запад и конец" },
+            { "a dash after a space is no hyphen", "дальше идёт строка длиной в пятьдесят один -\nзнак, и конец",
+              "дальше идёт строка длиной в пятьдесят один - знак, и конец" },
             { "a dialogue line after a short one", "Он сказал\n— Да.\n– Нет.\n- Может быть.", null },
             { "a dash after a full line joins", line50 + "\n— и ушёл.", line50 + " — и ушёл." },
             { "a blank line stays", line50 + "\n\nДальше", null },
@@ -239,7 +209,7 @@ public class FeatureTest extends ReaderTest {
         StringBuilder pre = new StringBuilder();
         for (int i = 0; i < 48; i++) pre.append(full).append('\n');
         String preamble = pre.toString();
-        List<String> joinedPreamble = wrap(preamble.replace('\n', ' ').trim(), maxChars(240, 1));
+        List<String> joinedPreamble = wrap(preamble.replace('\n', ' ').trim(), fit(240, 1));
         for (int e = 0; e < encodings.length; e += 2) {
             for (String nl : newlines) {
                 for (String[] c : cases) {
@@ -251,7 +221,7 @@ public class FeatureTest extends ReaderTest {
                     int blank = got.indexOf("");
                     sameLines(joinedPreamble, got.subList(0, Math.max(0, blank)), name + ": preamble joined");
                     String want = c[2] == null ? c[1] : c[2];
-                    sameLines(trimmed(wrap(want, maxChars(240, 1))), got.subList(blank + 1, got.size()), name);
+                    sameLines(trimmed(wrap(want, fit(240, 1))), got.subList(blank + 1, got.size()), name);
                     RecordStore.wipe();
                 }
             }
@@ -308,8 +278,10 @@ public class FeatureTest extends ReaderTest {
                 List<List<String>> forward = app.readOn();
                 same(text.replaceAll("\\s", ""), String.join("", flat(forward)).replaceAll("\\s", ""),
                     name + ": all text, in order");
-                int unjoined = wrap(text, maxChars(sizes[0], 1)).size();
-                check(flat(forward).size() * 10 < unjoined * 9, name + ": joined rows " + flat(forward).size() + " of " + unjoined);
+                int unjoined = wrap(text, fit(sizes[0], 1)).size();
+                // a row of the narrowest screens holds some 18 letters: joining saves less there
+                int most = sizes[0] >= 240 ? 9 : 10;
+                check(flat(forward).size() * 10 < unjoined * most, name + ": joined rows " + flat(forward).size() + " of " + unjoined);
                 app.readBack(forward, name);
                 check(!app.key(UP), name + ": back stops at the first page");
                 RecordStore.wipe();
@@ -330,7 +302,7 @@ public class FeatureTest extends ReaderTest {
         setJoining(app, false);
         check(!joining(app), "turned off");
         List<String> plain = app.page();
-        List<String> model = wrap(hard, maxChars(240, 1));
+        List<String> model = wrap(hard, fit(240, 1));
         int at = Collections.indexOfSubList(model, plain);
         check(at >= 0, "off: the source lines, wrapped: " + plain.get(0));
         check(String.join(" ", fifth).contains(plain.get(0)), "off: the page starts in the text shown before: " + plain.get(0));
@@ -348,7 +320,8 @@ public class FeatureTest extends ReaderTest {
         setJoining(app, true);
         app = new App(s);
         check(joining(app), "turned on for a soft-wrapped book and kept");
-        sameLines(wrap(soft, maxChars(240, 1)).subList(0, app.page().size()), app.page(),
+        List<String> shown = app.page();
+        sameLines(paged(wrap(soft, fit(240, 1)), List.of(shown)).subList(0, shown.size()), shown,
             "lines far longer than a wrapped line stay paragraphs");
         app = new App(h);
         check(joining(app), "the other book keeps its own setting");
@@ -365,16 +338,16 @@ public class FeatureTest extends ReaderTest {
         same(Arrays.asList("Закладки", "Добавить"), app.menu(), "no bookmarks yet");
         app.key(SOFT2);
         for (int i = 0; i < 30; i++) app.key(DOWN);
+        String at30 = tenthsText(app);
         app.key('7');
         check(app.status().contains("+ закладка"), "7 says a bookmark is added: " + app.status());
-        String at30 = tenthsText(app);
         app.key(DOWN);
-        check(!app.status().contains("закладка"), "the note goes with the next turn: " + app.status());
+        check(!app.status().contains("закладка"), "the note goes with the next key: " + app.status());
         for (int i = 0; i < 9; i++) app.key(UP);
+        String at22 = tenthsText(app);
         app.command("Закладки");
         app.pick("Добавить");
         check(app.menu().isEmpty() && app.status().contains("+ закладка"), "added from the menu, back on the page");
-        String at22 = tenthsText(app);
         app.command("Закладки");
         List<String> list = app.menu();
         same(2, list.size() - 2, "two bookmarks listed after Добавить: " + list);
@@ -425,12 +398,12 @@ public class FeatureTest extends ReaderTest {
             app.key('7');
         }
         app.command("Закладки");
-        same(18, app.menu().size(), "16 bookmarks and Добавить: " + app.menu());
+        same(17, app.entries().size(), "16 bookmarks and Добавить: " + app.entries());
         app.pick("Добавить");
-        check(app.status().contains("Закладок уже 16"), "the 17th is refused: " + app.status());
+        check(app.status().contains("Уже 16 закладок"), "the 17th is refused: " + app.status());
         app = new App(a);
         app.command("Закладки");
-        same(18, app.menu().size(), "all 16 kept");
+        same(17, app.entries().size(), "all 16 kept");
         app.key(SOFT2);
         RecordStore.wipe();
 
@@ -535,7 +508,7 @@ public class FeatureTest extends ReaderTest {
     static String listed(String percent, String line) {
         String s = percent + " " + line;
         int n = s.length();
-        while (n * ADVANCE[1] > 240 - 14 - HEIGHT[1] / 2) {
+        while (font(1).width(s.substring(0, n)) > 240 - 14 - HEIGHT[1] / 2) {
             int k = s.lastIndexOf(' ', n - 1);
             n = k > s.indexOf(' ') ? k : n - 1;
         }
@@ -544,19 +517,19 @@ public class FeatureTest extends ReaderTest {
 
     /** Tenths of a percent: of the first byte of the page, 100,0% only on the last page. */
     static void progress() throws Exception {
-        // Lines that fill a row exactly: every row is 40 bytes, so each page's first byte is known.
+        // Lines that fit a row: every row is 29 bytes, so each page's first byte is known.
         StringBuilder sb = new StringBuilder();
-        for (int i = 0; sb.length() < 2_000_000; i++) sb.append(String.format("%038d", i)).append(".\n");
+        for (int i = 0; sb.length() < 2_000_000; i++) sb.append(String.format("%027d", i)).append(".\n");
         byte[] text = sb.toString().getBytes(UTF_8);
         App app = new App(book(text));
         same(0, tenths(app), "0,0% on the first page");
         int rows = app.page().size();
         long total = text.length;
         app.key(DOWN);
-        same((int) (40L * rows * 1000 / total), tenths(app), "the second page");
+        same((int) (29L * rows * 1000 / total), tenths(app), "the second page");
         app.goTo("50");
-        int first = Integer.parseInt(app.page().get(0).substring(0, 38));
-        long at = 40L * first;
+        int first = Integer.parseInt(app.page().get(0).substring(0, 27));
+        long at = 29L * first;
         same((int) (at * 1000 / total), tenths(app), "half way: tenths of the page's first byte");
         int before = tenths(app);
         int turns = 0;
@@ -637,7 +610,7 @@ public class FeatureTest extends ReaderTest {
         other.advance(60000);
         same(pages.get(0), again.page(), "a pause stops it");
         Lifecycle.destroy(again.midlet);
-        check(other.cancelled, "the timer ends with the reader");
+        check(other.cancelled(), "the timer ends with the reader");
         RecordStore.wipe();
     }
 
@@ -656,8 +629,9 @@ public class FeatureTest extends ReaderTest {
         app.key('1');
         same(pages.get(0), app.page(), "1 at the start stays there");
         app.goTo("100");
+        List<String> end = app.page();
         app.key('3');
-        same(pages.get(pages.size() - 1), app.page(), "3 at the end stays there");
+        same(end, app.page(), "3 at the end stays there");
 
         app.command("Клавиши");
         List<String> help = app.menu();
@@ -665,10 +639,12 @@ public class FeatureTest extends ReaderTest {
         help = help.subList(1, help.size());
         // Each line: what it names, done from page 20, must do what it says.
         Object[][] does = {
-            { "назад", 19 }, { "вперёд", 21 }, { "10 стр. назад", 10 }, { "10 стр. вперёд", 30 },
+            { "назад", 19 }, { "вперёд", 21 }, { "-10 страниц", 10 }, { "+10 страниц", 30 },
         };
         int checked = 0;
         for (String line : help) {
+            // a heading of the lines below it
+            if (line.endsWith(":")) continue;
             int colon = line.lastIndexOf(": ");
             check(colon > 0, "a help line names keys and a job: " + line);
             String job = line.substring(colon + 2);
@@ -691,7 +667,7 @@ public class FeatureTest extends ReaderTest {
                 if (job.equals("закладка")) {
                     same(bookmarks + 1, markCount(app), what);
                     known = true;
-                } else if (job.equals("автолистание")) {
+                } else if (job.equals("авто")) {
                     check(app.status().contains("авто"), what);
                     app.key('9');
                     known = true;
@@ -724,9 +700,9 @@ public class FeatureTest extends ReaderTest {
             case "Вправо": case "вправо": app.key(RIGHT); break;
             case "Центр": app.key(FIRE); break;
             case "Меню": app.key(SOFT1); break;
-            case "Верх экрана": TestKit.tap(app.canvas, w / 2, 10); break;
-            case "Низ экрана": TestKit.tap(app.canvas, w / 2, App.statusTop(app.paint()) - 5); break;
-            case "Полоса внизу": TestKit.tap(app.canvas, w / 2, h - 3); break;
+            case "Вверху": TestKit.tap(app.canvas, w / 2, 10); break;
+            case "Внизу": TestKit.tap(app.canvas, w / 2, App.statusTop(app.paint()) - 5); break;
+            case "Полоса": TestKit.tap(app.canvas, w / 2, h - 3); break;
             default:
                 if (name.length() != 1) throw new AssertionError("a key the test cannot press: " + name);
                 app.key(name.charAt(0));

@@ -44,9 +44,8 @@ public class ReaderTest {
     static final String TITLE = "Война и мир";
     static final Charset CP1251 = Charset.forName("windows-1251");
     static final Charset KOI8R = Charset.forName("KOI8-R");
-    // The fake fonts of the test runtime: character advance and line height.
-    static final int[] ADVANCE = { 5, 6, 8 };
-    static final int[] HEIGHT = { 10, 12, 16 };
+    // Line heights of the test runtime's fonts.
+    static final int[] HEIGHT = { 13, 15, 17 };
     static final int MARGIN = 2;
     // Key codes of the test runtime's default keypad (Nokia).
     static final int UP = -1, DOWN = -2, LEFT = -3, RIGHT = -4, FIRE = -5, SOFT1 = -6, SOFT2 = -7;
@@ -168,6 +167,19 @@ public class ReaderTest {
         Loader(URL u, boolean trickle) {
             super(new URL[] { u }, ReaderTest.class.getClassLoader());
             this.trickle = trickle;
+        }
+
+        /** The reader's classes, with java.util.Timer swapped for the test runtime's clock. */
+        @Override
+        protected Class<?> findClass(String name) throws ClassNotFoundException {
+            URL u = findResource(name.replace('.', '/') + ".class");
+            if (u == null) throw new ClassNotFoundException(name);
+            try (InputStream in = u.openStream()) {
+                byte[] b = TimerSwap.swap(in.readAllBytes());
+                return defineClass(name, b, 0, b.length);
+            } catch (IOException e) {
+                throw new ClassNotFoundException(name, e);
+            }
         }
 
         @Override
@@ -296,6 +308,18 @@ public class ReaderTest {
             return out;
         }
 
+        /** Every entry of the open menu, scrolled through with Down and back to where it was. */
+        List<String> entries() {
+            List<String> out = new ArrayList<>();
+            for (int guard = 0; guard < 100; guard++) {
+                String s = menu().get(1 + selected());
+                if (!out.isEmpty() && s.equals(out.get(0))) break;
+                out.add(s);
+                key(TestKit.code(TestKit.DOWN));
+            }
+            return out;
+        }
+
         /** The entry drawn in paper colour on the ink bar, counted from 0. */
         int selected() {
             Graphics g = paint();
@@ -357,6 +381,18 @@ public class ReaderTest {
         return pages;
     }
 
+    /** The model's lines as pages of as many rows as the fullest of pages: a blank line at a page's top takes no row. */
+    static List<String> paged(List<String> model, List<List<String>> pages) {
+        int rows = 1;
+        for (List<String> p : pages) rows = Math.max(rows, p.size());
+        List<String> out = new ArrayList<>();
+        for (int i = 0; i < model.size(); ) {
+            while (i < model.size() - 1 && model.get(i).trim().isEmpty()) i++;
+            for (int n = 0; n < rows && i < model.size(); n++) out.add(model.get(i++));
+        }
+        return out;
+    }
+
     static List<String> flat(List<List<String>> pages) {
         List<String> out = new ArrayList<>();
         for (List<String> p : pages) out.addAll(p);
@@ -376,7 +412,21 @@ public class ReaderTest {
         return sb.toString();
     }
 
-    static List<String> wrap(String text, int maxChars) {
+    /** The room of a row: the screen width less the margins, in the runtime's font. */
+    static final class Fit {
+        final int room;
+        final Font font;
+
+        Fit(int room, Font font) { this.room = room; this.font = font; }
+
+        boolean holds(String s) { return font.width(s) <= room; }
+    }
+
+    static Font font(int i) { return Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES[i]); }
+
+    static final int[] SIZES = { Font.SIZE_SMALL, Font.SIZE_MEDIUM, Font.SIZE_LARGE };
+
+    static List<String> wrap(String text, Fit fit) {
         List<String> out = new ArrayList<>();
         String t = visible(text);
         if (t.endsWith("\n")) t = t.substring(0, t.length() - 1);
@@ -388,12 +438,14 @@ public class ReaderTest {
                 String word = words[w];
                 while (true) {
                     String cand = cur.isEmpty() ? word : cur + " " + word;
-                    if (cand.length() <= maxChars) { cur = cand; break; }
+                    if (fit.holds(cand)) { cur = cand; break; }
                     // a full line whose space ends the paragraph: the break adds no row
                     if (word.isEmpty() && w == words.length - 1) { out.add(cur); cur = null; break; }
                     if (cur.isEmpty()) {
-                        out.add(word.substring(0, maxChars));
-                        word = word.substring(maxChars);
+                        int n = 1;
+                        while (fit.holds(word.substring(0, n + 1))) n++;
+                        out.add(word.substring(0, n));
+                        word = word.substring(n);
                     } else {
                         out.add(cur);
                         cur = "";
@@ -412,7 +464,7 @@ public class ReaderTest {
         return (top - MARGIN + h / 8) / (h + h / 8);
     }
 
-    static int maxChars(int width, int font) { return (width - 2 * MARGIN) / ADVANCE[font]; }
+    static Fit fit(int width, int font) { return new Fit(width - 2 * MARGIN, font(font)); }
 
     static final String[] WORDS = { "и", "в", "не", "он", "на", "что", "князь", "Андрей", "сказал", "Наташа",
         "Пьер", "Безухов", "—", "«Да,", "нет»,", "Москва.", "war", "peace", "1812", "ёлка", "Щ",
@@ -473,13 +525,14 @@ public class ReaderTest {
             for (boolean trickle : new boolean[] { false, true }) {
                 String name = c[0] + (trickle ? " (short reads)" : "");
                 App app = new App(book((byte[]) c[1]), 240, 320, trickle);
-                List<String> got = flat(app.readOn());
+                List<List<String>> pages = app.readOn();
+                List<String> got = flat(pages);
                 if (c[2] == null) {
                     // one bad byte does not make it another encoding: it shows as '?'
                     check(got.get(0).startsWith("ЖЖЖ"), name + ": " + got.get(0));
                     check(got.get(got.size() - 1).endsWith("?a"), name + ": " + got.get(got.size() - 1));
                 } else {
-                    sameLines(wrap((String) c[2], maxChars(240, 1)), got, name);
+                    sameLines(paged(wrap((String) c[2], fit(240, 1)), pages), got, name);
                 }
                 RecordStore.wipe();
             }
@@ -497,18 +550,19 @@ public class ReaderTest {
             String want = new String(all, (Charset) t[1]).replace('\uFFFD', '\u0000');
             App app = new App(book(all));
             app.choose("Кодировка", (Integer) t[2]);
-            sameLines(wrap(want, maxChars(240, 1)), flat(app.readOn()), t[0] + ": every byte above 0x7F");
+            List<List<String>> pages = app.readOn();
+            sameLines(paged(wrap(want, fit(240, 1)), pages), flat(pages), t[0] + ": every byte above 0x7F");
             RecordStore.wipe();
         }
 
         // A choice from the menu wins over the guess.
         ru = "Съешь же ещё этих мягких французских булок, да выпей чаю. ЁЖ Щука\nВторой абзац: ёлка\n";
         App app = new App(book(ru.getBytes(KOI8R)));
-        sameLines(wrap(ru, maxChars(240, 1)), app.page(), "koi8-r guessed");
+        sameLines(wrap(ru, fit(240, 1)), app.page(), "koi8-r guessed");
         app.choose("Кодировка", 1);
-        sameLines(wrap(new String(ru.getBytes(KOI8R), CP1251), maxChars(240, 1)), app.page(), "windows-1251 picked");
+        sameLines(wrap(new String(ru.getBytes(KOI8R), CP1251), fit(240, 1)), app.page(), "windows-1251 picked");
         app = new App(book(ru.getBytes(KOI8R)));
-        sameLines(wrap(new String(ru.getBytes(KOI8R), CP1251), maxChars(240, 1)), app.page(), "the pick is kept");
+        sameLines(wrap(new String(ru.getBytes(KOI8R), CP1251), fit(240, 1)), app.page(), "the pick is kept");
         app.choose("Кодировка", 0);
         check(app.page().get(0).contains("?"), "koi8-r bytes read as UTF-8 show as '?': " + app.page().get(0));
         RecordStore.wipe();
@@ -528,7 +582,7 @@ public class ReaderTest {
                 App app = new App(book(utf8((String) t[1])), s[0], s[1], false);
                 check(TestKit.fullScreen(app.canvas), name + ": full screen");
                 List<List<String>> pages = app.readOn();
-                sameLines(wrap((String) t[1], maxChars(s[0], 1)), flat(pages), name);
+                sameLines(paged(wrap((String) t[1], fit(s[0], 1)), pages), flat(pages), name);
                 int top = App.statusTop(app.paint());
                 int fit = rows(top, 1);
                 for (int i = 0; i + 1 < pages.size(); i++) {
@@ -557,9 +611,9 @@ public class ReaderTest {
         TestKit.resize(app.canvas, 320, 240);
         List<String> after = app.page();
         check(after.get(0).startsWith(before.get(0)), "resize keeps the page start: " + before.get(0) + " / " + after.get(0));
-        for (String l : after) check(l.length() <= maxChars(320, 1), "line fits the wider screen: " + l);
+        for (String l : after) check(fit(320, 1).holds(l), "line fits the wider screen: " + l);
         same(rows(App.statusTop(app.paint()), 1), after.size(), "rows after resize");
-        List<String> model = wrap(text, maxChars(320, 1));
+        List<String> model = wrap(text, fit(320, 1));
         List<String> rest = flat(app.readOn());
         // from the next paragraph on, the wider layout is the model one again
         same(model.get(model.size() - 1), rest.get(rest.size() - 1), "last line after resize");
@@ -590,7 +644,7 @@ public class ReaderTest {
             check(bytes.length > 3 * CHUNK, name + ": book spans four chunks");
             App app = new App(book(bytes));
             List<List<String>> forward = app.readOn();
-            sameLines(wrap(text, maxChars(240, 1)), flat(forward), name + ": all text, forward");
+            sameLines(paged(wrap(text, fit(240, 1)), forward), flat(forward), name + ": all text, forward");
             same(100, app.percent(), name + ": last page shows 100%");
             check(!app.key(DOWN), name + ": forward stops at the last page");
             List<String> last = app.page();
@@ -709,7 +763,7 @@ public class ReaderTest {
         app = new App(f);
         same(large, app.page(), "font kept");
         same(bg, app.paint().ops.get(0).color, "colours kept");
-        check(large.get(0).length() <= maxChars(240, 2), "large font lines");
+        check(fit(240, 2).holds(large.get(0)), "large font lines");
 
         // A call pauses the reader and the phone starts it again: the same page, the book not read again.
         RecordStore.wipe();
@@ -906,7 +960,7 @@ public class ReaderTest {
             same(font == 0 ? 1 : font - 1, app.selected(), "the font in force is selected");
             app.pick(app.menu().get(font + 1));
             List<String> page = app.page();
-            sameLines(wrap(text, maxChars(240, font)).subList(0, page.size()), page, "font " + font);
+            sameLines(wrap(text, fit(240, font)).subList(0, page.size()), page, "font " + font);
             same(rows(App.statusTop(app.paint()), font), page.size(), "rows for font " + font);
         }
         app.choose("Цвет", 1);
@@ -956,8 +1010,11 @@ public class ReaderTest {
         String longTitle = repeat("Длинное название книги ", 10);
         MIDlet.PROPERTIES.put("MIDlet-Name", longTitle);
         app = new App(book(utf8(text)), 128, 160, false);
-        int room = 128 - 6 * MARGIN - ADVANCE[0] * ("0,0%".length() + "Меню".length());
-        String cut = longTitle.substring(0, room / ADVANCE[0] - 1) + "…";
+        Font small = font(0);
+        int room = 128 - 5 * MARGIN - small.width("0,0%") - small.width("Меню") - small.width("…");
+        int n = 0;
+        while (small.width(longTitle.substring(0, n + 1)) <= room) n++;
+        String cut = longTitle.substring(0, n).trim() + "…";
         same("Меню|0,0%|" + cut + "|", app.status(), "long title cut to fit");
         app.paint();
         Font.measured = 0;
@@ -1070,7 +1127,7 @@ public class ReaderTest {
             app.goTo("50");
             same(50, app.percent(), mk + ": Перейти");
             app.choose("Шрифт", 2);
-            check(app.page().get(0).length() <= maxChars(240, 2), mk + ": Шрифт");
+            check(fit(240, 2).holds(app.page().get(0)), mk + ": Шрифт");
             app.choose("Цвет", 1);
             same(0x000000, app.paint().ops.get(0).color, mk + ": Цвет");
             app.choose("Кодировка", 1);
@@ -1148,7 +1205,7 @@ public class ReaderTest {
         Graphics.Op large = textOp(app.paint(), "Крупный");
         TestKit.tap(app.canvas, large.x, large.y + 2);
         same(Arrays.asList(), app.menu(), "a tap on a choice takes it");
-        check(app.page().get(0).length() <= maxChars(240, 2), "the large font by touch");
+        check(fit(240, 2).holds(app.page().get(0)), "the large font by touch");
         TestKit.tap(app.canvas, 10, bar + 4);
         Graphics.Op go = textOp(app.paint(), "Перейти");
         TestKit.tap(app.canvas, go.x, go.y + 2);
@@ -1203,7 +1260,8 @@ public class ReaderTest {
                 want = new String(bytes, (Charset) c[2]);
             }
             App app = new App(book(bytes));
-            sameLines(wrap(want, maxChars(240, 1)), flat(app.readOn()), (String) c[0]);
+            List<List<String>> pages = app.readOn();
+            sameLines(paged(wrap(want, fit(240, 1)), pages), flat(pages), (String) c[0]);
             RecordStore.wipe();
         }
         // The guess reads a few chunks, not the whole book.
@@ -1279,7 +1337,7 @@ public class ReaderTest {
                 List<List<String>> pages = app.readOn();
                 List<String> all = flat(pages);
                 check(!all.contains(""), name + ": an empty row at line " + all.indexOf(""));
-                sameLines(wrap(text, maxChars(width, font)), all, name);
+                sameLines(paged(wrap(text, fit(width, font)), pages), all, name);
                 for (int i = pages.size() - 2; i >= 0; i--) {
                     app.key(UP);
                     if (!pages.get(i).equals(app.page())) {
@@ -1319,7 +1377,13 @@ public class ReaderTest {
                 return new java.io.ByteArrayInputStream(t, 0, i == chunks - 1 ? (int) (limit % CHUNK) : CHUNK);
             }
         };
-        for (String c : new String[] { "Fobrent", "View", "Book", "Menu", "Store" }) Class.forName(c, true, loader);
+        // every class of the jar loaded first, whatever shrinking named them
+        try (JarFile j = new JarFile(readerJar)) {
+            for (String c : Collections.list(j.entries()).stream().map(ZipEntry::getName)
+                    .filter(n -> n.endsWith(".class")).map(n -> n.substring(0, n.length() - 6)).toArray(String[]::new)) {
+                Class.forName(c, true, loader);
+            }
+        }
         Font.getDefaultFont();
         String label = App.label(readerJar);
         long before = TestKit.liveHeap();
@@ -1373,7 +1437,7 @@ public class ReaderTest {
 
     /** The first lines of a single-byte Russian chunk as the reader wraps them at 240 px. */
     static List<String> visibleLines(byte[] cp1251) {
-        return wrap(new String(cp1251, CP1251), maxChars(240, 1));
+        return wrap(new String(cp1251, CP1251), fit(240, 1));
     }
 
     /**
@@ -1389,7 +1453,8 @@ public class ReaderTest {
             String at = charset + " at " + s[0] + "x" + s[1];
             App app = new App(readerJar, s[0], s[1], false);
             check(app.status().contains(name.substring(0, Math.min(4, name.length()))), at + ": the title: " + app.status());
-            sameLines(wrap(text, maxChars(s[0], 1)), flat(app.readOn()), at + ": the whole text");
+            List<List<String>> pages = app.readOn();
+            sameLines(paged(wrap(text, fit(s[0], 1)), pages), flat(pages), at + ": the whole text");
             app.goTo("50");
             same(50, app.percent(), at + ": Перейти 50");
             List<String> half = app.page();

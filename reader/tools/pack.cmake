@@ -1,7 +1,7 @@
-# Builds Fobrent.jar from scratch: stubs, phone classes, icon, jar.
-# Run with -D ECJ= JAVA= JAR= SRC= WORK= OUT= VERSION=
-file(REMOVE_RECURSE "${WORK}/stubs" "${WORK}/pack")
-file(MAKE_DIRECTORY "${WORK}/stubs" "${WORK}/pack/META-INF")
+# Builds Fobrent.jar from scratch: stubs, phone classes shrunk by ProGuard, icon, jar.
+# Run with -D ECJ= JAVA= JAR= PROGUARD= SRC= WORK= OUT= VERSION=
+file(REMOVE_RECURSE "${WORK}/stubs" "${WORK}/classes" "${WORK}/pack")
+file(MAKE_DIRECTORY "${WORK}/stubs" "${WORK}/classes" "${WORK}/pack/META-INF")
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
@@ -19,7 +19,14 @@ run(${ECJ} -source 1.3 -target 1.3 -nowarn
 file(GLOB sources "${SRC}/src/*.java")
 list(SORT sources)
 run(${ECJ} -source 1.3 -target cldc1.1 -encoding UTF-8 -g:none -nowarn
-    -bootclasspath "${WORK}/stubs" -d "${WORK}/pack" ${sources})
+    -bootclasspath "${WORK}/stubs" -d "${WORK}/classes" ${sources})
+
+# Shrunk, optimised and renamed against the stubs; -microedition preverifies
+# again for CLDC (45.3 with StackMap). Only the MIDlet keeps its name.
+run(${PROGUARD} -injars "${WORK}/classes" -outjars "${WORK}/pack" -libraryjars "${WORK}/stubs"
+    -microedition -keep "public class Fobrent" -overloadaggressively -repackageclasses ""
+    -allowaccessmodification -dontusemixedcaseclassnames -optimizationpasses 3
+    -printmapping "${WORK}/mapping.txt" -dontnote)
 
 run(${JAVA} "${SRC}/tools/MakeIcon.java" "${WORK}/pack/Fobrent.png")
 set(FOBRENT_VERSION "${VERSION}")

@@ -34,11 +34,7 @@ public abstract class Canvas extends Displayable {
     public boolean hasRepeatEvents() { return true; }
     public int getKeyCode(int gameAction) { return 0; }
     /** The soft keys of the maker played are named as most phones name them; other codes by number. */
-    public String getKeyName(int keyCode) {
-        if (keyCode == TestKit.keys[TestKit.SOFT_LEFT]) return "Soft1";
-        if (keyCode == TestKit.keys[TestKit.SOFT_RIGHT]) return "Soft2";
-        return "" + keyCode;
-    }
+    public String getKeyName(int keyCode) { return TestKit.name(keyCode); }
 
     /**
      * The arrows, select and soft keys of the maker TestKit plays; 2/4/6/8/5
@@ -46,7 +42,7 @@ public abstract class Canvas extends Displayable {
      * phones do.
      */
     public int getGameAction(int keyCode) {
-        int[] k = TestKit.keys;
+        int[] k = TestKit.actions;
         int[] actions = { UP, DOWN, LEFT, RIGHT, FIRE };
         for (int i = 0; i < actions.length; i++) if (k[i] == keyCode) return actions[i];
         if (keyCode == k[TestKit.SOFT_LEFT] || keyCode == k[TestKit.SOFT_RIGHT] || keyCode == TestKit.CLEAR) return 0;

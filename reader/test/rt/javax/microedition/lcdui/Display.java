@@ -1,5 +1,6 @@
 package javax.microedition.lcdui;
 
+import java.util.ArrayList;
 import java.util.IdentityHashMap;
 import javax.microedition.midlet.MIDlet;
 
@@ -7,6 +8,8 @@ import javax.microedition.midlet.MIDlet;
 public class Display {
     private static final IdentityHashMap<MIDlet, Display> ALL = new IdentityHashMap<>();
     private Displayable current;
+    /** Tasks handed to callSerially, waiting for the event thread (TestKit.events). */
+    private final ArrayList<Runnable> serial = new ArrayList<>();
 
     private Display() {}
 
@@ -31,7 +34,27 @@ public class Display {
     }
 
     public void setCurrent(Alert alert, Displayable next) { setCurrent(next); }
-    public void callSerially(Runnable r) { r.run(); }
+    /** Queues r for the event thread, as MIDP says; the faulty client keeps it and runs it again and again. */
+    public void callSerially(Runnable r) {
+        if (r == null) throw new NullPointerException();
+        synchronized (serial) {
+            if (!TestKit.repeats || !serial.contains(r)) serial.add(r);
+        }
+    }
+
+    /** The event thread's turn: every queued task runs, once or, on the faulty client, three times and stays. */
+    static void events() {
+        ArrayList<Display> all;
+        synchronized (Display.class) { all = new ArrayList<>(ALL.values()); }
+        for (Display d : all) {
+            ArrayList<Runnable> now;
+            synchronized (d.serial) {
+                now = new ArrayList<>(d.serial);
+                if (!TestKit.repeats) d.serial.clear();
+            }
+            for (Runnable r : now) for (int i = TestKit.repeats ? 3 : 1; i > 0; i--) r.run();
+        }
+    }
     public boolean isColor() { return true; }
     public int numColors() { return 1 << 16; }
     public boolean vibrate(int duration) { return false; }

@@ -1,6 +1,9 @@
 package javax.microedition.lcdui;
 
-/** Fixed metrics: every character is as wide as the size says. */
+/**
+ * Proportional metrics of a real font: DejaVu Sans at 10, 12 and 14 px, what
+ * FreeJ2ME draws small, medium and large type with (see FontWidths).
+ */
 public final class Font {
     public static final int STYLE_PLAIN = 0;
     public static final int STYLE_BOLD = 1;
@@ -15,18 +18,35 @@ public final class Font {
     public static final int FONT_STATIC_TEXT = 0;
     public static final int FONT_INPUT_TEXT = 1;
 
-    private static final Font SMALL = new Font(SIZE_SMALL, 5, 10);
-    private static final Font MEDIUM = new Font(SIZE_MEDIUM, 6, 12);
-    private static final Font LARGE = new Font(SIZE_LARGE, 8, 16);
+    private static final Font SMALL = new Font(SIZE_SMALL, 0);
+    private static final Font MEDIUM = new Font(SIZE_MEDIUM, 1);
+    private static final Font LARGE = new Font(SIZE_LARGE, 2);
 
     /** Test hook: how many width measurements have been asked for. */
     public static int measured;
 
     private final int size;
-    public final int advance;
+    private final String widths;
     private final int height;
 
-    private Font(int size, int advance, int height) { this.size = size; this.advance = advance; this.height = height; }
+    private Font(int size, int i) { this.size = size; widths = FontWidths.WIDTHS[i]; height = FontWidths.HEIGHTS[i]; }
+
+    /** The advance of c; a character the table lacks is as wide as a Cyrillic o. */
+    public int width(char c) {
+        int at = 0;
+        for (int[] r : FontWidths.RANGES) {
+            if (c >= r[0] && c <= r[1]) return widths.charAt(at + c - r[0]) - '0';
+            at += r[1] - r[0] + 1;
+        }
+        return width('\u043E');
+    }
+
+    /** The width of s, not counted as the reader measuring. */
+    public int width(String s) {
+        int w = 0;
+        for (int i = 0; i < s.length(); i++) w += width(s.charAt(i));
+        return w;
+    }
 
     public static Font getFont(int which) { return MEDIUM; }
     public static Font getDefaultFont() { return MEDIUM; }
@@ -50,9 +70,9 @@ public final class Font {
     public boolean isItalic() { return false; }
     public boolean isUnderlined() { return false; }
     public int getHeight() { return height; }
-    public int getBaselinePosition() { return height - 2; }
-    public int charWidth(char c) { measured++; return advance; }
-    public int charsWidth(char[] ch, int offset, int length) { measured++; return advance * length; }
-    public int stringWidth(String s) { measured++; return advance * s.length(); }
-    public int substringWidth(String s, int offset, int len) { measured++; return advance * len; }
+    public int getBaselinePosition() { return height - 3; }
+    public int charWidth(char c) { measured++; return width(c); }
+    public int charsWidth(char[] ch, int offset, int length) { measured++; return width(new String(ch, offset, length)); }
+    public int stringWidth(String s) { measured++; return width(s); }
+    public int substringWidth(String s, int offset, int len) { measured++; return width(s.substring(offset, offset + len)); }
 }

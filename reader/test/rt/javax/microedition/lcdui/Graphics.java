@@ -75,7 +75,7 @@ public class Graphics {
     public void drawString(String s, int x, int y, int anchor) {
         if (s == null) throw new NullPointerException();
         checkAnchor(anchor, true);
-        int w = font.advance * s.length(); // not counted as the reader measuring
+        int w = font.width(s); // not counted as the reader measuring
         int h = font.getHeight();
         // record the box the text covers, whatever the anchor
         if ((anchor & RIGHT) != 0) x -= w;

@@ -14,6 +14,10 @@ public class RecordStore {
     public static final int AUTHMODE_PRIVATE = 0;
     public static final int AUTHMODE_ANY = 1;
     private static final Map<String, RecordStore> STORES = new HashMap<>();
+    /** The faulty client: an enumeration's nextRecordId never moves on. */
+    public static boolean stuck = "faulty".equals(System.getProperty("fobrent.client", "strict"));
+    /** Test hook: bytes of records a store holds before RecordStoreFullException. */
+    public static int capacity = 65536;
 
     private final String name;
     private final ArrayList<byte[]> records = new ArrayList<>();
@@ -82,12 +86,24 @@ public class RecordStore {
         return n;
     }
     public int getSize() throws RecordStoreNotOpenException { check(); return 0; }
-    public int getSizeAvailable() throws RecordStoreNotOpenException { check(); return 65536; }
+    public synchronized int getSizeAvailable() throws RecordStoreNotOpenException { check(); return Math.max(0, capacity - used()); }
+
+    private int used() {
+        int n = 0;
+        for (byte[] r : records) if (r != null) n += r.length;
+        return n;
+    }
+
+    /** Refuses a record that would take the store past its capacity, old is the bytes it replaces. */
+    private void room(int n, int old) throws RecordStoreFullException {
+        if (used() - old + n > capacity) throw new RecordStoreFullException(name);
+    }
     public long getLastModified() throws RecordStoreNotOpenException { check(); return 0; }
     public synchronized int getNextRecordID() throws RecordStoreException { check(); return records.size() + 1; }
 
     public synchronized int addRecord(byte[] data, int offset, int n) throws RecordStoreException {
         check();
+        room(n, 0);
         byte[] r = new byte[n];
         if (n > 0) System.arraycopy(data, offset, r, 0, n);
         records.add(r);
@@ -115,7 +131,7 @@ public class RecordStore {
     }
 
     public synchronized void setRecord(int id, byte[] data, int offset, int n) throws RecordStoreException {
-        slot(id);
+        room(n, slot(id).length);
         byte[] r = new byte[n];
         if (n > 0) System.arraycopy(data, offset, r, 0, n);
         records.set(id - 1, r);
@@ -139,7 +155,7 @@ public class RecordStore {
             public int nextRecordId() throws InvalidRecordIDException {
                 live();
                 if (at >= ids.size()) throw new InvalidRecordIDException("end");
-                return ids.get(at++);
+                return stuck ? ids.get(at) : ids.get(at++);
             }
             public byte[] previousRecord() throws RecordStoreException { return store.getRecord(previousRecordId()); }
             public int previousRecordId() throws InvalidRecordIDException {
