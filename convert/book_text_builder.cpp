@@ -69,6 +69,7 @@ void BookTextBuilder::text(std::string_view utf8) {
     }
     if (space_ && !line_.empty()) line_ += ' ';
     space_ = false;
+    hasText_ = true;
     appendUtf8(line_, c);
   }
 }
@@ -134,10 +135,6 @@ void BookTextBuilder::beginNotes() {
 void BookTextBuilder::endNotes() {
   endLine();
   inNotes_ = false;
-}
-
-bool BookTextBuilder::empty() const {
-  return main_.bytes.empty() && notes_.bytes.empty() && line_.empty() && !image_;
 }
 
 BookText BookTextBuilder::finish() {

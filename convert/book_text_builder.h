@@ -28,8 +28,8 @@ class BookTextBuilder {
   void endNotes();
   // Returns true when the current line has nothing in it yet.
   bool lineEmpty() const { return line_.empty() && !image_; }
-  // Returns true when nothing but whitespace has been given.
-  bool empty() const;
+  // Returns true when the document gave any visible character; images alone give none.
+  bool hasText() const { return hasText_; }
   // Returns utf8 as one line of the book has it: whitespace runs as one space, trimmed.
   static std::string normalised(std::string_view utf8);
   // Returns the book: the text and its contents, in Windows-1251 when every character fits.
@@ -51,6 +51,7 @@ class BookTextBuilder {
   Stream notes_;
   bool inNotes_ = false;
   std::string line_;
+  bool hasText_ = false;
   bool space_ = false;  // a space is due before the next visible character
   bool image_ = false;  // an image opened the line, which has no text yet
   std::string imageAlt_;

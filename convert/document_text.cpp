@@ -73,9 +73,8 @@ BookText documentText(const std::filesystem::path& path, DocumentFormat format,
   try {
     BookTextBuilder out;
     read(path, format, limits, out);
-    BookText book = out.finish();
-    if (book.text.empty()) throw DocumentFault("в документе нет текста");
-    return book;
+    if (!out.hasText()) throw DocumentFault("в документе нет текста");
+    return out.finish();
   } catch (const DocumentFault& fault) {
     throw RunError("DocumentError", "Не удалось прочитать документ " + quotedPath(path) + " (" +
                                         formatName(format) + "): " + fault.what());
