@@ -24,6 +24,10 @@ bool isDropped(char32_t c) {
 bool guessedAsWindows1251(std::string_view text) {
   long balance = 0;
   for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t length;
     const char32_t c = decodeUtf8(text.substr(i), length);
     i += length;
@@ -41,6 +45,10 @@ std::string toWindows1251(std::string_view text, std::vector<size_t>& offsets) {
   size_t next = 0;
   for (size_t i = 0; i < text.size();) {
     while (next < offsets.size() && offsets[next] == i) offsets[next++] = out.size();
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out += text[i++];
+      continue;
+    }
     size_t length;
     const char32_t c = decodeUtf8(text.substr(i), length);
     out += static_cast<char>(windows1251Byte(c));
@@ -54,8 +62,11 @@ std::string toWindows1251(std::string_view text, std::vector<size_t>& offsets) {
 
 void BookTextBuilder::text(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
-    size_t length;
-    const char32_t c = decodeUtf8(utf8.substr(i), length);
+    const auto first = static_cast<unsigned char>(utf8[i]);
+    size_t length = 1;
+    // Most of a book is ASCII or two-byte Cyrillic: decoded only when it is not plain ASCII.
+    const char32_t c = first < 0x80 ? first : decodeUtf8(utf8.substr(i), length);
+    const size_t at = i;
     i += length;
     if (isSpace(c)) {
       space_ = !line_.empty() || image_;
@@ -70,7 +81,11 @@ void BookTextBuilder::text(std::string_view utf8) {
     if (space_ && !line_.empty()) line_ += ' ';
     space_ = false;
     hasText_ = true;
-    appendUtf8(line_, c);
+    if (c == 0xFFFD && length == 1) {
+      appendUtf8(line_, c);
+    } else {
+      line_.append(utf8.data() + at, length);
+    }
   }
 }
 

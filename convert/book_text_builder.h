@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book_text.h"
+#include "converted_text.h"
 
 // Builds a book's text line by line from a document's structure, with the titles for its
 // contents. Takes UTF-8; whitespace runs become one space, soft hyphens and invisible

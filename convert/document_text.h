@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "book_text.h"
+#include "converted_text.h"
 #include "document_fault.h"
 #include "document_format.h"
 

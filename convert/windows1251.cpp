@@ -15,6 +15,7 @@ constexpr char16_t kUpperHalf[64] = {
 
 int windows1251Byte(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
+  if (c >= 0x2200 || (c > 0xBB && c < 0x0401) || (c > 0x0491 && c < 0x2013)) return -1;
   if (c >= 0x0410 && c <= 0x044F) return static_cast<int>(c - 0x0410 + 0xC0);
   for (int i = 0; i < 64; ++i)
     if (kUpperHalf[i] == c) return 0x80 + i;
