@@ -133,6 +133,17 @@ void BookTextBuilder::endTitle() {
   if (titleDepth_ > 0) --titleDepth_;
 }
 
+void BookTextBuilder::tableRow(const std::vector<std::string>& cells) {
+  endLine();
+  for (const std::string& cell : cells) {
+    const std::string text = normalised(cell);
+    if (text.empty()) continue;
+    if (!lineEmpty()) this->text(" | ");
+    this->text(text);
+  }
+  endLine();
+}
+
 void BookTextBuilder::image(std::string_view alt) {
   if (!line_.empty() && !image_) {
     text(alt);

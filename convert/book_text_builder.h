@@ -20,6 +20,8 @@ class BookTextBuilder {
   // Starts a title: its lines stand between blank lines, and together form one contents entry.
   void beginTitle();
   void endTitle();
+  // A table row as a line of its own: the cells' texts, the empty ones left out, between bars.
+  void tableRow(const std::vector<std::string>& cells);
   // An image: "[рисунок]" when it stands on a line alone, else its alt text in the line.
   void image(std::string_view alt = {});
   // Sends what follows to the notes, which end the book under a heading of their own, until

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,10 @@ struct DocumentLimits {
 
 // The deepest nesting of elements a document may have, libxml2's own limit.
 inline constexpr int kMaxDocumentDepth = 256;
+
+class InFile;
+// Reads up to n bytes from in, fewer only at its end. Throws RunError.
+std::string readUpTo(InFile& in, size_t n);
 
 // Returns "N МБ" for a limit in whole mebibytes, else "N байт".
 std::string limitText(uint64_t bytes);

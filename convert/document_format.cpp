@@ -184,18 +184,12 @@ std::string formatName(DocumentFormat format) {
 }
 
 DocumentFormat recogniseFormat(const std::filesystem::path& path) {
-  std::string head(kHeadBytes, '\0');
+  std::string head;
   int64_t size = 0;
   {
     InFile in(path);
     size = in.size();
-    size_t got = 0;
-    while (got < head.size()) {
-      const size_t n = in.read(head.data() + got, head.size() - got);
-      if (n == 0) break;
-      got += n;
-    }
-    head.resize(got);
+    head = readUpTo(in, kHeadBytes);
   }
   std::string refused = nonTextFormat(head, size);
   if (refused.empty() && looksLikeZip(head)) {

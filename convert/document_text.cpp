@@ -20,15 +20,7 @@ std::string readDocument(const std::filesystem::path& path, const DocumentLimits
   InFile in(path);
   if (static_cast<uint64_t>(in.size()) > limits.memberBytes)
     throw DocumentFault("документ больше " + limitText(limits.memberBytes) + ": такой не читается");
-  std::string bytes(static_cast<size_t>(in.size()), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const size_t n = in.read(bytes.data() + got, bytes.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.resize(got);
-  return bytes;
+  return readUpTo(in, static_cast<size_t>(in.size()));
 }
 
 void readFb2Zip(ZipMembers& zip, BookTextBuilder& out) {

@@ -135,21 +135,16 @@ class DocxReader {
   void table(const xmlNode* node) {
     forEachChild(node, [this](const xmlNode* row) {
       if (!isElement(row, "tr")) return;
-      std::string line;
+      std::vector<std::string> cells;
       forEachChild(row, [&](const xmlNode* cell) {
         if (!isElement(cell, "tc")) return;
         std::string text;
         forEachChild(cell, [&](const xmlNode* p) {
           if (isElement(p, "p")) text += cellText(p) + " ";
         });
-        text = BookTextBuilder::normalised(text);
-        if (text.empty()) return;
-        if (!line.empty()) line += " | ";
-        line += text;
+        cells.push_back(text);
       });
-      out_.endLine();
-      out_.text(line);
-      out_.endLine();
+      out_.tableRow(cells);
     });
   }
 

@@ -120,16 +120,11 @@ class Fb2Reader {
   void table(const xmlNode* node) {
     forEachChild(node, [this](const xmlNode* row) {
       if (!isElement(row, "tr")) return;
-      std::string line;
+      std::vector<std::string> cells;
       forEachChild(row, [&](const xmlNode* cell) {
-        const std::string text = BookTextBuilder::normalised(textWithin(cell));
-        if (cell->type != XML_ELEMENT_NODE || text.empty()) return;
-        if (!line.empty()) line += " | ";
-        line += text;
+        if (cell->type == XML_ELEMENT_NODE) cells.push_back(textWithin(cell));
       });
-      out_.endLine();
-      out_.text(line);
-      out_.endLine();
+      out_.tableRow(cells);
     });
   }
 

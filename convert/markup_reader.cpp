@@ -114,17 +114,11 @@ class MarkupReader {
 
   // A table row as one line, its cells' texts between bars.
   void row(const xmlNode* node) {
-    std::string line;
+    std::vector<std::string> cells;
     forEachChild(node, [&](const xmlNode* cell) {
-      if (!isElement(cell, "td") && !isElement(cell, "th")) return;
-      const std::string text = BookTextBuilder::normalised(textWithin(cell));
-      if (text.empty()) return;
-      if (!line.empty()) line += " | ";
-      line += text;
+      if (isElement(cell, "td") || isElement(cell, "th")) cells.push_back(textWithin(cell));
     });
-    out_.endLine();
-    out_.text(line);
-    out_.endLine();
+    out_.tableRow(cells);
   }
 
   BookTextBuilder& out_;

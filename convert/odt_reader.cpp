@@ -90,19 +90,14 @@ class OdtReader {
 
   // A table row as one line, its cells between bars.
   void row(const xmlNode* node) {
-    std::string line;
+    std::vector<std::string> cells;
     forEachChild(node, [&](const xmlNode* cell) {
       if (!isElement(cell, "table-cell")) return;
       std::string text;
       forEachChild(cell, [&](const xmlNode* p) { text += textWithin(p) + " "; });
-      text = BookTextBuilder::normalised(text);
-      if (text.empty()) return;
-      if (!line.empty()) line += " | ";
-      line += text;
+      cells.push_back(text);
     });
-    out_.endLine();
-    out_.text(line);
-    out_.endLine();
+    out_.tableRow(cells);
   }
 
   BookTextBuilder& out_;

@@ -94,6 +94,25 @@ TEST(DocumentText, TextWithCharactersBeyondWindows1251IsUtf8) {
   EXPECT_EQ(book.contents, "0 Café\r\n" + std::to_string(book.text.find("Zwei")) + " Zwei\r\n");
 }
 
+TEST(DocumentText, TablesReadRowByRow) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"t.html",
+       "<html><body><p>До</p><table><tr><th>Имя</th><th>Год</th></tr>"
+       "<tr><td> Пушкин </td><td></td><td>1799</td></tr></table><p>После</p></body></html>"},
+      {"t.fb2",
+       "<FictionBook><body><p>До</p><table><tr><th>Имя</th><th>Год</th></tr>"
+       "<tr><td> Пушкин </td><td></td><td>1799</td></tr></table><p>После</p></body>"
+       "</FictionBook>"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    TestFolder folder;
+    writeBytes(name, bytes);
+    EXPECT_EQ(documentText(name, recogniseFormat(name)).text,
+              inWindows1251("До\r\nИмя | Год\r\nПушкин | 1799\r\nПосле\r\n"));
+  }
+}
+
 TEST(DocumentText, FailuresNameTheFileAndTheReason) {
   std::string nested;
   for (int i = 0; i < 300; ++i) nested += "<section>";
