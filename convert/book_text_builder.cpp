@@ -118,6 +118,14 @@ void BookTextBuilder::writeLine() {
   line_.clear();
 }
 
+void BookTextBuilder::lineBreak() {
+  if (lineEmpty()) {
+    blankLine();
+  } else {
+    endLine();
+  }
+}
+
 void BookTextBuilder::blankLine() {
   endLine();
   stream().blank = true;

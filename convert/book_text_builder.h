@@ -15,6 +15,8 @@ class BookTextBuilder {
   void text(std::string_view utf8);
   // Ends the current line: a paragraph, or one line of a poem. An empty line is not written.
   void endLine();
+  // A line break inside a paragraph: ends the line, and a second one in a row leaves a blank.
+  void lineBreak();
   // Puts one blank line before whatever comes next; never two in a row, none at the start.
   void blankLine();
   // Starts a title: its lines stand between blank lines, and together form one contents entry.

@@ -105,11 +105,7 @@ class DocxReader {
       } else if (name == "tab") {
         out_.text(" ");
       } else if (name == "br" || name == "cr") {
-        if (out_.lineEmpty()) {
-          out_.blankLine();
-        } else {
-          out_.endLine();
-        }
+        out_.lineBreak();
       } else if (name == "noBreakHyphen") {
         out_.text("-");
       } else if (name == "drawing" || name == "pict" || name == "object") {

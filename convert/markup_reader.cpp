@@ -67,11 +67,7 @@ class MarkupReader {
       children(node);
       out_.endTitle();
     } else if (name == "br") {
-      if (out_.lineEmpty()) {
-        out_.blankLine();
-      } else {
-        out_.endLine();
-      }
+      out_.lineBreak();
     } else if (name == "hr") {
       out_.blankLine();
     } else if (name == "img" || name == "svg") {

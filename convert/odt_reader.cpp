@@ -56,11 +56,7 @@ class OdtReader {
       } else if (name == "s" || name == "tab") {
         out_.text(" ");
       } else if (name == "line-break") {
-        if (out_.lineEmpty()) {
-          out_.blankLine();
-        } else {
-          out_.endLine();
-        }
+        out_.lineBreak();
       } else if (name == "image") {
         out_.image();
       } else if (name == "note") {
