@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
-// A zip member for a fixture: its name and bytes; stored members are not deflated.
+// A zip member for a fixture: its name and bytes; stored members are not deflated, encrypted
+// ones are locked with a password (AES-256).
 struct ZipEntry {
   std::string name;
   std::string bytes;
   bool stored = false;
+  bool encrypted = false;
 };
 
 // Writes a zip archive of entries, in order, at path; fails the test when it cannot.

@@ -192,6 +192,13 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
          writeZip(p, entries);
        },
        "(EPUB): EPUB зашифрован: «OEBPS/Text/a.xhtml» не прочесть без ключа"},
+      {"encrypted zip member", "locked.docx", DocumentFormat::kDocx,
+       [](auto& p) {
+         std::vector<ZipEntry> entries = docxBook();
+         entries[1].encrypted = true;
+         writeZip(p, entries);
+       },
+       "(DOCX): «word/document.xml» в архиве зашифрован"},
       {"missing document.xml", "nodoc.docx", DocumentFormat::kDocx,
        [](auto& p) {
          writeZip(p, {{"word/styles.xml", "<styles/>"}});
