@@ -19,10 +19,10 @@ void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& en
     ASSERT_GE(index, 0) << zip_strerror(za);
     zip_set_file_compression(za, static_cast<zip_uint64_t>(index),
                              entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-    if (entry.encrypted)
-      ASSERT_EQ(
-          zip_file_set_encryption(za, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, "secret"),
-          0);
+    if (entry.encrypted) {
+      const zip_uint64_t at = static_cast<zip_uint64_t>(index);
+      ASSERT_EQ(zip_file_set_encryption(za, at, ZIP_EM_AES_256, "secret"), 0);
+    }
   }
   ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
 }
