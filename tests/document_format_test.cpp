@@ -65,10 +65,10 @@ TEST(DocumentFormat, ZipsOtherThanBooksAreRefusedByKind) {
     const char* named;
   };
   const Case cases[] = {
-      {{{"a.txt", "text"}}, "архив ZIP"},
-      {{{"a.fb2", "<FictionBook/>"}, {"b.fb2", "<FictionBook/>"}}, "архив ZIP"},
-      {{{"xl/workbook.xml", "<workbook/>"}}, "таблица Excel (XLSX)"},
-      {{{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true}},
+      {{ZipEntry{"a.txt", "text"}}, "архив ZIP"},
+      {{ZipEntry{"a.fb2", "<FictionBook/>"}, ZipEntry{"b.fb2", "<FictionBook/>"}}, "архив ZIP"},
+      {{ZipEntry{"xl/workbook.xml", "<workbook/>"}}, "таблица Excel (XLSX)"},
+      {{ZipEntry{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true}},
        "документ OpenDocument, но не текст"},
   };
   for (const Case& test : cases) {

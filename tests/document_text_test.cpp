@@ -56,7 +56,7 @@ const FixtureCase kFixtures[] = {
      [](const std::filesystem::path& p) { writeBytes(p, fb2Book("windows-1251")); }},
     {"fb2.zip", "book.epub", DocumentFormat::kFb2Zip, true,
      [](const std::filesystem::path& p) {
-       writeZip(p, {{"Книга.fb2", fb2Book("windows-1251")}});
+       writeZip(p, {ZipEntry{"Книга.fb2", fb2Book("windows-1251")}});
      }},
     {"EPUB 2", "book.zip", DocumentFormat::kEpub, false,
      [](const std::filesystem::path& p) { writeZip(p, epubBook(2)); }},
@@ -168,7 +168,7 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
        "(FB2): в документе нет книги FictionBook"},
       {"EPUB without container", "nocontainer.epub", DocumentFormat::kEpub,
        [](auto& p) {
-         writeZip(p, {{"mimetype", "application/epub+zip", true}});
+         writeZip(p, {ZipEntry{"mimetype", "application/epub+zip", true}});
        },
        "(EPUB): в EPUB нет «META-INF/container.xml»"},
       {"damaged XML in an EPUB", "badopf.epub", DocumentFormat::kEpub,
@@ -201,7 +201,7 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
        "(DOCX): «word/document.xml» в архиве зашифрован"},
       {"missing document.xml", "nodoc.docx", DocumentFormat::kDocx,
        [](auto& p) {
-         writeZip(p, {{"word/styles.xml", "<styles/>"}});
+         writeZip(p, {ZipEntry{"word/styles.xml", "<styles/>"}});
        },
        "(DOCX): в архиве нет «word/document.xml»"},
   };
@@ -240,7 +240,8 @@ TEST(DocumentText, ZipBombIsRefused) {
   for (bool forged : {false, true}) {
     SCOPED_TRACE(forged ? "forged size" : "true size");
     TestFolder folder;
-    writeZip("bomb.docx", {{"word/document.xml", "<w:document>" + zeros + "</w:document>"}});
+    writeZip("bomb.docx",
+             {ZipEntry{"word/document.xml", "<w:document>" + zeros + "</w:document>"}});
     if (forged) forgeFirstSize("bomb.docx", 100);
     int code = -1;
     EXPECT_EQ(message([&] { documentText("bomb.docx", DocumentFormat::kDocx, limits); }, &code),
