@@ -5,7 +5,7 @@
 set -eu
 PACKAGES="cmake make g++ pkg-config
 qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev libxkbcommon-dev fonts-dejavu-core
-libzip-dev libdeflate-dev
+libzip-dev libdeflate-dev libxml2-dev
 ecj openjdk-17-jdk-headless proguard-cli"
 
 missing=""

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converted_text.h"
+
+// Builds a book's text line by line from a document's structure, with the titles for its
+// contents. Takes UTF-8; whitespace runs become one space, soft hyphens and invisible
+// characters are dropped.
+class BookTextBuilder {
+ public:
+  // Appends text to the current line.
+  void text(std::string_view utf8);
+  // Ends the current line: a paragraph, or one line of a poem. An empty line is not written.
+  void endLine();
+  // A line break inside a paragraph: ends the line, and a second one in a row leaves a blank.
+  void lineBreak();
+  // Puts one blank line before whatever comes next; never two in a row, none at the start.
+  void blankLine();
+  // Starts a title: its lines stand between blank lines, and together form one contents entry.
+  void beginTitle();
+  void endTitle();
+  // A table row as a line of its own: the cells' texts, the empty ones left out, between bars.
+  void tableRow(const std::vector<std::string>& cells);
+  // An image: "[рисунок]" when it stands on a line alone, else its alt text in the line.
+  void image(std::string_view alt = {});
+  // Sends what follows to the notes, which end the book under a heading of their own, until
+  // endNotes(). Titles among the notes are no contents entries.
+  void beginNotes();
+  void endNotes();
+  // Returns true when the current line has nothing in it yet.
+  bool lineEmpty() const { return line_.empty() && !image_; }
+  // Returns true when the document gave any visible character; images alone give none.
+  bool hasText() const { return hasText_; }
+  // Returns utf8 as one line of the book has it: whitespace runs as one space, trimmed.
+  static std::string normalised(std::string_view utf8);
+  // Returns the book: the text and its contents, in Windows-1251 when every character fits.
+  BookText finish();
+
+ private:
+  struct Stream {
+    std::string bytes;
+    bool blank = false;  // a blank line is due before the next line
+  };
+  struct Title {
+    size_t offset;  // in main_.bytes
+    std::string text;
+  };
+  void writeLine();
+  Stream& stream() { return inNotes_ ? notes_ : main_; }
+
+  Stream main_;
+  Stream notes_;
+  bool inNotes_ = false;
+  std::string line_;
+  bool hasText_ = false;
+  bool space_ = false;  // a space is due before the next visible character
+  bool image_ = false;  // an image opened the line, which has no text yet
+  std::string imageAlt_;
+  int titleDepth_ = 0;
+  bool titleOpen_ = false;  // the title being read has its entry in titles_
+  std::vector<Title> titles_;
+};
+
+// Returns a note's mark as the book shows it, at the reference and before the note: "[1]".
+std::string noteMark(std::string_view label);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a source is, as its content shows: a document to convert, or a plain text book.
+enum class DocumentFormat { kPlainText, kFb2, kFb2Zip, kEpub, kHtml, kDocx, kOdt };
+
+// Returns the format of the file at path by its content, whatever its name says. Anything
+// unrecognised is plain text. Throws RunError("FormatError") naming the format when the file
+// is a known kind that holds no book text (PDF, DOC, RTF, MOBI, DjVu, an image, another
+// archive), RunError("DocumentError") for a zip archive that cannot be read, and the
+// RunError of InFile when the file cannot be read.
+DocumentFormat recogniseFormat(const std::filesystem::path& path);
+
+// Returns the name of the non-text format head (the file's first bytes) starts as, of a file
+// of size bytes in all; empty when it is none of them. Zip archives are not looked at here.
+std::string nonTextFormat(std::string_view head, int64_t size);
+
+// Returns the format of a file by its first bytes alone: FB2, HTML or plain text.
+DocumentFormat markupFormat(std::string_view head);
+
+// Returns the format of a zip archive holding members names, whose member "mimetype" says
+// mimetype (empty when there is none); sets refused to the archive's kind when it holds no
+// book.
+DocumentFormat zipFormat(const std::vector<std::string>& names, std::string_view mimetype,
+                         std::string& refused);
+
+// Returns a short name of format for messages: "FB2", "EPUB"…
+std::string formatName(DocumentFormat format);

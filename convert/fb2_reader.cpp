@@ -1,0 +1,145 @@
+#include "fb2_reader.h"
+
+#include <string>
+
+#include "document_fault.h"
+#include "xml_document.h"
+
+namespace {
+
+class Fb2Reader {
+ public:
+  explicit Fb2Reader(BookTextBuilder& out) : out_(out) {}
+
+  void body(const xmlNode* node) {
+    const std::string name = attribute(node, "name");
+    notes_ = name == "notes" || name == "comments";
+    if (notes_) out_.beginNotes();
+    forEachChild(node, [this](const xmlNode* child) {
+      // The notes' heading is the book's own.
+      if (notes_ && isElement(child, "title")) return;
+      block(child);
+    });
+    if (notes_) out_.endNotes();
+    notes_ = false;
+  }
+
+ private:
+  void block(const xmlNode* node) {
+    const std::string_view name = localName(node);
+    if (name == "section") {
+      section(node);
+    } else if (name == "title") {
+      out_.beginTitle();
+      lines(node);
+      out_.endTitle();
+    } else if (name == "p") {
+      paragraph(node);
+    } else if (name == "v" || name == "text-author" || name == "date") {
+      paragraph(node);
+    } else if (name == "subtitle") {
+      out_.blankLine();
+      paragraph(node);
+      out_.blankLine();
+    } else if (name == "empty-line") {
+      out_.blankLine();
+    } else if (name == "image") {
+      out_.endLine();
+      out_.image();
+      out_.endLine();
+    } else if (name == "poem" || name == "epigraph" || name == "cite" || name == "stanza") {
+      out_.blankLine();
+      forEachChild(node, [this](const xmlNode* child) {
+        // A poem's or stanza's title is its own, no chapter of the book.
+        if (isElement(child, "title")) {
+          out_.blankLine();
+          lines(child);
+          out_.blankLine();
+        } else {
+          block(child);
+        }
+      });
+      out_.blankLine();
+    } else if (name == "table") {
+      table(node);
+    } else if (name == "annotation") {
+      forEachChild(node, [this](const xmlNode* child) { block(child); });
+    }
+  }
+
+  void section(const xmlNode* node) {
+    if (notes_) {
+      label_.clear();
+      forEachChild(node, [this](const xmlNode* child) {
+        if (isElement(child, "title")) label_ = noteMark(textWithin(child));
+      });
+    }
+    forEachChild(node, [this](const xmlNode* child) {
+      if (notes_ && isElement(child, "title")) return;
+      block(child);
+    });
+    if (!label_.empty()) {
+      out_.text(label_);
+      out_.endLine();
+      label_.clear();
+    }
+  }
+
+  // The paragraphs of a title, each a line of it.
+  void lines(const xmlNode* node) {
+    forEachChild(node, [this](const xmlNode* child) {
+      if (isElement(child, "p")) paragraph(child);
+    });
+  }
+
+  void paragraph(const xmlNode* node) {
+    out_.endLine();
+    if (!label_.empty()) {
+      out_.text(label_ + " ");
+      label_.clear();
+    }
+    inline_(node);
+    out_.endLine();
+  }
+
+  void inline_(const xmlNode* node) {
+    forEachChild(node, [this](const xmlNode* child) {
+      if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+        if (child->content != nullptr) out_.text(reinterpret_cast<const char*>(child->content));
+      } else if (isElement(child, "a") && attribute(child, "type") == "note") {
+        out_.text(noteMark(textWithin(child)));
+      } else if (isElement(child, "image")) {
+        out_.image(attribute(child, "alt"));
+      } else if (child->type == XML_ELEMENT_NODE) {
+        inline_(child);
+      }
+    });
+  }
+
+  // Each row a line, its cells between bars.
+  void table(const xmlNode* node) {
+    forEachChild(node, [this](const xmlNode* row) {
+      if (!isElement(row, "tr")) return;
+      std::vector<std::string> cells;
+      forEachChild(row, [&](const xmlNode* cell) {
+        if (cell->type == XML_ELEMENT_NODE) cells.push_back(textWithin(cell));
+      });
+      out_.tableRow(cells);
+    });
+  }
+
+  BookTextBuilder& out_;
+  bool notes_ = false;
+  std::string label_;  // a note's mark, due before its first line
+};
+
+}  // namespace
+
+void readFb2(const xmlDoc* doc, BookTextBuilder& out) {
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  if (!isElement(root, "FictionBook")) throw DocumentFault("в документе нет книги FictionBook");
+  Fb2Reader reader(out);
+  forEachChild(root, [&](const xmlNode* child) {
+    if (isElement(child, "body")) reader.body(child);
+  });
+}

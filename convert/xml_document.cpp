@@ -1,0 +1,243 @@
+#include "xml_document.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <vector>
+
+#include "document_fault.h"
+#include "windows1251.h"
+
+namespace {
+
+// Nodes visited through entity references, at most; a billion laughs needs far more.
+constexpr size_t kMaxExpandedNodes = 1'000'000;
+
+std::string in(const std::string& where) { return where.empty() ? "" : " в «" + where + "»"; }
+
+DocumentFault tooDeep(const std::string& where) {
+  return DocumentFault("элементы" + in(where) + " вложены глубже чем на " +
+                       std::to_string(kMaxDocumentDepth) + " уровней");
+}
+
+DocumentFault tooManyExpansions(const std::string& where) {
+  return DocumentFault("сущности" + in(where) + " раскрываются в слишком большой текст");
+}
+
+// What the parser reported, kept for the message; nothing goes to stderr.
+struct Errors {
+  bool tooDeep = false;
+  bool entityLoop = false;
+  int line = 0;
+  std::string first;
+};
+
+void noteError(void* data, xmlErrorPtr error) {
+  auto* context = static_cast<xmlParserCtxtPtr>(data);
+  auto* errors = static_cast<Errors*>(context->_private);
+  if (errors == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
+  const std::string message = error->message != nullptr ? error->message : "";
+  if (message.rfind("Excessive depth", 0) == 0) errors->tooDeep = true;
+  if (error->code == XML_ERR_ENTITY_LOOP) errors->entityLoop = true;
+  if (errors->first.empty()) {
+    errors->first = message;
+    while (!errors->first.empty() && (errors->first.back() == '\n' || errors->first.back() == ' '))
+      errors->first.pop_back();
+    errors->line = error->line;
+  }
+}
+
+void ignoreGeneric(void*, const char*, ...) {}
+
+// Keeps libxml2 from printing what it reports outside a parser context.
+void silenceLibxml() {
+  static const bool silenced = [] {
+    xmlSetGenericErrorFunc(nullptr, ignoreGeneric);
+    return true;
+  }();
+  (void)silenced;
+}
+
+struct ContextFree {
+  void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using Context = std::unique_ptr<xmlParserCtxt, ContextFree>;
+
+void listen(xmlParserCtxt* context, Errors& errors) {
+  context->_private = &errors;
+  context->sax->serror = noteError;
+  context->userData = context;
+}
+
+// Walks the whole tree once, through entity references, before anything is read from it.
+void checkTree(const xmlNode* root, const std::string& where) {
+  struct Place {
+    const xmlNode* node;
+    int depth;
+    bool expanded;
+  };
+  std::vector<Place> stack{{root, 1, false}};
+  size_t expandedNodes = 0;
+  while (!stack.empty()) {
+    const Place place = stack.back();
+    stack.pop_back();
+    for (const xmlNode* node = place.node; node != nullptr; node = node->next) {
+      if (place.expanded && ++expandedNodes > kMaxExpandedNodes) throw tooManyExpansions(where);
+      if (place.depth > kMaxDocumentDepth) throw tooDeep(where);
+      if (node->type == XML_ENTITY_REF_NODE) {
+        const auto* entity = reinterpret_cast<const xmlEntity*>(node->children);
+        const std::string name =
+            node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
+        if (entity == nullptr)
+          throw DocumentFault("сущность «" + name + "»" + in(where) + " не объявлена");
+        if (entity->etype != XML_INTERNAL_GENERAL_ENTITY)
+          throw DocumentFault("документ" + in(where) + " ссылается на внешнюю сущность «" + name +
+                              "»: такие не загружаются");
+        if (entity->children != nullptr) stack.push_back({entity->children, place.depth + 1, true});
+      } else if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+        stack.push_back({node->children, place.depth + 1, place.expanded});
+      }
+    }
+  }
+}
+
+DocumentFault damaged(const Errors& errors, const std::string& kind, const std::string& where) {
+  if (errors.tooDeep) return tooDeep(where);
+  if (errors.entityLoop) return tooManyExpansions(where);
+  std::string message = "повреждённый " + kind + in(where);
+  if (errors.line > 0) message += ", строка " + std::to_string(errors.line);
+  if (!errors.first.empty()) message += ": " + errors.first;
+  return DocumentFault(message);
+}
+
+// Returns the encoding an XML declaration at the start of bytes names; empty when none.
+std::string declaredEncoding(std::string_view bytes) {
+  if (bytes.substr(0, 5) != "<?xml") return {};
+  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+  const size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  const size_t open = declaration.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return {};
+  const size_t close = declaration.find(declaration[open], open + 1);
+  if (close == std::string_view::npos) return {};
+  return std::string(declaration.substr(open + 1, close - open - 1));
+}
+
+bool hasByteOrderMark(std::string_view bytes) {
+  return bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
+         bytes.substr(0, 2) == "\xFE\xFF";
+}
+
+// Returns the charset a meta element names near the start of an HTML file; empty when none.
+std::string metaCharset(std::string_view bytes) {
+  std::string head(bytes.substr(0, 4096));
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = head.find("charset=");
+  if (at == std::string::npos) return {};
+  size_t start = at + 8;
+  while (start < head.size() && (head[start] == '"' || head[start] == '\'')) ++start;
+  size_t end = start;
+  while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) ||
+                               head[end] == '-' || head[end] == '_' || head[end] == ':'))
+    ++end;
+  return head.substr(start, end - start);
+}
+
+bool knownEncoding(const std::string& name) {
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
+  if (handler == nullptr) return false;
+  xmlCharEncCloseFunc(handler);
+  return true;
+}
+
+std::string htmlEncoding(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return "UTF-8";
+  if (bytes.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
+  if (bytes.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
+  for (const std::string& named : {declaredEncoding(bytes), metaCharset(bytes)})
+    if (!named.empty() && knownEncoding(named)) return named;
+  return isUtf8(bytes) ? "UTF-8" : "windows-1251";
+}
+
+}  // namespace
+
+bool isUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    if (decodeUtf8(bytes.substr(i), length) == 0xFFFD && bytes.substr(i, 3) != "\xEF\xBF\xBD")
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+XmlDocument parseXml(std::string_view bytes, const std::string& where) {
+  silenceLibxml();
+  Context context(xmlNewParserCtxt());
+  if (!context) throw std::bad_alloc();
+  Errors errors;
+  listen(context.get(), errors);
+  const char* encoding = nullptr;
+  if (!hasByteOrderMark(bytes) && declaredEncoding(bytes).empty() && !isUtf8(bytes))
+    encoding = "windows-1251";
+  XmlDocument doc(xmlCtxtReadMemory(
+      context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
+  if (!doc || !context->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr)
+    throw damaged(errors, "XML", where);
+  checkTree(xmlDocGetRootElement(doc.get()), where);
+  return doc;
+}
+
+XmlDocument parseHtml(std::string_view bytes, const std::string& where) {
+  silenceLibxml();
+  Context context(htmlNewParserCtxt());
+  if (!context) throw std::bad_alloc();
+  Errors errors;
+  listen(context.get(), errors);
+  const std::string encoding = htmlEncoding(bytes);
+  XmlDocument doc(htmlCtxtReadMemory(
+      context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding.c_str(),
+      HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER));
+  if (errors.tooDeep) throw tooDeep(where);
+  if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) throw damaged(errors, "HTML", where);
+  checkTree(xmlDocGetRootElement(doc.get()), where);
+  return doc;
+}
+
+std::string_view localName(const xmlNode* node) {
+  if (node == nullptr || node->type != XML_ELEMENT_NODE || node->name == nullptr) return {};
+  return reinterpret_cast<const char*>(node->name);
+}
+
+bool isElement(const xmlNode* node, std::string_view name) { return localName(node) == name; }
+
+std::string attribute(const xmlNode* node, std::string_view name) {
+  if (node == nullptr || node->type != XML_ELEMENT_NODE) return {};
+  for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
+    if (attr->name == nullptr || name != reinterpret_cast<const char*>(attr->name)) continue;
+    std::string value;
+    for (const xmlNode* child = attr->children; child != nullptr; child = child->next)
+      if (child->content != nullptr) value += reinterpret_cast<const char*>(child->content);
+    return value;
+  }
+  return {};
+}
+
+std::string textWithin(const xmlNode* node) {
+  std::string text;
+  forEachChild(node, [&](const xmlNode* child) {
+    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+      if (child->content != nullptr) text += reinterpret_cast<const char*>(child->content);
+    } else if (child->type == XML_ELEMENT_NODE) {
+      text += textWithin(child);
+    }
+  });
+  return text;
+}

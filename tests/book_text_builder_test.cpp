@@ -1,0 +1,87 @@
+#include "book_text_builder.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include "document_fixtures.h"
+#include "windows1251.h"
+
+namespace {
+
+TEST(Windows1251, EveryByteMatchesTheSystemTable) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (byte == 0x98) continue;
+    SCOPED_TRACE(byte);
+    // iconv gives the code point of the byte; the table must give the byte back.
+    iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1251");
+    char in = static_cast<char>(byte);
+    char* from = &in;
+    size_t left = 1;
+    uint32_t c = 0;
+    char* to = reinterpret_cast<char*>(&c);
+    size_t room = 4;
+    ASSERT_NE(iconv(cd, &from, &left, &to, &room), static_cast<size_t>(-1));
+    iconv_close(cd);
+    EXPECT_EQ(windows1251Byte(c), byte);
+  }
+  EXPECT_EQ(windows1251Byte(U'é'), -1);
+  EXPECT_EQ(windows1251Byte(U'A'), 'A');
+}
+
+TEST(BookTextBuilder, LinesBlanksAndTitles) {
+  BookTextBuilder out;
+  out.blankLine();
+  out.beginTitle();
+  out.text("  Часть\n первая ");
+  out.endLine();
+  out.text("Глава 1");
+  out.endTitle();
+  out.text(
+      "Раз\xC2\xAD"
+      "ный\t\tтекст\xE2\x80\x8B.");
+  out.endLine();
+  out.blankLine();
+  out.blankLine();
+  out.text("Второй.");
+  out.endLine();
+  out.image();
+  out.endLine();
+  out.image("Б");
+  out.text("уква");
+  out.endLine();
+  const BookText book = out.finish();
+  EXPECT_TRUE(book.windows1251);
+  EXPECT_EQ(book.text, inWindows1251("Часть первая\r\nГлава 1\r\n\r\nРазный текст.\r\n\r\n"
+                                     "Второй.\r\n[рисунок]\r\nБуква\r\n"));
+  EXPECT_EQ(book.contents, inWindows1251("0 Часть первая. Глава 1\r\n"));
+}
+
+TEST(BookTextBuilder, NotesEndTheBookUnderTheirHeading) {
+  BookTextBuilder out;
+  out.text("Текст" + noteMark(" (1) "));
+  out.beginNotes();
+  out.text(noteMark("1") + " Сноска.");
+  out.endNotes();
+  out.text("Ещё текст.");
+  const BookText book = out.finish();
+  EXPECT_EQ(book.text, inWindows1251("Текст[1]\r\nЕщё текст.\r\n\r\nПримечания\r\n\r\n"
+                                     "[1] Сноска.\r\n"));
+  EXPECT_EQ(book.contents, inWindows1251("24 Примечания\r\n"));
+}
+
+// The reader takes single-byte text mostly in capitals for KOI8-R: such a book stays UTF-8.
+TEST(BookTextBuilder, CapitalsAndForeignLettersKeepUtf8) {
+  for (const char* text : {"ГЛАВА ПЕРВАЯ. ВСЁ КРУПНО, а тут мелко", "Ёлка и ü"}) {
+    SCOPED_TRACE(text);
+    BookTextBuilder out;
+    out.beginTitle();
+    out.text(text);
+    out.endTitle();
+    const BookText book = out.finish();
+    EXPECT_FALSE(book.windows1251);
+    EXPECT_EQ(book.text, std::string(text) + "\r\n");
+    EXPECT_EQ(book.contents, "0 " + std::string(text) + "\r\n");
+  }
+}
+
+}  // namespace

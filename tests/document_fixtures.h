@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A zip member for a fixture: its name and bytes; stored members are not deflated, encrypted
+// ones are locked with a password (AES-256).
+struct ZipEntry {
+  std::string name;
+  std::string bytes;
+  bool stored = false;
+  bool encrypted = false;
+};
+
+// Writes a zip archive of entries, in order, at path; fails the test when it cannot.
+void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries);
+
+// Changes the unpacked size the zip at path declares for its first member, in its local
+// header and the central directory both, to size: a forged archive.
+void forgeFirstSize(const std::filesystem::path& path, uint32_t size);
+
+// Returns utf8 in Windows-1251, converted by the system's iconv.
+std::string inWindows1251(const std::string& utf8);
+
+// The same small book in each format: two chapters, a footnote, a poem and an image.
+std::string fb2Book(const std::string& encoding);
+std::vector<ZipEntry> epubBook(int version);
+std::string htmlBook();
+std::vector<ZipEntry> docxBook();
+std::vector<ZipEntry> odtBook();

@@ -1,0 +1,144 @@
+#include "document_format.h"
+
+#include <gtest/gtest.h>
+
+#include "document_fixtures.h"
+#include "run_error.h"
+#include "test_folder.h"
+
+namespace {
+
+std::string pngOf(size_t n) { return std::string("\x89PNG\r\n\x1A\n", 8) + std::string(n, 'x'); }
+
+TEST(DocumentFormat, NonTextFilesAreRefusedByName) {
+  std::string mobi(80, '\0');
+  mobi.replace(60, 8, "BOOKMOBI");
+  std::string bmp = "BM" + std::string(12, '\0');
+  bmp[2] = 14;
+  std::string tar(600, '\0');
+  tar.replace(257, 5, "ustar");
+  struct Case {
+    const char* bytes_label;
+    std::string bytes;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"pdf", "%PDF-1.4\n%...", "PDF"},
+      {"doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest",
+       "документ Microsoft Office (DOC)"},
+      {"rtf", "{\\rtf1\\ansi text}", "RTF"},
+      {"mobi", mobi, "книга MOBI/AZW"},
+      {"djvu", "AT&TFORM\0\0\0\0DJVU", "DjVu"},
+      {"png", pngOf(20), "изображение PNG"},
+      {"jpeg", "\xFF\xD8\xFF\xE0 JFIF", "изображение JPEG"},
+      {"gif", "GIF89a....", "изображение GIF"},
+      {"bmp", bmp, "изображение BMP"},
+      {"rar", std::string("Rar!\x1A\x07\x00", 7), "архив RAR"},
+      {"7z", std::string("7z\xBC\xAF\x27\x1C\0\4", 8), "архив 7z"},
+      {"gzip", "\x1F\x8B\x08\x00", "архив gzip"},
+      {"bzip2", "BZh91AY&SY....", "архив bzip2"},
+      {"tar", tar, "архив tar"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.bytes_label);
+    TestFolder folder;
+    writeBytes("book.txt", test.bytes);
+    int code = -1;
+    std::string message;
+    try {
+      recogniseFormat("book.txt");
+    } catch (const RunError& error) {
+      message = error.kind() + ": " + error.what();
+      code = error.code();
+    }
+    EXPECT_EQ(message, "FormatError: Файл «" + (folder.path() / "book.txt").string() + "» — " +
+                           test.named +
+                           ", а не книга: Fobrent делает книги из текста, FB2, EPUB, HTML, DOCX "
+                           "и ODT");
+    EXPECT_EQ(code, 0);
+  }
+}
+
+TEST(DocumentFormat, ZipsOtherThanBooksAreRefusedByKind) {
+  struct Case {
+    std::vector<ZipEntry> entries;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{ZipEntry{"a.txt", "text"}}, "архив ZIP"},
+      {{ZipEntry{"a.fb2", "<FictionBook/>"}, ZipEntry{"b.fb2", "<FictionBook/>"}}, "архив ZIP"},
+      {{ZipEntry{"xl/workbook.xml", "<workbook/>"}}, "таблица Excel (XLSX)"},
+      {{ZipEntry{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true}},
+       "документ OpenDocument, но не текст"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.named);
+    TestFolder folder;
+    writeZip("book.fb2.zip", test.entries);
+    std::string message;
+    try {
+      recogniseFormat("book.fb2.zip");
+    } catch (const RunError& error) {
+      message = error.kind() + ": " + error.what();
+    }
+    EXPECT_EQ(message, "FormatError: Файл «" + (folder.path() / "book.fb2.zip").string() + "» — " +
+                           test.named +
+                           ", а не книга: Fobrent делает книги из текста, FB2, EPUB, HTML, DOCX "
+                           "и ODT");
+  }
+}
+
+// Text that only starts like a format, or looks like markup of no book, stays a text book.
+TEST(DocumentFormat, TextThatLooksAlikeStaysText) {
+  const std::string cases[] = {
+      "BMW и другие машины",   "BZh — не архив",
+      "<p>абзац</p>",          "<?xml version=\"1.0\"?><note>x</note>",
+      "PK — инициалы",         "",
+      "GIF — формат картинок", std::string("\xFF\xFE<\0h\0", 6),
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    TestFolder folder;
+    writeBytes("book.fb2", bytes);
+    EXPECT_EQ(recogniseFormat("book.fb2"), DocumentFormat::kPlainText);
+  }
+}
+
+TEST(DocumentFormat, MarkupIsKnownByItsRoot) {
+  EXPECT_EQ(markupFormat("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                         "<!-- made by hand -->\n<FictionBook xmlns=\"x\">"),
+            DocumentFormat::kFb2);
+  EXPECT_EQ(markupFormat("<fb:FictionBook xmlns:fb=\"x\">"), DocumentFormat::kFb2);
+  EXPECT_EQ(markupFormat("  <!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"),
+            DocumentFormat::kHtml);
+  EXPECT_EQ(markupFormat("<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<html xmlns=\"x\">"),
+            DocumentFormat::kHtml);
+  EXPECT_EQ(markupFormat("<HTML><BODY>"), DocumentFormat::kHtml);
+  EXPECT_EQ(markupFormat("<!-- a comment that never ends"), DocumentFormat::kPlainText);
+}
+
+TEST(DocumentFormat, DamagedZipIsRefusedAsADocument) {
+  TestFolder folder;
+  writeBytes("book.epub", std::string("PK\3\4", 4) + "not really a zip archive at all");
+  std::string message;
+  try {
+    recogniseFormat("book.epub");
+  } catch (const RunError& error) {
+    message = error.kind() + ": " + error.what();
+  }
+  EXPECT_EQ(message, "DocumentError: Не удалось прочитать документ «" +
+                         (folder.path() / "book.epub").string() + "»: zip-архив повреждён");
+}
+
+TEST(DocumentFormat, MissingFileIsAnOpenError) {
+  TestFolder folder;
+  try {
+    recogniseFormat("none.fb2");
+    FAIL() << "nothing thrown";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), "FileOpenError");
+    EXPECT_EQ(error.code(), ENOENT);
+  }
+}
+
+}  // namespace
