@@ -1,5 +1,6 @@
 #include "book_text_builder.h"
 
+#include "utf8.h"
 #include "windows1251.h"
 
 namespace {

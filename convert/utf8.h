@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Returns the length of the valid UTF-8 character at the start of bytes, or 0 when it starts
@@ -9,3 +10,10 @@ size_t utf8CharLength(std::string_view bytes);
 
 // Returns true when bytes is valid UTF-8 throughout.
 bool isUtf8(std::string_view bytes);
+
+// Returns the code point at the start of utf8 and sets length to its bytes; an invalid or cut
+// sequence gives U+FFFD for its first byte alone.
+char32_t decodeUtf8(std::string_view utf8, size_t& length);
+
+// Appends code point c to out in UTF-8.
+void appendUtf8(std::string& out, char32_t c);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document_fault.h"
+#include "utf8.h"
 #include "windows1251.h"
 
 namespace {
@@ -162,20 +163,6 @@ std::string htmlEncoding(std::string_view bytes) {
 }
 
 }  // namespace
-
-bool isUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length;
-    if (decodeUtf8(bytes.substr(i), length) == 0xFFFD && bytes.substr(i, 3) != "\xEF\xBF\xBD")
-      return false;
-    i += length;
-  }
-  return true;
-}
 
 XmlDocument parseXml(std::string_view bytes, const std::string& where) {
   silenceLibxml();

@@ -38,9 +38,6 @@ std::string textWithin(const xmlNode* node);
 template <class Visit>
 void forEachChild(const xmlNode* node, Visit&& visit);
 
-// Returns true when bytes are valid UTF-8.
-bool isUtf8(std::string_view bytes);
-
 namespace detail {
 template <class Visit>
 void forEachIn(const xmlNode* first, Visit& visit) {
