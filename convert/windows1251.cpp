@@ -21,4 +21,3 @@ int windows1251Byte(char32_t c) {
     if (kUpperHalf[i] == c) return 0x80 + i;
   return -1;
 }
-
