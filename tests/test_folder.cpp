@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "archiver.h"
+
 TestFolder::TestFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "fobrent-test-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
@@ -63,4 +65,15 @@ void writeTemplate(const std::filesystem::path& path) {
   zip_file_add(za, "Fobrent.class", zip_source_buffer(za, klass, sizeof klass - 1, 0), 0);
   zip_file_add(za, "Fobrent.png", zip_source_buffer(za, icon, sizeof icon - 1, 0), 0);
   ASSERT_EQ(zip_close(za), 0);
+}
+
+void packFiles(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
+               const std::vector<std::pair<std::string, std::string>>& files,
+               const std::string& suite, unsigned threads) {
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(file.first);
+  Archiver archiver(templateJar, archive, names, suite, threads);
+  for (size_t i = 0; i < files.size(); ++i)
+    archiver.takeChunk(static_cast<int32_t>(i), files[i].second.data(), files[i].second.size());
+  archiver.finish();
 }

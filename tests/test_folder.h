@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A fresh temporary folder that becomes the working folder for one test, and is removed after.
 class TestFolder {
@@ -29,3 +31,9 @@ std::string sampleBytes(size_t n);
 
 // Writes a minimal template archive (manifest first, a class and an icon) at path.
 void writeTemplate(const std::filesystem::path& path);
+
+// Packs files, (name, bytes) in order, behind the entries of templateJar into archive, as the
+// run hands its chunks over, with the suite named suite, on threads threads. Throws RunError.
+void packFiles(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
+               const std::vector<std::pair<std::string, std::string>>& files,
+               const std::string& suite, unsigned threads = 2);
