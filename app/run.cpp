@@ -219,4 +219,15 @@ std::string stepDescription(int step) {
   }
 }
 
-void runConversion(RunUi& ui, RunState& state) { ui.showMessage(convert(ui, state)); }
+void runConversion(RunUi& ui, RunState& state) {
+  Message last = Message::NoSource;
+  try {
+    last = convert(ui, state);
+  } catch (const Interrupted&) {
+    // Never reached: the watch ends the program on the way here, once what the run wrote has been
+    // taken back. But without a handler the exception would end in std::terminate, unwinding
+    // nothing.
+    endBySignal();
+  }
+  ui.showMessage(last);
+}
