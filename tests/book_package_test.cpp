@@ -14,14 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Returns every entry under dir, recursively, relative to it.
-std::set<std::string> entriesUnder(const fs::path& dir) {
-  std::set<std::string> names;
-  for (auto& item : fs::recursive_directory_iterator(dir))
-    names.insert(fs::relative(item.path(), dir).string());
-  return names;
-}
-
 // A book "b" whose folder of books is out/ in a scratch folder, with a work folder beside it.
 class BookPackage : public ::testing::Test {
  protected:

@@ -26,6 +26,13 @@ TestFolder::~TestFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
+std::set<std::string> entriesUnder(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (auto& item : std::filesystem::recursive_directory_iterator(dir))
+    names.insert(std::filesystem::relative(item.path(), dir).string());
+  return names;
+}
+
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;

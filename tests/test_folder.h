@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ class TestFolder {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
+
+// Returns every entry under dir, recursively, relative to it.
+std::set<std::string> entriesUnder(const std::filesystem::path& dir);
 
 // Writes bytes to path, creating or replacing it.
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);

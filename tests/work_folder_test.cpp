@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> entriesUnder(const fs::path& dir) {
-  std::set<std::string> names;
-  for (auto& item : fs::recursive_directory_iterator(dir))
-    names.insert(fs::relative(item.path(), dir).string());
-  return names;
-}
-
 // Returns true when another open of path could take its lock now.
 bool lockIsFree(const fs::path& path) {
   int fd = open(path.c_str(), O_RDONLY);
