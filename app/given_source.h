@@ -5,9 +5,9 @@
 
 #include "run.h"
 
-// Returns path made absolute against the folder the program was started in, as it must be
-// before the first run: every run moves the working folder to the program folder. An empty
-// path, or one that cannot be made absolute, is returned as it is.
+// Returns path made absolute against the folder the program was started in, so that it names
+// the same file wherever it is used. An empty path, or one that cannot be made absolute, is
+// returned as it is.
 std::filesystem::path absoluteFromStart(const std::string& path);
 
 // The run's screen for a source given before the start: screen shows everything, and the

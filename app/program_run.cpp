@@ -6,7 +6,9 @@
 int runInProgramPlace(RunUi& ui, RunState& state) {
   try {
     const ProgramPlace place = programPlace();
-    prepareProgramPlace(place);
+    // With a folder of books of the user's own the run works there: a home it may not write
+    // does not matter then.
+    if (state.outFolder.empty()) prepareProgramPlace(place);
     state.programFolder = place.folder;
     state.templateFile = place.templateFile;
     runConversion(ui, state);

@@ -1,19 +1,17 @@
 #include "run.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 
 #include "book_package.h"
 #include "cleanup_guard.h"
-#include "folder_lock.h"
 #include "leftovers.h"
-#include "run_error.h"
 #include "safe_file.h"
 #include "signals.h"
 #include "source_check.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -56,55 +54,66 @@ bool namesExistingFile(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-void enterProgramFolder(const std::filesystem::path& folder) {
-  if (::chdir(folder.c_str()) != 0)
-    throw fileError("FolderError", "Не удалось перейти в папку", folder, errno);
-}
-
-bool bookFolderExists(const BookNames& names) {
+// Returns the refusal for a book whose folder's name is taken; none when it is free.
+std::optional<Message> refusalOfFolder(const BookNames& names, const InFile& source) {
   // Anything standing under the name, even a dangling link, would stop the book's last rename.
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(names.folder, ec));
+  struct stat st {};
+  if (::lstat(names.folder.c_str(), &st) != 0) return std::nullopt;
+  if (st.st_dev == source.device() && st.st_ino == source.inode())
+    return Message::SourceIsBookFolder;
+  return Message::BookExists;
 }
 
 // Returns the refusal for a book name that no book may have; none when it may.
 std::optional<Message> refusalOfName(const std::string& book) {
   if (hasControlCharacter(book)) return Message::ControlInName;
   if (book.size() > kMaxBookName) return Message::NameTooLong;
-  if (looksLikeStaging(book)) return Message::ReservedName;
   return std::nullopt;
 }
 
-// Steps 10 to 24: writes the book from the open source and puts it in place. Returns the
-// message to end with. Whatever it wrote is taken back unless the book is in place.
+// Steps 8 to 24: writes the book from the open source, all of it in a work folder of the run's
+// own, and puts it in place. Returns the message to end with. Whatever it wrote is taken back
+// unless the book is in place.
 Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source, int32_t lastChunk,
                   const TemplateJar& templateJar) {
-  CleanupGuard guard(state.names, lastChunk);
+  CleanupGuard guard(state.names.out);
+
+  // The work lies on the book's file system: beside out/, or inside the folder the user chose.
+  beginStep(state, 8);
+  const bool chosenOut = !state.outFolder.empty();
+  if (chosenOut && createOutFolder(state.names)) guard.outWasMade();
+  const std::filesystem::path place = chosenOut ? state.names.out : state.programFolder;
+  sweepLeftovers(place, source.path());
+  // Where a book was copied to another file system, the copy's own work folder lies in out.
+  if (!chosenOut) sweepLeftovers(state.names.out, source.path());
+  WorkFolder work(place);
+  work.holdsChunks(lastChunk);
 
   beginStep(state, 10);
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive =
-      startArchive(state.names, lastChunk, templateJar, state.packLevel);
-  state.split = splitSource(source, splitProgress, archive.get());
+      startArchive(state.names, work, lastChunk, templateJar, state.packLevel);
+  state.split = splitSource(source, work.path(), splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
   progress.advance();
 
   beginStep(state, 12);
-  copyTemplate(state.names, templateJar);
+  copyTemplate(state.names, work, templateJar);
   progress.advance();
 
   beginStep(state, 13);
-  writeSizeFile(state.split);
+  writeSizeFile(work.file(kSizeName), state.split);
   progress.advance();
 
   beginStep(state, 14);
-  writeListFile(state.names, state.split.lastChunk);
+  writeListFile(state.names, work, state.split.lastChunk);
   progress.advance();
 
   beginStep(state, 15);
-  if (createFolders(state.names)) guard.outWasMade();
+  if (createOutFolder(state.names)) guard.outWasMade();
+  createStaging(work);
 
   ui.showStage(texts::kWriting);
   progress.advance();
@@ -117,32 +126,29 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   progress.advance();
 
   beginStep(state, 20);
-  writeDescriptor(state.names, *state.fileSystem, templateJar.identity);
+  writeDescriptor(state.names, work, *state.fileSystem, templateJar.identity);
 
   ui.showStage(texts::kForming);
   progress.advance();
 
+  // Someone made the book by other means while we worked, another start of it maybe: theirs
+  // stays.
   beginStep(state, 22);
-  if (!placeBook(state.names)) {
-    // Someone made the book by other means while we worked; theirs stays.
-    guard.finish();
-    return Message::BookExists;
-  }
+  if (!placeBook(state.names, work)) return Message::BookExists;
   guard.commit();
 
   ui.showStage(texts::kDeleting);
   progress.advance();
 
   beginStep(state, 24);
-  guard.finish();
+  work.remove();
 
   ui.showStage(texts::kFinishing);
   progress.set(kProgressMaximum);
   return Message::Done;
 }
 
-// The whole run up to its last box. Returns the message to end with, once the program folder
-// has been let go.
+// The whole run up to its last box. Returns the message to end with.
 Message convert(RunUi& ui, RunState& state) {
   Progress progress(ui);
   ui.showStage(texts::kConnecting);
@@ -155,9 +161,11 @@ Message convert(RunUi& ui, RunState& state) {
   state.sourcePath = ui.chooseSource(state.programFolder);
   if (!namesExistingFile(state.sourcePath)) return Message::NoSource;
 
-  // Every check of the source comes before anything is written.
+  // Every check comes before anything is written.
   state.step = 7;
-  state.names = bookNamesOf(bookNameOf(state.sourcePath), state.outFolder);
+  state.names =
+      bookNamesOf(bookNameOf(state.sourcePath),
+                  state.outFolder.empty() ? state.programFolder / kOutFolder : state.outFolder);
   if (std::optional<Message> refusal = refusalOfName(state.names.book)) return *refusal;
   // Opening tells a source we may not read, and one swapped for a FIFO since the dialog. The
   // same open file is cut later, so what was checked is what is cut.
@@ -165,33 +173,15 @@ Message convert(RunUi& ui, RunState& state) {
   if (!source.isRegular()) return Message::NoSource;
   if (tooLargeForBook(source.size())) return Message::TooLarge;
   if (sizeUnknown(source)) return Message::SizeUnknown;
-  int32_t lastChunk = lastChunkFor(source.size());
-
-  state.step = 8;
-  enterProgramFolder(state.programFolder);
-
-  // Starts in one program folder take turns, so their temporary files never mix.
-  state.step = 9;
-  FolderLock lock;
-  if (!lock.tryTake(state.programFolder)) {
-    ui.showStage(texts::kWaiting);
-    lock.take();
-    ui.showStage(texts::kConnecting);
-  }
-  if (bookFolderExists(state.names)) return Message::BookExists;
-  if (meetsProgramFiles(state.names, lastChunk, state.templateFile)) return Message::ProgramName;
-  // The run would overwrite or delete a source lying under one of its own names.
-  if (isAnyOf(source.device(), source.inode(), namesTheRunTouches(state.names, lastChunk)))
-    return Message::SourceInTheWay;
+  if (std::optional<Message> refusal = refusalOfFolder(state.names, source)) return *refusal;
 
   // Read and checked once, before anything is written: a broken template leaves no trace.
   state.step = 12;
-  const TemplateJar templateJar = loadTemplate(state.templateFile);
+  const TemplateJar templateJar = loadTemplate(state.programFolder / state.templateFile);
 
   // From here on the run writes: a signal is taken back at the next step rather than at once.
   SignalWatch watch;
-  sweepLeftovers(state.outFolder, state.templateFile, source.device(), source.inode());
-  return writeBook(ui, state, progress, source, lastChunk, templateJar);
+  return writeBook(ui, state, progress, source, lastChunkFor(source.size()), templateJar);
 }
 
 }  // namespace
@@ -208,9 +198,7 @@ std::string stepDescription(int step) {
     case 7:
       return "проверка исходного файла";
     case 8:
-      return "переход в папку программы";
-    case 9:
-      return "блокировка папки программы";
+      return "создание рабочей папки";
     case 10:
       return "разбивка на куски";
     case 12:
@@ -239,9 +227,10 @@ void runConversion(RunUi& ui, RunState& state) {
   try {
     last = convert(ui, state);
   } catch (const Interrupted&) {
-    // What the run wrote has been taken back on the way here.
+    // Never reached: the watch ends the program on the way here, once what the run wrote has been
+    // taken back. But without a handler the exception would end in std::terminate, unwinding
+    // nothing.
     endBySignal();
   }
-  if (last == Message::Done) state.step = 26;
   ui.showMessage(last);
 }

@@ -32,11 +32,12 @@ class RunUi {
 
 // The run's state, one per process.
 struct RunState {
-  std::filesystem::path programFolder;  // where every relative name resolves
+  std::filesystem::path programFolder;  // where the dialog opens and a relative name resolves
   // The archive every book starts from.
   std::filesystem::path templateFile = kTemplateName;
-  // The folder that collects the book folders, and the level the jar is packed at.
-  std::filesystem::path outFolder = kOutFolder;
+  // The folder that collects the book folders; empty for out/ in the program folder, beside
+  // which the run then works. And the level the jar is packed at.
+  std::filesystem::path outFolder;
   int packLevel = kPackLevel;
   std::unique_ptr<FileSystemObject> fileSystem;
   std::string sourcePath;  // as the dialog returned it
@@ -51,7 +52,7 @@ std::string bookNameOf(const std::string& path);
 // Returns a short description of run step n, for the error box.
 std::string stepDescription(int step);
 
-// Performs one conversion from the dialog to the final message. Throws RunError, after taking
-// back what it wrote and letting the program folder go. Ends the program on SIGTERM, SIGINT or
-// SIGHUP once it has taken back what it wrote.
+// Performs one conversion from the dialog to the final message, writing only in a work folder of
+// its own until the book is put in place. Throws RunError, after taking back what it wrote. Ends
+// the program on SIGTERM, SIGINT or SIGHUP once it has taken back what it wrote.
 void runConversion(RunUi& ui, RunState& state);

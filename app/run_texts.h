@@ -11,22 +11,18 @@ inline constexpr char kWriting[] = "Запись в конечный файл";
 inline constexpr char kForming[] = "Формирование папки с книгой";
 inline constexpr char kDeleting[] = "Удаление временных файлов";
 inline constexpr char kFinishing[] = "Завершение работы";
-// Another start in this folder goes first. Short enough for the 243-pixel window.
-inline constexpr char kWaiting[] = "Ожидание другой обработки в папке";
 }  // namespace texts
 
 // Every box the run shows: the refusals, then the final message.
 enum class Message {
-  NoSource,        // M1: no existing file chosen
-  BookExists,      // M2: the book folder is there already
-  ControlInName,   // the file name holds control characters
-  NameTooLong,     // the file name is longer than the book's names allow
-  ReservedName,    // the file name would pass for a book being assembled
-  TooLarge,        // the source is too large for a book
-  SourceInTheWay,  // the source lies under one of the run's own names
-  ProgramName,     // the book's names would land on the program's own files
-  SizeUnknown,     // the source says it is empty yet has content
-  Done,            // M3: the book is made; its text is finalText's
+  NoSource,            // M1: no existing file chosen
+  BookExists,          // M2: the book folder is there already
+  ControlInName,       // the file name holds control characters
+  NameTooLong,         // the file name is longer than the book's names allow
+  TooLarge,            // the source is too large for a book
+  SourceIsBookFolder,  // the book's folder would be the source file itself
+  SizeUnknown,         // the source says it is empty yet has content
+  Done,                // M3: the book is made; its text is finalText's
 };
 
 struct MessageText {

@@ -136,7 +136,13 @@ double medianSeconds(int reps, Work work) {
 
 double cutSeconds(const fs::path& text, int reps) {
   NoProgress progress;
-  return medianSeconds(reps, [&] { splitSource(text, progress); });
+  return medianSeconds(reps, [&] {
+    // The chunks are new files each time, as in a run's own work folder.
+    fs::remove_all("cut");
+    fs::create_directory("cut");
+    InFile in(text);
+    splitSource(in, "cut", progress);
+  });
 }
 
 }  // namespace

@@ -5,11 +5,8 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <new>
-#include <random>
 #include <stdexcept>
 
 #include "manifest.h"
@@ -24,46 +21,6 @@ RunError archiveError(const std::filesystem::path& archive, const std::string& r
                       int err = 0) {
   return RunError("ArchiveError", "Не удалось собрать архив " + quotedPath(archive) + ": " + reason,
                   err);
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads a whole listed file into bytes and returns its status. Throws RunError.
-struct stat readListedFile(const std::string& name, std::vector<char>& bytes) {
-  Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0)
-    throw fileError("ArchiveError", errno == ENOENT ? "Нет файла" : "Не удалось открыть файл", name,
-                    errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0)
-    throw fileError("ArchiveError", "Не удалось прочитать файл", name, errno);
-  // The size is only a hint: the file is read to its end, however long it is by now.
-  bytes.resize(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1);
-  size_t have = 0;
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t got = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw fileError("ArchiveError", "Не удалось прочитать файл", name, errno);
-    }
-    have += static_cast<size_t>(got);
-  }
-  bytes.resize(have);
-  return st;
 }
 
 std::string_view fileNamePart(std::string_view name) {
@@ -113,23 +70,17 @@ void Archiver::start(const TemplateJar& templateJar, const std::string& suiteNam
 }
 
 void Archiver::createTemporary() {
-  // The name libzip would give its temporary, so a killed start's one is known and swept away.
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937 random{std::random_device{}()};
-  for (int attempt = 0; fd_ < 0; ++attempt) {
-    std::string suffix(6, 'X');
-    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
-    temporary_ = archive_;
-    temporary_ += "." + suffix;
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-      int err = errno;
-      temporary_.clear();
-      throw archiveError(archive_, std::strerror(err), err);
-    }
+  // The archive's folder is the run's own, so a fixed name beside it is free.
+  temporary_ = archive_;
+  temporary_ += ".part";
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    int err = errno;
+    temporary_.clear();
+    throw archiveError(archive_, systemReason(err), err);
   }
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw archiveError(archive_, std::strerror(errno), errno);
+  if (::fstat(fd_, &st) != 0) throw archiveError(archive_, systemReason(errno), errno);
   fileMode_ = st.st_mode;
 }
 
@@ -187,18 +138,14 @@ void Archiver::takeChunk(int32_t index, const char* bytes, size_t n) {
 void Archiver::finish() {
   try {
     if (failure_) std::rethrow_exception(failure_);
-    std::vector<char> bytes;
-    for (; handed_ < nameEnds_.size(); ++handed_) {
-      struct stat st = readListedFile(std::string(listedName(handed_)), bytes);
-      pool_->add(bytes.data(), bytes.size(), st.st_mode, st.st_mtime);
-    }
+    if (handed_ != nameEnds_.size()) throw std::logic_error("a listed file was not handed over");
     pool_->finish();
     writer_->finish([this](size_t entry) { return entryName(entry); });
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw archiveError(archive_, std::strerror(errno), errno);
+    if (::close(fd) != 0) throw archiveError(archive_, systemReason(errno), errno);
     if (::rename(temporary_.c_str(), archive_.c_str()) != 0)
-      throw archiveError(archive_, std::strerror(errno), errno);
+      throw archiveError(archive_, systemReason(errno), errno);
     finished_ = true;
   } catch (...) {
     fail(std::current_exception());
@@ -212,16 +159,10 @@ void Archiver::fail(std::exception_ptr error) const {
   } catch (const RunError&) {
     throw;
   } catch (const std::bad_alloc&) {
-    throw archiveError(archive_, std::strerror(ENOMEM), ENOMEM);
+    throw archiveError(archive_, systemReason(ENOMEM), ENOMEM);
   } catch (const std::system_error& e) {
     throw archiveError(archive_, e.what(), e.code().value());
   } catch (const std::exception& e) {
     throw archiveError(archive_, e.what());
   }
-}
-
-void addListedFiles(const std::filesystem::path& archive, std::vector<std::string> names,
-                    const std::string& suiteName, unsigned threads, int level) {
-  Archiver archiver(loadTemplate(archive), archive, std::move(names), suiteName, threads, level);
-  archiver.finish();
 }

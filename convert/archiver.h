@@ -16,7 +16,8 @@
 // Builds an archive while its files are still being made: the template's entries first, then
 // the listed files at the top level, in list order, each deflated on worker threads as soon
 // as its bytes are handed over and written right behind the one before. The archive is made
-// under a temporary name beside it and appears only when finish() has written it whole.
+// as ARCHIVE.part beside it, in the run's own folder, and appears only when finish() has
+// written it whole.
 class Archiver : public ChunkSink {
  public:
   // Starts the archive from the checked template's entries, its manifest naming the suite
@@ -32,8 +33,8 @@ class Archiver : public ChunkSink {
 
   // Takes the bytes of listed file index, which must be the next one not yet handed over.
   void takeChunk(int32_t index, const char* bytes, size_t n) override;
-  // Reads the listed files not handed over from the folder, writes the rest of the archive and
-  // renames it into place. Throws RunError("ArchiveError"), naming the file and the reason.
+  // Writes the rest of the archive once every listed file has been handed over, and renames it
+  // into place. Throws RunError("ArchiveError"), naming the file and the reason.
   void finish();
 
  private:
@@ -62,11 +63,3 @@ class Archiver : public ChunkSink {
   std::unique_ptr<DeflatePool> pool_;  // after writer_: its threads write through it
   bool finished_ = false;
 };
-
-// Adds the files names at the top level of archive, keeping the entries already there, and
-// sets the manifest's MIDlet-Name to suiteName, deflating on threads threads at level. Returns
-// once the archive is completely written and closed. Throws RunError: "FileCopyError" when
-// archive is no sound template, "ArchiveError" when the rest fails.
-void addListedFiles(const std::filesystem::path& archive, std::vector<std::string> names,
-                    const std::string& suiteName, unsigned threads = availableCores(),
-                    int level = kPackLevel);

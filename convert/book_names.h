@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -13,21 +12,14 @@ inline constexpr char kSizeName[] = "size";
 
 // The names one book is made under, all formed once from the book's name.
 struct BookNames {
-  std::string book;               // the source's file name, extension kept
-  std::string suite;              // MIDlet-Name in jad and manifest: the book's name in UTF-8
-  std::string jar;                // BOOK.jar: the archive
-  std::string jad;                // BOOK.jad: the descriptor
-  std::string list;               // BOOK.lst: the files the archive gets
-  std::filesystem::path out;      // the folder of books: "out" or one the caller chose
-  std::filesystem::path staging;  // out/.BOOK.partial: where the book is assembled
-  std::filesystem::path folder;   // out/BOOK: the finished book
+  std::string book;              // the source's file name, extension kept
+  std::string suite;             // MIDlet-Name in jad and manifest: the book's name in UTF-8
+  std::string jar;               // BOOK.jar: the archive
+  std::string jad;               // BOOK.jad: the descriptor
+  std::string list;              // BOOK.lst: the files the archive gets
+  std::filesystem::path out;     // the folder of books: "out" or one the caller chose
+  std::filesystem::path folder;  // out/BOOK: the finished book
 };
 
 // Returns the names of the book called book, whose folder goes into out.
 BookNames bookNamesOf(const std::string& book, const std::filesystem::path& out = kOutFolder);
-
-// Returns true when one of the book's names in the working folder is one of the program's own
-// files: the template (templateFile), the program, "size", "out" or a chunk 0..lastChunk, by
-// name or as the same file (on a case-insensitive disk "FOBRENT.jar" is the template).
-bool meetsProgramFiles(const BookNames& names, int32_t lastChunk,
-                       const std::filesystem::path& templateFile = kTemplateName);

@@ -1,48 +1,46 @@
 #include "book_package.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
 
 #include "archiver.h"
-#include "chunk_removal.h"
-#include "leftovers.h"
 #include "line_list.h"
 #include "manifest.h"
 #include "run_error.h"
 #include "safe_file.h"
 #include "splitter.h"
 
-bool looksLikeStaging(const std::string& book) {
-  static const std::string kSuffix = ".partial";
-  return book.size() > kSuffix.size() + 1 && book[0] == '.' &&
-         book.compare(book.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+namespace {
+
+// Moves BOOK.jad and BOOK.jar from work into its staging folder, flushed to the disk with it.
+void stage(const BookNames& names, const WorkFolder& work) {
+  const std::filesystem::path staging = work.staging();
+  moveFile(work.file(names.jad), staging / names.jad);
+  moveFile(work.file(names.jar), staging / names.jar);
+  syncToDisk(staging / names.jad);
+  syncToDisk(staging / names.jar);
+  syncToDisk(staging);
 }
+
+// Copies the staged book from work into a staging folder of there, flushed to the disk.
+void copyStaged(const BookNames& names, const WorkFolder& work, const WorkFolder& there) {
+  createStaging(there);
+  for (const std::string& name : {names.jad, names.jar})
+    copyToNewFile(work.staging() / name, there.staging() / name);
+  syncToDisk(there.staging());
+}
+
+}  // namespace
 
 int32_t lastChunkFor(int64_t size) {
   return size <= 0 ? 0 : static_cast<int32_t>((size - 1) / kChunkSize);
 }
 
-std::vector<std::filesystem::path> namesTheRunTouches(const BookNames& names, int32_t lastChunk) {
-  std::vector<std::filesystem::path> touched;
-  for (int32_t j = 0; j <= lastChunk; ++j) touched.push_back(chunkName(j));
-  for (const std::string& name :
-       {std::string(kSizeName), names.list, names.jar, names.jad, std::string(kTemplateName)})
-    touched.push_back(name);
-  for (const std::filesystem::path& left : leftTemporaries(names)) touched.push_back(left);
-  touched.push_back(names.staging);
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(names.staging, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    touched.push_back(it->path());
-  return touched;
-}
-
-void copyTemplate(const BookNames& names, const TemplateJar& templateJar) {
-  writeFileAtomically(names.jar, templateJar.bytes);
+void copyTemplate(const BookNames& names, const WorkFolder& work, const TemplateJar& templateJar) {
+  writeNewFile(work.file(names.jar), templateJar.bytes);
 }
 
 std::vector<std::string> listLines(int32_t lastChunk) {
@@ -52,36 +50,37 @@ std::vector<std::string> listLines(int32_t lastChunk) {
   return lines;
 }
 
-void writeListFile(const BookNames& names, int32_t lastChunk) {
-  saveLineList(names.list, listLines(lastChunk));
+void writeListFile(const BookNames& names, const WorkFolder& work, int32_t lastChunk) {
+  saveLineList(work.file(names.list), listLines(lastChunk));
 }
 
-bool createFolders(const BookNames& names) {
-  bool madeOut = false;
+bool createOutFolder(const BookNames& names) {
   // "out" usually exists from an earlier book.
-  if (::mkdir(names.out.c_str(), 0777) == 0) {
-    madeOut = true;
-  } else if (errno != EEXIST) {
-    throw fileError("FolderError", "Не удалось создать папку", names.out, errno);
-  } else if (std::error_code ec; !std::filesystem::is_directory(names.out, ec)) {
+  if (::mkdir(names.out.c_str(), 0777) == 0) return true;
+  if (errno == ENOENT)
+    throw RunError("FolderError",
+                   "Не удалось создать папку для книг " + quotedPath(names.out) + ": нет папки " +
+                       quotedPath(names.out.parent_path()),
+                   ENOENT);
+  if (errno != EEXIST) throw fileError("FolderError", "Не удалось создать папку", names.out, errno);
+  if (std::error_code ec; !std::filesystem::is_directory(names.out, ec))
     throw RunError(
         "FolderError",
         "Папка для книг " + quotedPath(names.out) + " занята файлом: " + systemReason(ENOTDIR),
         ENOTDIR);
-  }
-  // We hold the folder's lock, so a staging folder here was left by a killed start.
-  std::error_code ec;
-  std::filesystem::remove_all(names.staging, ec);
-  if (ec) throw fileError("FolderError", "Не удалось удалить папку", names.staging, ec.value());
-  if (::mkdir(names.staging.c_str(), 0777) != 0)
-    throw fileError("FolderError", "Не удалось создать папку", names.staging, errno);
-  return madeOut;
+  return false;
 }
 
-std::unique_ptr<Archiver> startArchive(const BookNames& names, int32_t lastChunk,
-                                       const TemplateJar& templateJar, int level) {
-  return std::make_unique<Archiver>(templateJar, names.jar, listLines(lastChunk), names.suite,
-                                    availableCores(), level);
+void createStaging(const WorkFolder& work) {
+  if (!makeFolder(work.staging()))
+    throw fileError("FolderError", "Не удалось создать папку", work.staging(), EEXIST);
+}
+
+std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
+                                       int32_t lastChunk, const TemplateJar& templateJar,
+                                       int level) {
+  return std::make_unique<Archiver>(templateJar, work.file(names.jar), listLines(lastChunk),
+                                    names.suite, availableCores(), level);
 }
 
 void buildArchive(Archiver& archive, const SplitResult& split) {
@@ -98,43 +97,34 @@ std::string descriptorText(const BookNames& names, int32_t jarSize, const SuiteI
          "\nMIDlet-Vendor: " + identity.vendor + "\nMIDlet-Version: " + identity.version + "\n";
 }
 
-void writeDescriptor(const BookNames& names, const FileSystemObject& fso,
+void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileSystemObject& fso,
                      const SuiteIdentity& identity) {
-  int64_t size = fso.GetFile(names.jar).size();
-  if (size > INT32_MAX) throw fileError("FileSystemError", "Архив слишком велик", names.jar, EFBIG);
+  const std::filesystem::path jar = work.file(names.jar);
+  int64_t size = fso.GetFile(jar).size();
+  if (size > INT32_MAX) throw fileError("FileSystemError", "Архив слишком велик", jar, EFBIG);
   // The whole text is one line of a line list, so it ends with LF CR LF.
-  saveLineList(names.jad, {descriptorText(names, static_cast<int32_t>(size), identity)});
+  saveLineList(work.file(names.jad), {descriptorText(names, static_cast<int32_t>(size), identity)});
 }
 
-bool placeBook(const BookNames& names) {
-  moveFile(names.jad, names.staging / names.jad);
-  moveFile(names.jar, names.staging / names.jar);
-  // libzip renames its temporary into place unsynced; a power loss must not leave a torn jar.
-  syncToDisk(names.staging / names.jad);
-  syncToDisk(names.staging / names.jar);
-  syncToDisk(names.staging);
-  if (!moveFolderIfAbsent(names.staging, names.folder)) return false;
+bool placeBook(const BookNames& names, const WorkFolder& work) {
+  stage(names, work);
+  FolderMove moved = moveFolderIfAbsent(work.staging(), names.folder);
+  if (moved == FolderMove::kOtherDisk) {
+    // A card or a stick: the copy is made whole over there, then renamed in one step as well.
+    WorkFolder there(names.out);
+    copyStaged(names, work, there);
+    moved = moveFolderIfAbsent(there.staging(), names.folder);
+    if (moved == FolderMove::kOtherDisk)
+      throw RunError("FileMoveError",
+                     "Не удалось переместить " + quotedPath(there.staging()) + " в " +
+                         quotedPath(names.folder) + ": " + systemReason(EXDEV),
+                     EXDEV);
+  }
+  if (moved == FolderMove::kTaken) return false;
   // The book is whole and in place by now; a late flush failure of "out" must not undo it.
   try {
     syncToDisk(names.out);
   } catch (const RunError&) {
   }
   return true;
-}
-
-void removeTemporaries(const BookNames& names, int32_t lastChunk) {
-  // Every chunk is gone before the list that names them.
-  removeChunkFiles(lastChunk);
-  removeFile(names.list);
-  removeFile(kSizeName);
-  for (const std::filesystem::path& left : leftTemporaries(names)) removeFile(left);
-}
-
-void discardBook(const BookNames& names, int32_t lastChunk, bool madeOut) {
-  removeTemporaries(names, lastChunk);
-  removeFile(names.jar);
-  removeFile(names.jad);
-  std::error_code ec;
-  std::filesystem::remove_all(names.staging, ec);
-  if (madeOut) ::rmdir(names.out.c_str());
 }

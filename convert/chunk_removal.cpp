@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,21 +32,18 @@ unsigned threadsFor(int64_t count) {
 
 }  // namespace
 
-void removeChunkFiles(int32_t lastChunk) {
-  // One descriptor of the folder for every deletion, so no path is resolved from the root.
-  int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) folder = AT_FDCWD;
+void removeChunkFiles(int folder, int32_t lastChunk) noexcept {
   std::atomic<int32_t> next{0};
   std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < threadsFor(int64_t{lastChunk} + 1); ++i) {
-    // This runs while a failed run unwinds: without threads the caller deletes them all.
-    try {
+  // This runs while a failed run unwinds: without threads, or without memory for them, the
+  // caller deletes them all.
+  try {
+    unsigned threads = threadsFor(int64_t{lastChunk} + 1);
+    helpers.reserve(threads);
+    for (unsigned i = 1; i < threads; ++i)
       helpers.emplace_back(removeDrawn, folder, std::ref(next), lastChunk);
-    } catch (const std::system_error&) {
-      break;
-    }
+  } catch (...) {
   }
   removeDrawn(folder, next, lastChunk);
   for (std::thread& helper : helpers) helper.join();
-  if (folder != AT_FDCWD) ::close(folder);
 }

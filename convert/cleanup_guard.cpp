@@ -1,18 +1,10 @@
 #include "cleanup_guard.h"
 
-#include "book_package.h"
+#include <unistd.h>
 
-CleanupGuard::CleanupGuard(const BookNames& names, int32_t lastChunk)
-    : names_(names), lastChunk_(lastChunk) {}
+CleanupGuard::CleanupGuard(std::filesystem::path out) : out_(std::move(out)) {}
 
-CleanupGuard::~CleanupGuard() { finish(); }
-
-void CleanupGuard::finish() {
-  if (finished_) return;
-  finished_ = true;
-  // The splitter cuts only the size that was checked, so no chunk lies past lastChunk.
-  if (committed_)
-    removeTemporaries(names_, lastChunk_);
-  else
-    discardBook(names_, lastChunk_, madeOut_);
+CleanupGuard::~CleanupGuard() {
+  // rmdir takes only an empty folder: whatever another start put in it meanwhile stays.
+  if (madeOut_ && !committed_) ::rmdir(out_.c_str());
 }

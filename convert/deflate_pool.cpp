@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <new>
-#include <system_error>
 
 namespace {
 
@@ -40,13 +39,12 @@ unsigned availableCores() {
 
 DeflatePool::DeflatePool(unsigned threads, int level, Writer writer)
     : writer_(std::move(writer)), level_(level), slots_(kPiecesPerThread * std::max(1u, threads)) {
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      workers_.emplace_back(&DeflatePool::work, this);
-    } catch (const std::system_error&) {
-      // Fewer workers only make it slower: the caller's thread deflates as well.
-      break;
-    }
+  // Fewer workers only make it slower: the caller's thread deflates as well. Out of threads or
+  // of memory for them, the pool goes on with those it has.
+  try {
+    workers_.reserve(threads);
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
+  } catch (...) {
   }
 }
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-// Answers questions about files named relative to the working folder.
+// Answers questions about files, named by their paths.
 class FileSystemObject {
  public:
   // One file found by GetFile.

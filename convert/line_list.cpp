@@ -9,5 +9,5 @@ std::string lineListText(const std::vector<std::string>& lines) {
 }
 
 void saveLineList(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-  writeFileAtomically(path, lineListText(lines));
+  writeNewFile(path, lineListText(lines));
 }

@@ -36,13 +36,12 @@ class InFile {
   ino_t inode_ = 0;
 };
 
-// A new file for writing. Whatever stood under its name is unlinked first, so an existing
-// link is replaced, never written through. Throws RunError("FileCreateError"/"FileWriteError").
+// A new file for writing. Nothing may stand under its name: the run writes only in a folder of
+// its own, so a name that is taken is an error, never a file to replace or write through.
+// Throws RunError("FileCreateError"/"FileWriteError").
 class OutFile {
  public:
-  // What to do when something already stands under the name.
-  enum class Existing { kReplace, kFail };
-  explicit OutFile(const std::filesystem::path& path, Existing existing = Existing::kReplace);
+  explicit OutFile(const std::filesystem::path& path);
   ~OutFile();
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
@@ -59,31 +58,30 @@ class OutFile {
   int fd_ = -1;
 };
 
-// Writes content to path as a whole: to a fresh temporary name beside it (".NAME.XXXXXX",
-// never an existing file), synced, then renamed over path. A reader never sees a half-written
-// file. Throws RunError.
-void writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+// Writes content to the new file path. Throws RunError.
+void writeNewFile(const std::filesystem::path& path, std::string_view content);
 
-// Copies from to to, replacing to as a whole the same way. Throws RunError("FileCopyError") when
-// from cannot be read, RunError("FileCreateError"/"FileWriteError") when to cannot be written.
-void copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies from to the new file to, flushed to the disk. Throws RunError("FileCopyError") when from
+// cannot be read, RunError("FileCreateError"/"FileWriteError") when to cannot be written.
+void copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Renames from to to; across file systems, copies to to as a whole, flushed, then deletes from.
-// Throws RunError("FileMoveError").
+// Renames from to to on the same file system. Throws RunError("FileMoveError").
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Renames the folder from to to unless something stands at to; returns false then.
-// Throws RunError("FileMoveError") on any other failure.
-bool moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to);
+// What moveFolderIfAbsent did.
+enum class FolderMove {
+  kMoved,      // the folder is at its new name
+  kTaken,      // something stood at the new name already; nothing moved
+  kOtherDisk,  // the new name is on another file system; nothing moved
+};
+
+// Renames the folder from to to unless something stands at to. Throws RunError("FileMoveError")
+// on any other failure.
+FolderMove moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Flushes the file or folder at path to the disk. Throws RunError("FileWriteError").
 void syncToDisk(const std::filesystem::path& path);
 
-// Returns true when entry is a temporary name writeFileAtomically uses for name.
-bool isTemporaryFor(const std::string& entry, const std::string& name);
-
-// Reads a whole file. Throws RunError.
-std::string readWholeFile(const std::filesystem::path& path);
-
-// Deletes path if it exists; failures are ignored, as nothing depends on them.
-void removeFile(const std::filesystem::path& path);
+// Makes the folder path; returns false when something stood there already. Throws
+// RunError("FolderError") on any other failure.
+bool makeFolder(const std::filesystem::path& path);

@@ -17,16 +17,9 @@ namespace {
 // Whole chunks, so no chunk straddles two reads.
 constexpr size_t kReadBlock = 64 * kChunkSize;
 
-// Returns chunk index's new file. A name found free is created without the unlink that
-// replacing one left by an interrupted run takes.
-std::unique_ptr<OutFile> createChunk(int32_t index) {
-  std::string name = chunkName(index);
-  try {
-    return std::make_unique<OutFile>(name, OutFile::Existing::kFail);
-  } catch (const RunError& e) {
-    if (e.code() != EEXIST) throw;
-  }
-  return std::make_unique<OutFile>(name);
+// Returns chunk index's new file in folder.
+std::unique_ptr<OutFile> createChunk(const std::filesystem::path& folder, int32_t index) {
+  return std::make_unique<OutFile>(folder / chunkName(index));
 }
 
 // Writes each 0x1E as 0x2D. Text seldom holds one, and memchr finds them at memory speed.
@@ -75,24 +68,15 @@ int splitPosition(int64_t i, int64_t size) {
       std::nearbyint(static_cast<double>(i) / static_cast<double>(size) * 100.0 + 10.0));
 }
 
-SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress,
-                        int64_t checkedSize, ChunkSink* sink) {
-  InFile in(source);
-  // The names the run may touch were checked for this size; a grown source would reach past them.
-  if (checkedSize >= 0 && in.size() != checkedSize)
-    throw RunError("FileReadError",
-                   "Исходный файл " + quotedPath(source) + " изменился во время обработки");
-  return splitSource(in, progress, sink);
-}
-
-SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink* sink) {
+SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,
+                        ChunkSink* sink) {
   const std::filesystem::path& source = in.path();
   if (tooLargeForBook(in.size()))
     throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
   SplitResult split;
   split.sourceSize = static_cast<int32_t>(in.size());
 
-  auto chunk = createChunk(0);
+  auto chunk = createChunk(folder, 0);
   progress.showSplitStage();
 
   std::vector<char> buffer(kReadBlock);
@@ -109,7 +93,7 @@ SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink* sink) {
       if (at > 0 || done > 0) {
         chunk->close();
         split.lastChunk += 1;
-        chunk = createChunk(split.lastChunk);
+        chunk = createChunk(folder, split.lastChunk);
       }
       size_t n = std::min<size_t>(kChunkSize, got - at);
       chunk->write(buffer.data() + at, n);
@@ -139,4 +123,6 @@ std::string sizeFileText(const SplitResult& split) {
   return text + lineListText({std::to_string(split.chunkFill)});
 }
 
-void writeSizeFile(const SplitResult& split) { writeFileAtomically("size", sizeFileText(split)); }
+void writeSizeFile(const std::filesystem::path& path, const SplitResult& split) {
+  writeNewFile(path, sizeFileText(split));
+}

@@ -41,19 +41,15 @@ std::string chunkName(int32_t index);
 // Returns the progress position after byte i of size bytes: i / size * 100 + 10, halves to even.
 int splitPosition(int64_t i, int64_t size);
 
-// Cuts the source into chunk files "0".."N" in the working folder, each byte 0x1E written as
-// 0x2D, and hands each chunk to sink when one is given. Throws RunError when the source cannot
-// be read or a chunk cannot be written, or when checkedSize is given and the source no longer
-// has that size.
-SplitResult splitSource(const std::filesystem::path& source, SplitProgress& progress,
-                        int64_t checkedSize = -1, ChunkSink* sink = nullptr);
-
 // Returns the size file's text: the length of each chunk, one per CR LF line.
 std::string sizeFileText(const SplitResult& split);
 
-// The same for a source already open: cuts the in.size() bytes it had when opened. Throws
-// RunError also when the source has grown or shrunk since.
-SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink* sink = nullptr);
+// Cuts the open source, the in.size() bytes it had when opened, into the new chunk files
+// "0".."N" in folder, each byte 0x1E written as 0x2D, and hands each chunk to sink when one is
+// given. Throws RunError when the source cannot be read or has grown or shrunk since it was
+// opened, or when a chunk cannot be written.
+SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,
+                        ChunkSink* sink = nullptr);
 
-// Writes the size file "size": the length of each chunk, one per line. Throws RunError.
-void writeSizeFile(const SplitResult& split);
+// Writes the new size file path: the length of each chunk, one per line. Throws RunError.
+void writeSizeFile(const std::filesystem::path& path, const SplitResult& split);

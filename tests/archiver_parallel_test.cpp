@@ -1,5 +1,5 @@
 // The archiver's worker threads: any number of them must give the same archive, and a
-// worker's failure must reach the caller as the archiver's own error.
+// failure while they are busy must reach the caller as the archiver's own error.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <zip.h>
@@ -85,27 +85,19 @@ class ArchiverWorkers : public ::testing::Test {
  protected:
   void SetUp() override {
     writeTemplate("template.jar");
-    for (int i = 0; i < kChunks; ++i) {
-      writeBytes(std::to_string(i), chunkBytes(i));
-      listed.push_back(std::to_string(i));
-    }
-    writeBytes("size", "15360\r\n0\r\n");
-    listed.push_back("size");
-  }
-
-  // Returns a fresh copy of the template under name.
-  fs::path jar(const std::string& name) {
-    fs::copy_file("template.jar", name, fs::copy_options::overwrite_existing);
-    return name;
+    for (int i = 0; i < kChunks; ++i) listed.push_back({std::to_string(i), chunkBytes(i)});
+    listed.push_back({"size", "15360\r\n0\r\n"});
   }
 
   TestFolder folder;
-  std::vector<std::string> listed;
+  std::vector<std::pair<std::string, std::string>> listed;
 };
 
 TEST_F(ArchiverWorkers, OneWorkerAndManyMakeTheSameEntries) {
-  addListedFiles(jar("one.jar"), listed, "book", 1);
-  addListedFiles(jar("many.jar"), listed, "book", 8);
+  std::string templateBytes = readBytes("template.jar");
+  packFiles("template.jar", "one.jar", listed, "book", 1);
+  packFiles("template.jar", "many.jar", listed, "book", 8);
+  EXPECT_EQ(readBytes("template.jar"), templateBytes) << "the template is only read";
   std::vector<Entry> one = entriesOf("one.jar");
   std::vector<Entry> many = entriesOf("many.jar");
   ASSERT_EQ(one.size(), 3u + kChunks + 1);
@@ -117,7 +109,7 @@ TEST_F(ArchiverWorkers, OneWorkerAndManyMakeTheSameEntries) {
   }
   for (size_t i = 3; i < many.size(); ++i) {
     const Entry& entry = many[i];
-    std::string expected = readBytes(entry.name);
+    const std::string& expected = listed[i - 3].second;
     EXPECT_EQ(entry.name, i - 3 < kChunks ? std::to_string(i - 3) : "size");
     EXPECT_EQ(entry.method, ZIP_CM_DEFLATE) << entry.name << ": phones read only deflate";
     EXPECT_TRUE(entry.data == expected) << entry.name << ": the data differ";
@@ -129,74 +121,12 @@ TEST_F(ArchiverWorkers, OneWorkerAndManyMakeTheSameEntries) {
   EXPECT_EQ(std::system("unzip -tqq many.jar >/dev/null"), 0) << "unzip -t finds many.jar damaged";
 }
 
-TEST_F(ArchiverWorkers, ChunksHandedOverMakeTheSameArchiveAsTheirFiles) {
-  std::string templateBytes = readBytes("template.jar");
-  addListedFiles(jar("files.jar"), listed, "book", 4);
-  for (unsigned threads : {1u, 4u}) {
-    SCOPED_TRACE("threads " + std::to_string(threads));
-    fs::path archive = "handed" + std::to_string(threads) + ".jar";
-    {
-      Archiver archiver(loadTemplate("template.jar"), archive, listed, "book", threads);
-      for (int i = 0; i < kChunks; ++i) {
-        std::string bytes = chunkBytes(i);
-        archiver.takeChunk(i, bytes.data(), bytes.size());
-      }
-      // The size file is read from the folder, as a file not handed over.
-      archiver.finish();
-    }
-    std::vector<Entry> files = entriesOf("files.jar");
-    std::vector<Entry> handed = entriesOf(archive);
-    ASSERT_EQ(handed.size(), files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-      EXPECT_EQ(handed[i].name, files[i].name);
-      EXPECT_EQ(handed[i].method, files[i].method) << files[i].name;
-      EXPECT_TRUE(handed[i].data == files[i].data) << files[i].name;
-    }
-    EXPECT_EQ(readBytes("template.jar"), templateBytes) << "the template is only read";
-  }
-}
-
 TEST_F(ArchiverWorkers, ChunkOutOfOrderIsAnError) {
-  Archiver archiver(loadTemplate("template.jar"), "book.jar", listed, "book", 2);
+  Archiver archiver(loadTemplate("template.jar"), "book.jar", {"0", "1"}, "book", 2);
   std::string bytes = chunkBytes(1);
   archiver.takeChunk(1, bytes.data(), bytes.size());
   EXPECT_THROW(archiver.finish(), RunError);
   EXPECT_FALSE(fs::exists("book.jar"));
-}
-
-TEST_F(ArchiverWorkers, WorkerFailureReachesTheCaller) {
-  fs::create_directory("folder");
-  struct Case {
-    const char* what;
-    std::string listed;  // put in the list in place of chunk at
-    int at;
-    int code;
-  };
-  const Case cases[] = {
-      {"first file missing", "gone", 0, ENOENT},
-      {"missing far beyond the workers' lead", "gone", kChunks - 1, ENOENT},
-      {"a folder cannot be read", "folder", kChunks / 2, EISDIR},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> bad;
-    for (int i = 0; i < kChunks; ++i) bad.push_back(i == c.at ? c.listed : std::to_string(i));
-    for (unsigned workers : {1u, 8u}) {
-      SCOPED_TRACE(std::string(c.what) + ", workers " + std::to_string(workers));
-      fs::path archive = jar("book.jar");
-      std::string before = readBytes(archive);
-      try {
-        addListedFiles(archive, bad, "book", workers);
-        ADD_FAILURE() << "no error";
-      } catch (const RunError& e) {
-        EXPECT_EQ(e.kind(), "ArchiveError");
-        EXPECT_EQ(e.code(), c.code) << e.what();
-        EXPECT_NE(std::string(e.what()).find("«" + (folder.path() / c.listed).string() + "»"),
-                  std::string::npos)
-            << e.what();
-      }
-      EXPECT_EQ(readBytes(archive), before) << "the archive was changed";
-    }
-  }
 }
 
 TEST(AvailableCores, FollowsTheAffinityMask) {

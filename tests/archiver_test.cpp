@@ -44,18 +44,14 @@ std::vector<std::pair<std::string, Entry>> readArchive(const fs::path& path) {
 
 class Archiver : public ::testing::Test {
  protected:
-  void SetUp() override {
-    writeTemplate("book.jar");
-    writeBytes("0", sampleBytes(15360));
-    writeBytes("1", "tail");
-    writeBytes("size", "15360\r\n4\r\n");
-  }
+  void SetUp() override { writeTemplate("book.jar"); }
   TestFolder folder;
-  std::vector<std::string> listed{"0", "1", "size"};
+  std::vector<std::pair<std::string, std::string>> listed{
+      {"0", sampleBytes(15360)}, {"1", "tail"}, {"size", "15360\r\n4\r\n"}};
 };
 
 TEST_F(Archiver, AddsListedFilesBesideTheTemplateEntries) {
-  addListedFiles("book.jar", listed, "war.txt");
+  packFiles("book.jar", "book.jar", listed, "war.txt");
   auto entries = readArchive("book.jar");
   std::vector<std::string> names;
   for (auto& [name, entry] : entries) names.push_back(name);
@@ -71,15 +67,12 @@ TEST_F(Archiver, AddsListedFilesBesideTheTemplateEntries) {
             std::string::npos);
   EXPECT_NE(byName["META-INF/MANIFEST.MF"].data.find("MIDlet-Vendor: Zorq\r\n"), std::string::npos);
   // No temporary of the archive is left beside it.
-  for (auto& item : fs::directory_iterator("."))
-    EXPECT_EQ(item.path().filename().string().find(".book.jar"), std::string::npos);
+  for (auto& item : fs::directory_iterator(".")) EXPECT_EQ(item.path().filename(), "book.jar");
 }
 
 TEST_F(Archiver, StoresEntriesWithoutTheirFolder) {
-  fs::create_directory("sub");
-  writeBytes("sub/7", "seven");
-  listed = {"sub/7"};
-  addListedFiles("book.jar", listed, "b");
+  listed = {{"sub/7", "seven"}};
+  packFiles("book.jar", "book.jar", listed, "b");
   auto entries = readArchive("book.jar");
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries.back().first, "7");
@@ -87,9 +80,8 @@ TEST_F(Archiver, StoresEntriesWithoutTheirFolder) {
 }
 
 TEST_F(Archiver, AddsAnEmptyChunk) {
-  writeBytes("0", "");
-  listed = {"0", "size"};
-  addListedFiles("book.jar", listed, "b");
+  listed = {{"0", ""}, {"size", "0\r\n"}};
+  packFiles("book.jar", "book.jar", listed, "b");
   auto entries = readArchive("book.jar");
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[3].first, "0");
@@ -97,26 +89,25 @@ TEST_F(Archiver, AddsAnEmptyChunk) {
 }
 
 TEST_F(Archiver, ReplacesAnEntryOfTheSameName) {
-  writeBytes("Fobrent.png", "new icon");
-  listed = {"Fobrent.png"};
-  addListedFiles("book.jar", listed, "b");
+  listed = {{"Fobrent.png", "new icon"}};
+  packFiles("book.jar", "book.jar", listed, "b");
   auto entries = readArchive("book.jar");
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[2].second.data, "new icon");
 }
 
-TEST_F(Archiver, MissingListedFileIsAnErrorAndLeavesTheArchiveAlone) {
+TEST_F(Archiver, AListedFileNotHandedOverIsAnErrorAndLeavesTheArchiveAlone) {
   std::string before = readBytes("book.jar");
-  listed = {"0", "9", "size"};
   try {
-    addListedFiles("book.jar", listed, "b");
+    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", {"0", "1", "size"}, "b", 2);
+    archiver.takeChunk(0, "abc", 3);
+    archiver.finish();
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "ArchiveError");
-    EXPECT_EQ(e.code(), ENOENT);
-    EXPECT_NE(std::string(e.what()).find("«" + (folder.path() / "9").string() + "»"),
-              std::string::npos)
-        << e.what();
+    EXPECT_EQ(std::string(e.what()), "Не удалось собрать архив «" +
+                                         (folder.path() / "book.jar").string() +
+                                         "»: a listed file was not handed over");
   }
   EXPECT_EQ(readBytes("book.jar"), before);
 }
@@ -124,10 +115,10 @@ TEST_F(Archiver, MissingListedFileIsAnErrorAndLeavesTheArchiveAlone) {
 TEST_F(Archiver, MoreEntriesThanTheClassicEndRecordCounts) {
   // A book of 1 GB has more than 65535 chunks.
   constexpr int kMany = 65600;
-  listed.clear();
-  for (int i = 0; i < kMany; ++i) listed.push_back(std::to_string(i));
+  std::vector<std::string> names;
+  for (int i = 0; i < kMany; ++i) names.push_back(std::to_string(i));
   {
-    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", listed, "b", 4);
+    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", names, "b", 4);
     for (int i = 0; i < kMany; ++i) archiver.takeChunk(i, i % 2 ? "x" : "", i % 2);
     archiver.finish();
   }
@@ -144,41 +135,42 @@ TEST_F(Archiver, MoreEntriesThanTheClassicEndRecordCounts) {
 
 TEST_F(Archiver, FailedWriteIsAnErrorAndLeavesNoTemporary) {
   std::string before = readBytes("book.jar");
-  writeBytes("big", sampleBytes(400000));
-  listed = {"big", "0", "1"};
+  listed.insert(listed.begin(), {"big", sampleBytes(400000)});
   // The archive may not grow past 64 KB: the write fails with EFBIG instead of a signal.
   struct rlimit saved {};
   getrlimit(RLIMIT_FSIZE, &saved);
   auto previous = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
   small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
-  try {
-    addListedFiles("book.jar", listed, "b", 2);
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "ArchiveError");
-    EXPECT_EQ(e.code(), EFBIG) << e.what();
-    EXPECT_NE(std::string(e.what()).find("book.jar"), std::string::npos) << e.what();
+  // One thread, and more than the pieces in hand: the failure reaches the caller either way.
+  for (unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    setrlimit(RLIMIT_FSIZE, &small);
+    try {
+      packFiles("book.jar", "book.jar", listed, "b", threads);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind(), "ArchiveError");
+      EXPECT_EQ(e.code(), EFBIG) << e.what();
+      EXPECT_NE(std::string(e.what()).find("book.jar"), std::string::npos) << e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(readBytes("book.jar"), before);
+    for (auto& item : fs::directory_iterator("."))
+      EXPECT_EQ(item.path().filename(), "book.jar") << item.path() << " left behind";
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
-  EXPECT_EQ(readBytes("book.jar"), before);
-  for (auto& item : fs::directory_iterator("."))
-    EXPECT_EQ(item.path().filename().string().find("book.jar."), std::string::npos)
-        << item.path() << " left behind";
 }
 
 TEST_F(Archiver, DroppedUnfinishedLeavesTheArchiveAlone) {
   std::string before = readBytes("book.jar");
   {
-    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", listed, "b", 2);
+    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", {"0", "1", "size"}, "b", 2);
     archiver.takeChunk(0, "abc", 3);
   }
   EXPECT_EQ(readBytes("book.jar"), before);
   for (auto& item : fs::directory_iterator("."))
-    EXPECT_EQ(item.path().filename().string().find("book.jar."), std::string::npos)
-        << item.path() << " left behind";
+    EXPECT_EQ(item.path().filename(), "book.jar") << item.path() << " left behind";
 }
 
 }  // namespace

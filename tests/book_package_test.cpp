@@ -14,139 +14,149 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> filesHere() {
-  std::set<std::string> names;
-  for (auto& item : fs::directory_iterator(".")) names.insert(item.path().filename());
-  return names;
-}
-
-TEST(BookPackage, ListFileNamesEveryChunkThenSize) {
+// A book "b" whose folder of books is out/ in a scratch folder, with a work folder beside it.
+class BookPackage : public ::testing::Test {
+ protected:
   TestFolder folder;
+  BookNames names = bookNamesOf("b", folder.path() / "out");
+  WorkFolder work{folder.path()};
+
+  // Returns what the work folder holds besides its marker.
+  std::set<std::string> inWork() const {
+    std::set<std::string> names = entriesUnder(work.path());
+    names.erase("fobrent.lock");
+    return names;
+  }
+};
+
+TEST_F(BookPackage, ListFileNamesEveryChunkThenSize) {
   const std::pair<int32_t, std::string> cases[] = {
       {0, "0\r\nsize\r\n"},
       {2, "0\r\n1\r\n2\r\nsize\r\n"},
       {10, "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\nsize\r\n"},
   };
   for (const auto& [last, bytes] : cases) {
-    writeListFile(bookNamesOf("war.txt"), last);
-    EXPECT_EQ(readBytes("war.txt.lst"), bytes) << last;
+    writeListFile(names, work, last);
+    EXPECT_EQ(readBytes(work.file("b.lst")), bytes) << last;
+    fs::remove(work.file("b.lst"));
   }
 }
 
 const SuiteIdentity kReader{"Fobrent, Fobrent.png, Fobrent", "Zorq", "2.1"};
 
-TEST(BookPackage, DescriptorCarriesTheJarsRealSize) {
-  TestFolder folder;
-  writeBytes("war.txt.jar", std::string(12345, 'j'));
-  writeDescriptor(bookNamesOf("war.txt"), FileSystemObject(), kReader);
-  EXPECT_EQ(readBytes("war.txt.jad"),
+TEST_F(BookPackage, DescriptorCarriesTheJarsRealSize) {
+  writeBytes(work.file("b.jar"), std::string(12345, 'j'));
+  writeDescriptor(names, work, FileSystemObject(), kReader);
+  EXPECT_EQ(readBytes(work.file("b.jad")),
             "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"
             "MIDlet-Jar-Size: 12345\n"
-            "MIDlet-Jar-URL: war.txt.jar\n"
-            "MIDlet-Name: war.txt\n"
+            "MIDlet-Jar-URL: b.jar\n"
+            "MIDlet-Name: b\n"
             "MIDlet-Vendor: Zorq\n"
             "MIDlet-Version: 2.1\n"
             "\r\n");
 }
 
-TEST(BookPackage, DescriptorWithoutAJarIsAnError) {
-  TestFolder folder;
+TEST_F(BookPackage, DescriptorWithoutAJarIsAnError) {
   try {
-    writeDescriptor(bookNamesOf("war.txt"), FileSystemObject(), kReader);
+    writeDescriptor(names, work, FileSystemObject(), kReader);
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileSystemError");
     EXPECT_EQ(e.code(), ENOENT);
-    EXPECT_EQ(std::string(e.what()), "Не удалось найти файл «" +
-                                         (folder.path() / "war.txt.jar").string() +
+    EXPECT_EQ(std::string(e.what()), "Не удалось найти файл «" + work.file("b.jar").string() +
                                          "»: No such file or directory");
   }
-  EXPECT_FALSE(fs::exists("war.txt.jad"));
+  EXPECT_EQ(inWork(), std::set<std::string>{});
 }
 
-TEST(BookPackage, TemplateCopyReplacesAnOldJarAndNeverTheTemplate) {
-  TestFolder folder;
+TEST_F(BookPackage, TemplateIsCopiedIntoTheWorkFolderAndOnlyRead) {
   writeTemplate("Fobrent.jar");
   std::string original = readBytes("Fobrent.jar");
-  fs::create_symlink("Fobrent.jar", "war.txt.jar");
-  copyTemplate(bookNamesOf("war.txt"), loadTemplate("Fobrent.jar"));
-  EXPECT_EQ(readBytes("war.txt.jar"), original);
-  EXPECT_FALSE(fs::is_symlink("war.txt.jar"));
-  writeBytes("war.txt.jar", "changed");
+  copyTemplate(names, work, loadTemplate("Fobrent.jar"));
+  EXPECT_EQ(readBytes(work.file("b.jar")), original);
+  writeBytes(work.file("b.jar"), "changed");
   EXPECT_EQ(readBytes("Fobrent.jar"), original);
 }
 
-TEST(BookPackage, PlacesTheBookAndRemovesOnlyItsTemporaries) {
-  TestFolder folder;
-  for (const char* name : {"0", "1", "2", "3", "size", "b.lst", "b.jar", "b.jad", "Fobrent.jar"})
-    writeBytes(name, name);
-  fs::create_directory("out");  // left by an earlier book
-  createFolders(bookNamesOf("b"));
-  placeBook(bookNamesOf("b"));
-  removeTemporaries(bookNamesOf("b"), 2);
-  EXPECT_EQ(readBytes("out/b/b.jar"), "b.jar");
-  EXPECT_EQ(readBytes("out/b/b.jad"), "b.jad");
-  EXPECT_EQ(filesHere(), (std::set<std::string>{"3", "Fobrent.jar", "out"}));
+TEST_F(BookPackage, TheBookFolderAppearsOnlyWhenItIsComplete) {
+  writeBytes(work.file("b.jar"), "jar");
+  writeBytes(work.file("b.jad"), "jad");
+  EXPECT_TRUE(createOutFolder(names));
+  EXPECT_FALSE(createOutFolder(names)) << "made once";
+  createStaging(work);
+  EXPECT_FALSE(fs::exists(names.folder)) << "M2 looks at out/b: it must not exist half-made";
+  ASSERT_TRUE(placeBook(names, work));
+  EXPECT_EQ(entriesUnder(names.out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad"}));
+  EXPECT_EQ(readBytes(names.folder / "b.jar"), "jar");
+  EXPECT_EQ(inWork(), std::set<std::string>{}) << "the book left the work folder";
 }
 
-// Enough chunks for the deletion to be shared between threads.
-constexpr int32_t kManyChunks = 3000;
-
-TEST(BookPackage, RemovesEveryChunkOfALargeBookAndKeepsThePlacedBook) {
-  TestFolder folder;
-  for (int32_t j = 0; j <= kManyChunks; ++j) writeBytes(chunkName(j), "c");
-  for (const char* name : {"size", "b.lst", "b.jar", "b.jad"}) writeBytes(name, name);
-  createFolders(bookNamesOf("b"));
-  ASSERT_TRUE(placeBook(bookNamesOf("b")));
-  removeTemporaries(bookNamesOf("b"), kManyChunks - 1);
-  EXPECT_EQ(readBytes("out/b/b.jar"), "b.jar");
-  EXPECT_EQ(readBytes("out/b/b.jad"), "b.jad");
-  // The chunk past the last one is not the book's.
-  EXPECT_EQ(filesHere(), (std::set<std::string>{chunkName(kManyChunks), "out"}));
-}
-
-TEST(BookPackage, AChunkThatCannotBeDeletedStopsNoOtherDeletion) {
-  for (int32_t stuck : {0, kManyChunks / 2, kManyChunks - 1}) {
-    TestFolder folder;
-    for (int32_t j = 0; j < kManyChunks; ++j) writeBytes(chunkName(j), "c");
-    writeBytes("size", "size");
-    writeBytes("b.lst", "b.lst");
-    // A folder with something in it cannot be unlinked.
-    fs::remove(chunkName(stuck));
-    fs::create_directory(chunkName(stuck));
-    writeBytes(fs::path(chunkName(stuck)) / "kept", "kept");
-    EXPECT_NO_THROW(removeTemporaries(bookNamesOf("b"), kManyChunks - 1)) << stuck;
-    EXPECT_EQ(filesHere(), std::set<std::string>{chunkName(stuck)}) << stuck;
-    EXPECT_EQ(readBytes(fs::path(chunkName(stuck)) / "kept"), "kept") << stuck;
+TEST_F(BookPackage, ABookThatAppearedMeanwhileIsLeftAlone) {
+  writeBytes(work.file("b.jar"), "jar");
+  writeBytes(work.file("b.jad"), "jad");
+  createOutFolder(names);
+  createStaging(work);
+  for (bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty, which a plain rename would replace" : "with a file");
+    fs::create_directory(names.folder);
+    if (!empty) writeBytes(names.folder / "theirs", "theirs");
+    EXPECT_FALSE(placeBook(names, work));
+    const std::set<std::string> theirs =
+        empty ? std::set<std::string>{"b"} : std::set<std::string>{"b", "b/theirs"};
+    EXPECT_EQ(entriesUnder(names.out), theirs);
+    fs::remove_all(names.folder);
+    // The staged book stays in the work folder, which goes with everything in it.
+    fs::rename(work.staging() / "b.jar", work.file("b.jar"));
+    fs::rename(work.staging() / "b.jad", work.file("b.jad"));
   }
 }
 
-TEST(BookPackage, AnOutThatIsAFileIsSaidToBeNoFolder) {
-  TestFolder folder;
-  writeBytes("out", "a file");
+TEST_F(BookPackage, AFailedMoveIsAnError) {
+  writeBytes(work.file("b.jad"), "jad");
   try {
-    createFolders(bookNamesOf("b"));
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "FolderError");
-    EXPECT_EQ(e.code(), ENOTDIR);
-    EXPECT_EQ(std::string(e.what()), "Папка для книг «" + (folder.path() / "out").string() +
-                                         "» занята файлом: Not a directory");
-  }
-  EXPECT_EQ(readBytes("out"), "a file");
-}
-
-TEST(BookPackage, FailedMoveIsAnError) {
-  TestFolder folder;
-  writeBytes("b.jad", "jad");
-  try {
-    placeBook(bookNamesOf("b"));  // no book folder
+    placeBook(names, work);  // no staging folder
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileMoveError");
     EXPECT_EQ(e.code(), ENOENT);
   }
-  EXPECT_EQ(readBytes("b.jad"), "jad");
+  EXPECT_EQ(readBytes(work.file("b.jad")), "jad");
+}
+
+TEST_F(BookPackage, TheFolderOfBooksIsMadeOrNamedWithTheRealCause) {
+  struct Case {
+    const char* what;
+    fs::path out;
+    int code;
+    std::string message;
+  };
+  writeBytes("file", "a file");
+  const Case cases[] = {
+      {"a file", folder.path() / "file", ENOTDIR,
+       "Папка для книг «" + (folder.path() / "file").string() + "» занята файлом: Not a directory"},
+      {"no parent", folder.path() / "no" / "shelf", ENOENT,
+       "Не удалось создать папку для книг «" + (folder.path() / "no" / "shelf").string() +
+           "»: нет папки «" + (folder.path() / "no").string() + "»"},
+  };
+  for (const Case& c : cases) {
+    try {
+      createOutFolder(bookNamesOf("b", c.out));
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind(), "FolderError") << c.what;
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+    }
+  }
+  EXPECT_EQ(readBytes("file"), "a file");
+  EXPECT_FALSE(fs::exists(folder.path() / "no"));
+}
+
+TEST(LastChunk, FollowsTheSize) {
+  const std::pair<int64_t, int32_t> sizes[] = {{0, 0},     {1, 0},         {15360, 0},
+                                               {15361, 1}, {3 * 15360, 2}, {INT32_MAX, 139810}};
+  for (const auto& [size, last] : sizes) EXPECT_EQ(lastChunkFor(size), last) << size;
 }
 
 }  // namespace

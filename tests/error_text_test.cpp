@@ -25,7 +25,7 @@ TEST(ErrorBoxText, TakesEveryPartAsItIs) {
        "Ошибка FileCreateError в программе «/home/u/скидка 50%1/fobrent», шаг 10 (разбивка на "
        "куски).\n\nНе удалось создать «/home/u/скидка 50%1/0»: %2 %5 %%3"},
       {"a marker in the kind", "%3", "/p/%1", 8, "%4%1",
-       "Ошибка %3 в программе «/p/%1», шаг 8 (переход в папку программы).\n\n%4%1"},
+       "Ошибка %3 в программе «/p/%1», шаг 8 (создание рабочей папки).\n\n%4%1"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(errorBoxText(c.kind, c.program, c.step, c.text).toStdString(), c.expected) << c.what;

@@ -18,16 +18,20 @@ TEST(LineList, EndsEveryLineWithCrLf) {
   EXPECT_EQ(lineListText({"a\nb\n"}), "a\nb\n\r\n");
 }
 
-TEST(LineList, ReplacesAFileAsAWholeWithoutFollowingLinks) {
+TEST(LineList, NeverWritesThroughATakenName) {
   TestFolder folder;
   writeBytes("victim", "keep me");
   fs::create_symlink("victim", "list");
-  saveLineList("list", {"0", "size"});
-  EXPECT_FALSE(fs::is_symlink("list"));
-  EXPECT_EQ(readBytes("list"), "0\r\nsize\r\n");
+  try {
+    saveLineList("list", {"0", "size"});
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileCreateError");
+    EXPECT_EQ(e.code(), EEXIST);
+  }
   EXPECT_EQ(readBytes("victim"), "keep me");
-  // No temporary is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+  saveLineList("new", {"0", "size"});
+  EXPECT_EQ(readBytes("new"), "0\r\nsize\r\n");
 }
 
 TEST(LineList, UncreatableFileNamesItAndTheReason) {

@@ -1,8 +1,7 @@
-// The run's checks of the source, its turn-taking on the program folder, and what it leaves
-// behind when a start was killed.
+// The run's checks of the source, starts that run at once, what a killed start leaves for the
+// next, and the user's files, which no start touches.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,10 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "fake_run_ui.h"
-#include "folder_lock.h"
 #include "run.h"
 #include "run_error.h"
 #include "test_folder.h"
@@ -35,11 +35,16 @@ class RobustRun : public ::testing::Test {
     writeTemplate(program / "Fobrent.jar");
   }
 
-  // Runs one start that chooses path; returns the messages it showed.
-  std::vector<FakeRunUi::Message> run(const fs::path& path) {
+  // Runs one start that chooses path, its books in out (empty: out/ of the program folder);
+  // returns the messages it showed.
+  std::vector<FakeRunUi::Message> run(const fs::path& path, const fs::path& out = {}) {
     FakeRunUi ui(path.string());
+    return run(ui, out);
+  }
+  std::vector<FakeRunUi::Message> run(FakeRunUi& ui, const fs::path& out = {}) {
     RunState state;
     state.programFolder = program;
+    state.outFolder = out;
     runConversion(ui, state);
     return ui.messages;
   }
@@ -125,62 +130,46 @@ TEST_F(RobustRun, RefusesANameTooLongForTheTemporaryNames) {
                 "241 bytes");
 }
 
-TEST_F(RobustRun, RefusesASourceUnderANameTheRunWritesOrDeletes) {
+TEST_F(RobustRun, SourcesUnderNamesTheRunOnceUsedAreBooksAndStayAsTheyWere) {
   fs::create_directories(program / "out" / ".left.txt.partial");
   // Each case: the file the source is, and the name the user chose for it (a hard link).
   const std::pair<fs::path, std::string> cases[] = {
       {program / "1", ""},  // two chunks: 0 and 1
       {program / "size", ""},
-      {program / "Fobrent.jar", ""},
       {program / "w.txt.lst", "w.txt"},
-      {program / "w.txt.jar", "w.txt"},
-      {program / ".size.Ab12Cd", "w.txt"},  // a killed start's temporary, swept up
-      {program / "w.txt.jar.x7Yz09", "w.txt"},
+      {program / "u.txt.jar", "u.txt"},
+      {program / ".size.Ab12Cd", "v.txt"},
       {program / "out" / ".left.txt.partial" / "left.txt.jar", "left.txt"},
   };
   for (const auto& [file, linkName] : cases) {
-    if (file.filename() != "Fobrent.jar") writeBytes(file, sampleBytes(20000));
+    writeBytes(file, sampleBytes(20000));
     fs::path source = file;
     if (!linkName.empty()) {
       source = books / linkName;
       fs::create_hard_link(file, source);
     }
-    std::string content = readBytes(file);
-    expectRefused(run(source), messageText(Message::SourceInTheWay).text, programEntries(), file);
-    EXPECT_EQ(readBytes(file), content) << file;
-    if (!linkName.empty()) fs::remove(source);
-    if (file.filename() != "Fobrent.jar") fs::remove(file);
+    std::vector<FakeRunUi::Message> messages = run(source);
+    ASSERT_EQ(messages.size(), 1u) << file;
+    EXPECT_EQ(messages[0].caption, "Fobrent") << file << ": " << messages[0].text;
+    EXPECT_EQ(readBytes(file), sampleBytes(20000)) << file;
+    fs::path book = program / "out" / source.filename();
+    EXPECT_TRUE(fs::is_regular_file(book / (source.filename().string() + ".jar"))) << file;
   }
 }
 
-TEST_F(RobustRun, ConvertsASourceInTheProgramFolderUnderAChunkNameItDoesNotReach) {
-  std::string content = sampleBytes(20000);  // two chunks: 0 and 1
-  writeBytes(program / "2", content);
-  ASSERT_EQ(run(program / "2").size(), 1u);
-  EXPECT_TRUE(fs::exists(program / "out" / "2" / "2.jar"));
-  EXPECT_EQ(readBytes(program / "2"), content);
-}
-
-// A screen that lets another start's lock go once the run says it waits for it.
-class ReleasingUi : public FakeRunUi {
+// A screen that swaps the source's name for another file once the cut has begun.
+class SwappingUi : public FakeRunUi {
  public:
-  ReleasingUi(std::string choice, int heldLock, std::function<void()> whileWaiting = {})
-      : FakeRunUi(std::move(choice)), held_(heldLock), whileWaiting_(std::move(whileWaiting)) {}
+  SwappingUi(std::string choice, std::function<void()> atStage, std::string stage)
+      : FakeRunUi(std::move(choice)), atStage_(std::move(atStage)), stage_(std::move(stage)) {}
   void showStage(const std::string& text) override {
     FakeRunUi::showStage(text);
-    if (stages.back().text == texts::kWaiting && held_ >= 0) {
-      // Nothing may have been written while the other start held the folder.
-      writtenWhileWaiting = fs::exists("0") || fs::exists("out");
-      if (whileWaiting_) whileWaiting_();
-      close(held_);
-      held_ = -1;
-    }
+    if (text == stage_ && atStage_) std::exchange(atStage_, nullptr)();
   }
-  bool writtenWhileWaiting = false;
 
  private:
-  int held_;
-  std::function<void()> whileWaiting_;
+  std::function<void()> atStage_;
+  std::string stage_;
 };
 
 // Returns the bytes of entry name in the archive jar.
@@ -200,19 +189,21 @@ std::string entryOf(const fs::path& jar, const char* name) {
   return data;
 }
 
+// Returns what the run cuts from sampleBytes(size) from byte from on.
+std::string cutOf(size_t size, size_t from) {
+  std::string cut = sampleBytes(size).substr(from);
+  std::replace(cut.begin(), cut.end(), '\x1e', '-');
+  return cut;
+}
+
 TEST_F(RobustRun, CutsTheFileItCheckedThoughTheNameWasSwappedMeanwhile) {
   std::string checked = sampleBytes(20000);
   std::string other(20000, 'x');  // the same size: only its content tells it apart
   writeBytes(books / "war.txt", checked);
   writeBytes(books / "other", other);
-  int held = open(program.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
-  ReleasingUi ui((books / "war.txt").string(), held,
-                 [&] { fs::rename(books / "other", books / "war.txt"); });
-  RunState state;
-  state.programFolder = program;
-
-  runConversion(ui, state);
+  SwappingUi ui((books / "war.txt").string(),
+                [&] { fs::rename(books / "other", books / "war.txt"); }, texts::kSplitting);
+  run(ui);
 
   fs::path jar = program / "out" / "war.txt" / "war.txt.jar";
   std::string cut = checked;
@@ -222,69 +213,54 @@ TEST_F(RobustRun, CutsTheFileItCheckedThoughTheNameWasSwappedMeanwhile) {
   EXPECT_EQ(readBytes(books / "war.txt"), other) << "the swapped-in file is left as it is";
 }
 
-TEST_F(RobustRun, WaitsForAnotherStartInTheSameFolderAndSaysSo) {
-  writeBytes(books / "war.txt", sampleBytes(20000));
-  int other = open(program.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
-  ReleasingUi ui((books / "war.txt").string(), other);
-  RunState state;
-  state.programFolder = program;
-
-  runConversion(ui, state);
-
-  std::vector<std::string> texts;
-  for (const auto& stage : ui.stages) texts.push_back(stage.text);
-  ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(texts[1], texts::kWaiting);
-  EXPECT_EQ(texts[2], texts::kConnecting) << "the stage is shown again once the wait is over";
-  EXPECT_FALSE(ui.writtenWhileWaiting);
-  EXPECT_TRUE(fs::exists(program / "out" / "war.txt" / "war.txt.jar"));
+TEST_F(RobustRun, TwoStartsOfOneBookEndWithOneWholeBookAndM2ForTheOther) {
+  writeBytes(books / "war.txt", sampleBytes(40000));
+  // The second start runs whole while the first one is about to put its book in place.
+  std::vector<FakeRunUi::Message> second;
+  SwappingUi first((books / "war.txt").string(), [&] { second = run(books / "war.txt"); },
+                   texts::kForming);
+  std::vector<FakeRunUi::Message> firstMessages = run(first);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].caption, "Fobrent");
+  ASSERT_EQ(firstMessages.size(), 1u);
+  EXPECT_EQ(firstMessages[0].text, "Книга с таким именем уже существует");
+  EXPECT_EQ(programEntries(),
+            (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt", "out/war.txt/war.txt.jar",
+                                   "out/war.txt/war.txt.jad"}))
+      << "neither start left its work folder";
+  EXPECT_TRUE(entryOf(program / "out" / "war.txt" / "war.txt.jar", "2") == cutOf(40000, 30720))
+      << "the book is whole";
 }
 
-// A screen that tries the folder's lock whenever the run shows a box.
-class LockProbe : public FakeRunUi {
- public:
-  using FakeRunUi::FakeRunUi;
-  void showMessage(::Message message) override {
-    FakeRunUi::showMessage(message);
-    int fd = open(".", O_RDONLY | O_DIRECTORY);
-    freeWhenShown.push_back(flock(fd, LOCK_EX | LOCK_NB) == 0);
-    close(fd);
-  }
-  std::vector<bool> freeWhenShown;
-};
-
-TEST_F(RobustRun, LetsTheFolderGoBeforeItsLastBox) {
-  // The final message, and a refusal made while the lock was held.
-  writeBytes(books / "war.txt", sampleBytes(20000));
-  for (int start = 0; start < 2; ++start) {
-    LockProbe ui((books / "war.txt").string());
-    RunState state;
-    state.programFolder = program;
-    runConversion(ui, state);
-    ASSERT_EQ(ui.freeWhenShown.size(), 1u);
-    EXPECT_TRUE(ui.freeWhenShown[0]) << ui.messages[0].text << ": another start could go on";
-  }
-  // A failure: the error box comes after runConversion has thrown.
-  writeBytes(books / "other.txt", sampleBytes(20000));
-  fs::create_directory(program / "size");
-  FakeRunUi ui((books / "other.txt").string());
-  RunState state;
-  state.programFolder = program;
-  EXPECT_THROW(runConversion(ui, state), RunError);
-  int fd = open(program.c_str(), O_RDONLY | O_DIRECTORY);
-  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "free before the error box";
-  close(fd);
+TEST_F(RobustRun, AStartNeverSweepsTheFolderOfARunStillAtWork) {
+  writeBytes(books / "war.txt", sampleBytes(40000));
+  writeBytes(books / "peace.txt", sampleBytes(20000));
+  std::vector<FakeRunUi::Message> second;
+  SwappingUi first((books / "war.txt").string(), [&] { second = run(books / "peace.txt"); },
+                   texts::kWriting);
+  std::vector<FakeRunUi::Message> firstMessages = run(first);
+  ASSERT_EQ(firstMessages.size(), 1u);
+  EXPECT_EQ(firstMessages[0].caption, "Fobrent") << firstMessages[0].text;
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].caption, "Fobrent") << second[0].text;
+  EXPECT_TRUE(entryOf(program / "out" / "war.txt" / "war.txt.jar", "2") == cutOf(40000, 30720))
+      << "the book is whole";
+  EXPECT_EQ(programEntries().count("out/peace.txt/peace.txt.jad"), 1u);
 }
 
-TEST_F(RobustRun, ClearsWhatAKilledStartLeftAndIsNotRefused) {
-  writeBytes(books / "war.txt", sampleBytes(20000));
-  fs::path staging = program / "out" / ".war.txt.partial";
-  fs::create_directories(staging / "deeper");
-  writeBytes(staging / "war.txt.jar", "half a jar");
-  for (const char* left : {"0", "1", "size", "war.txt.lst", "war.txt.jar", ".size.Q1w2E3",
-                           ".war.txt.jad.zz9ZZ9", "war.txt.jar.a1b2c3"})
-    writeBytes(program / left, "left by a killed start");
+TEST_F(RobustRun, AKilledStartsWorkFolderIsSweptByTheNextStart) {
+  writeBytes(books / "war.txt", sampleBytes(40000));
+  EXPECT_EXIT(
+      {
+        SwappingUi ui((books / "war.txt").string(), [] { _exit(3); }, texts::kWriting);
+        run(ui);
+      },
+      testing::ExitedWithCode(3), "");
+  std::set<std::string> left = programEntries();
+  ASSERT_EQ(std::count_if(left.begin(), left.end(),
+                          [](const std::string& e) { return e.ends_with("/0"); }),
+            1)
+      << "the killed start left its chunks in its work folder";
 
   std::vector<FakeRunUi::Message> messages = run(books / "war.txt");
 
@@ -295,37 +271,133 @@ TEST_F(RobustRun, ClearsWhatAKilledStartLeftAndIsNotRefused) {
                                    "out/war.txt/war.txt.jad"}));
 }
 
-TEST_F(RobustRun, AFailedRunTakesBackWhatItWrote) {
+// Returns every entry under dir with what it holds: a file's bytes, a link's target.
+std::map<std::string, std::string> contentsUnder(const fs::path& dir) {
+  std::map<std::string, std::string> found;
+  for (auto& item : fs::recursive_directory_iterator(dir)) {
+    std::string name = fs::relative(item.path(), dir).string();
+    if (fs::is_symlink(item.symlink_status()))
+      found[name] = "-> " + fs::read_symlink(item.path()).string();
+    else if (item.is_regular_file())
+      found[name] = readBytes(item.path());
+    else
+      found[name] = "folder";
+  }
+  return found;
+}
+
+TEST_F(RobustRun, TheUsersFilesSurviveEveryStartByteForByte) {
+  // The user's files where the run works, named as its pieces, its size file, its temporaries
+  // and its books once were: chunks of the book's range, a large one and a link among them.
+  fs::path shelf = folder.path() / "shelf";
+  writeBytes(books / "kept.txt", "what the link leads to");
+  struct Case {
+    const char* what;
+    fs::path out;  // empty: out/ of the program folder
+    bool fails;
+  };
+  const Case cases[] = {
+      {"the dialog's place, a book made", {}, false},
+      {"the dialog's place, a failed run", {}, true},
+      {"a folder of books of the user's, a book made", shelf, false},
+      {"a folder of books of the user's, a failed run", shelf, true},
+  };
+  writeBytes(books / "war.txt", sampleBytes(8 * 15360 + 5));  // chunks 0..8
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path place = c.out.empty() ? program : c.out;
+    fs::path out = c.out.empty() ? program / "out" : c.out;
+    fs::create_directories(out / ".war.txt.partial");
+    writeBytes(out / ".war.txt.partial" / "war.txt.jar", "a user's folder");
+    fs::create_directories(out / ".X.partial");
+    writeBytes(out / ".X.partial" / "x", "x");
+    for (const char* name : {"0", "1", "2", "8", "size", "game.jar.backup", "war.txt.jar",
+                             "war.txt.jad", ".size.Ab12Cd", "war.txt.jar.x7Yz09"})
+      writeBytes(place / name, std::string("the user's ") + name);
+    writeBytes(place / "5", sampleBytes(100000));
+    writeBytes(place / "war.txt.lst", "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\nsize\r\n");
+    fs::create_symlink(books / "kept.txt", place / "3");
+    if (c.fails) fs::rename(program / "Fobrent.jar", folder.path() / "template.jar");
+    const std::map<std::string, std::string> before = contentsUnder(place);
+
+    FakeRunUi ui((books / "war.txt").string());
+    RunState state;
+    state.programFolder = program;
+    state.outFolder = c.out;
+    if (c.fails) {
+      EXPECT_THROW(runConversion(ui, state), RunError);
+      EXPECT_EQ(state.step, 12);
+    } else {
+      runConversion(ui, state);
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].caption, "Fobrent") << ui.messages[0].text;
+    }
+
+    std::map<std::string, std::string> after = contentsUnder(place);
+    fs::path book = fs::relative(out / "war.txt", place);
+    EXPECT_EQ(after.erase(book.string()), c.fails ? 0u : 1u);
+    std::erase_if(after,
+                  [&](const auto& entry) { return entry.first.starts_with(book.string() + "/"); });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(readBytes(books / "kept.txt"), "what the link leads to");
+    if (c.fails) fs::rename(folder.path() / "template.jar", program / "Fobrent.jar");
+    fs::remove_all(shelf);
+    fs::remove_all(program / "out");
+    for (auto& item : fs::directory_iterator(program))
+      if (item.path().filename() != "Fobrent.jar") fs::remove_all(item.path());
+  }
+}
+
+TEST_F(RobustRun, AFailedRunTakesBackTheFolderOfBooksItMade) {
   writeBytes(books / "war.txt", sampleBytes(40000));
-  fs::create_directory(program / "size");  // stands where the size file must go
+  fs::remove(program / "Fobrent.jar");
+  for (const fs::path& out : {fs::path(), folder.path() / "shelf"}) {
+    SCOPED_TRACE(out);
+    FakeRunUi ui((books / "war.txt").string());
+    RunState state;
+    state.programFolder = program;
+    state.outFolder = out;
+    EXPECT_THROW(runConversion(ui, state), RunError);
+    EXPECT_EQ(programEntries(), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(folder.path() / "shelf"));
+  }
+}
+
+TEST_F(RobustRun, AFolderOfBooksWhoseParentIsMissingIsAnErrorBeforeTheCut) {
+  writeBytes(books / "war.txt", sampleBytes(40000));
+  fs::path shelf = folder.path() / "no" / "such" / "shelf";
   FakeRunUi ui((books / "war.txt").string());
   RunState state;
   state.programFolder = program;
-  EXPECT_THROW(runConversion(ui, state), RunError);
-  EXPECT_EQ(state.step, 13);
-  EXPECT_EQ(programEntries(), (std::set<std::string>{"Fobrent.jar", "size"}));
+  state.outFolder = shelf;
+  try {
+    runConversion(ui, state);
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FolderError");
+    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_EQ(std::string(e.what()), "Не удалось создать папку для книг «" + shelf.string() +
+                                         "»: нет папки «" + shelf.parent_path().string() + "»");
+  }
+  EXPECT_EQ(state.step, 8);
+  EXPECT_EQ(stepDescription(8), "создание рабочей папки");
+  EXPECT_EQ(ui.positions.back(), 10) << "before the cut";
+  EXPECT_FALSE(fs::exists(folder.path() / "no"));
+  EXPECT_EQ(programEntries(), std::set<std::string>{"Fobrent.jar"});
 }
 
-TEST_F(RobustRun, RefusesABookWhoseNamesAreTheProgramsOwnAndKeepsTheTemplate) {
-  std::string original = readBytes(program / "Fobrent.jar");
-  // "FOBRENT.jar" as one more name of the template: what a case-insensitive disk shows.
-  fs::create_hard_link(program / "Fobrent.jar", program / "FOBRENT.jar");
-  for (const char* name : {"Fobrent", "FOBRENT"}) {
-    writeBytes(books / name, sampleBytes(40000));
-    // A folder "size" would fail the run at step 13, and a failed run deletes BOOK.jar.
-    for (bool sizeInTheWay : {false, true}) {
-      if (sizeInTheWay) fs::create_directory(program / "size");
-      std::set<std::string> before = programEntries();
-      expectRefused(run(books / name), messageText(Message::ProgramName).text, before, name);
-      EXPECT_EQ(readBytes(program / "Fobrent.jar"), original) << name;
-      fs::remove(program / "size");
-    }
-  }
-  // Another case is another book where the disk tells the names apart.
-  writeBytes(books / "fobrent", "text");
-  ASSERT_EQ(run(books / "fobrent").size(), 1u);
-  EXPECT_TRUE(fs::exists(program / "out" / "fobrent" / "fobrent.jar"));
-  EXPECT_EQ(readBytes(program / "Fobrent.jar"), original);
+TEST_F(RobustRun, ABookFolderThatWouldBeTheSourceItselfIsSaidSo) {
+  writeBytes(books / "war.txt", sampleBytes(100));
+  std::set<std::string> before = programEntries();
+  std::vector<FakeRunUi::Message> messages = run(books / "war.txt", books);
+  expectRefused(messages, "Папкой книги стал бы сам исходный файл.\nУкажите для книг другую папку",
+                before, "--out is the source's folder");
+  EXPECT_EQ(readBytes(books / "war.txt"), sampleBytes(100));
+  // Another file of that name there is a book that exists, as always.
+  fs::create_directories(folder.path() / "other");
+  writeBytes(folder.path() / "other" / "war.txt", "another");
+  expectRefused(run(folder.path() / "other" / "war.txt", books),
+                "Книга с таким именем уже существует", before, "another file");
 }
 
 TEST_F(RobustRun, RefusesASourceThatSaysItIsEmptyButIsNot) {
@@ -336,65 +408,6 @@ TEST_F(RobustRun, RefusesASourceThatSaysItIsEmptyButIsNot) {
   writeBytes(books / "empty.txt", "");
   ASSERT_EQ(run(books / "empty.txt").size(), 1u);
   EXPECT_TRUE(fs::exists(program / "out" / "empty.txt" / "empty.txt.jar"));
-}
-
-TEST_F(RobustRun, SweepsWhatEarlierRunsOfOtherBooksLeft) {
-  // Left by a start of "other.txt" that was killed while packing.
-  for (int j = 0; j <= 7; ++j) writeBytes(program / std::to_string(j), "chunk");
-  writeBytes(program / "size", "15360\r\n");
-  writeBytes(program / "other.txt.lst", "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nsize\r\n");
-  for (const char* left : {"other.txt.jar", "other.txt.jad", ".other.txt.jar.Ab12Cd",
-                           "other.txt.jar.x7Yz09", ".size.Q1w2E3", ".third.lst.Zz9Zz9"})
-    writeBytes(program / left, "left");
-  fs::create_directories(program / "out" / ".other.txt.partial" / "deeper");
-  writeBytes(program / "out" / ".other.txt.partial" / "other.txt.jar", "half");
-  // The user's own files, and what merely looks like ours.
-  for (const char* kept : {"notes.lst", "readme.txt", "007", "x.jar", "Fobrent.lst"})
-    writeBytes(program / kept, "0\r\nsize\r\n");
-  writeBytes(program / "notes.lst", "my notes");
-  fs::create_directories(program / "out" / "earlier.txt");
-  writeBytes(program / "out" / "earlier.txt" / "earlier.txt.jar", "a finished book");
-  writeBytes(books / "war.txt", sampleBytes(100));
-
-  ASSERT_EQ(run(books / "war.txt").size(), 1u);
-
-  EXPECT_EQ(
-      programEntries(),
-      (std::set<std::string>{"Fobrent.jar", "Fobrent.lst", "notes.lst", "readme.txt", "007",
-                             "x.jar", "out", "out/earlier.txt", "out/earlier.txt/earlier.txt.jar",
-                             "out/war.txt", "out/war.txt/war.txt.jar", "out/war.txt/war.txt.jad"}));
-  EXPECT_EQ(readBytes(program / "notes.lst"), "my notes");
-}
-
-TEST_F(RobustRun, TheSweepNeverTakesTheSource) {
-  // The source is one of the leftovers' names, beyond the chunks it is cut into itself.
-  std::string content = sampleBytes(100);
-  fs::create_directories(program / "out" / ".old.partial");
-  for (const fs::path& source : {program / "out" / ".old.partial" / "kept.txt", program / "5"}) {
-    writeBytes(source, content);
-    ASSERT_EQ(run(source).size(), 1u) << source;
-    EXPECT_EQ(readBytes(source), content) << source;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-TEST(FolderLock, AFolderThatCannotBeLockedIsNamedWithTheReason) {
-  TestFolder folder;
-  writeBytes("file", "not a folder");
-  FolderLock lock;
-  try {
-    lock.tryTake("file");
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "FolderError");
-    EXPECT_EQ(e.code(), ENOTDIR);
-    EXPECT_EQ(std::string(e.what()), "Не удалось заблокировать папку «" +
-                                         (folder.path() / "file").string() + "»: Not a directory");
-  }
-  EXPECT_EQ(stepDescription(9), "блокировка папки программы") << "its own step in the error box";
 }
 
 }  // namespace

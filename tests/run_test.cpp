@@ -199,28 +199,22 @@ TEST_F(Run, ManifestAgreesWithTheDescriptor) {
   EXPECT_EQ(inJar["MicroEdition-Profile"], "MIDP-2.0") << "other attributes are kept";
 }
 
-TEST_F(Run, RefusesANameThatWouldPassForAStagedBook) {
-  // Otherwise converting "war.txt" later would sweep this book away as its own leftover.
-  fs::path path = folder.path() / "books" / ".war.txt.partial";
-  writeBytes(path, "text");
-  FakeRunUi ui(path.string());
-  runConversion(ui, state);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text,
-            "Имя исходного файла занято программой для сборки книг. Переименуйте файл");
-  EXPECT_EQ(ui.messages[0].caption, "Ошибка!!!");
-  EXPECT_EQ(programFiles(), std::set<std::string>{"Fobrent.jar"});
-
-  // Names merely like it are books as usual.
-  for (const char* name : {".partial", "war.txt.partial", ".war.txt.partial.txt"}) {
+TEST_F(Run, NamesLikeTheProgramsOwnAreBooksAsAnyOther) {
+  // The run's own files live in a folder of its own, so no book name can meet them.
+  const std::string original = readBytes(program / "Fobrent.jar");
+  for (const char* name : {".war.txt.partial", "Fobrent", "size", "0", ".fobrent-Ab12Cd"}) {
     fs::path other = folder.path() / "books" / name;
-    writeBytes(other, "text");
+    writeBytes(other, sampleBytes(20000));
     FakeRunUi plain(other.string());
     RunState fresh;
     fresh.programFolder = program;
     runConversion(plain, fresh);
-    EXPECT_TRUE(fs::is_directory(program / "out" / name)) << name;
+    ASSERT_EQ(plain.messages.size(), 1u) << name;
+    EXPECT_EQ(plain.messages[0].caption, "Fobrent") << name;
+    EXPECT_TRUE(fs::is_regular_file(program / "out" / name / (std::string(name) + ".jar"))) << name;
   }
+  EXPECT_EQ(programFiles(), (std::set<std::string>{"Fobrent.jar", "out"}));
+  EXPECT_EQ(readBytes(program / "Fobrent.jar"), original) << "the template is only read";
 }
 
 TEST(BookName, IsTheLastPathComponent) {

@@ -51,6 +51,12 @@ std::string expectedChunk(const std::string& source, size_t index) {
   return piece;
 }
 
+// Cuts the file path into chunks in the working folder.
+SplitResult split(const fs::path& path, SplitProgress& progress, ChunkSink* sink = nullptr) {
+  InFile in(path);
+  return splitSource(in, fs::current_path(), progress, sink);
+}
+
 struct SizeCase {
   size_t size;
   int32_t lastChunk;
@@ -67,7 +73,7 @@ TEST_P(SplitSizes, CutsIntoFullChunksAndOneLast) {
   Recorder progress;
   Collector sink;
 
-  SplitResult split = splitSource("book.txt", progress, -1, &sink);
+  SplitResult split = ::split("book.txt", progress, &sink);
 
   EXPECT_EQ(split.sourceSize, static_cast<int32_t>(c.size));
   EXPECT_EQ(split.lastChunk, c.lastChunk);
@@ -102,7 +108,7 @@ TEST(Splitter, ReplacesOnlyRecordSeparator) {
   source += "\x1e\x1e\r\n\0\x80\xff"s;
   writeBytes("all.bin", source);
   Recorder progress;
-  splitSource("all.bin", progress);
+  split("all.bin", progress);
 
   std::string expected = source;
   for (char& c : expected)
@@ -115,7 +121,7 @@ TEST(Splitter, ShowsEachRoundedPositionOfAnEightByteSource) {
   TestFolder folder;
   writeBytes("eight", "12345678");
   Recorder progress;
-  splitSource("eight", progress);
+  split("eight", progress);
   // Halves go to the even neighbour: 22.5 -> 22, 47.5 -> 48, 72.5 -> 72, 97.5 -> 98.
   EXPECT_EQ(progress.positions, (std::vector<int>{22, 35, 48, 60, 72, 85, 98, 110}));
 }
@@ -124,7 +130,7 @@ TEST(Splitter, EmptySourceJumpsStraightTo110) {
   TestFolder folder;
   writeBytes("empty", "");
   Recorder progress;
-  splitSource("empty", progress);
+  split("empty", progress);
   EXPECT_EQ(progress.positions, std::vector<int>{110});
   EXPECT_EQ(readBytes("0"), "");
 }
@@ -134,7 +140,7 @@ TEST(Splitter, ShowsTheSamePositionsAsAByteByByteCopy) {
   for (size_t size : {size_t{3}, size_t{199}, size_t{100000}, size_t{(1 << 20) + 5}}) {
     writeBytes("src", sampleBytes(size));
     Recorder progress;
-    splitSource("src", progress);
+    split("src", progress);
     std::vector<int> expected;
     int shown = 10;
     for (size_t i = 1; i <= size; ++i) {
@@ -142,31 +148,38 @@ TEST(Splitter, ShowsTheSamePositionsAsAByteByByteCopy) {
       if (p != shown) expected.push_back(shown = p);
     }
     EXPECT_EQ(progress.positions, expected) << size;
+    for (auto& item : fs::directory_iterator("."))
+      if (item.path().filename() != "src") fs::remove(item.path());
   }
 }
 
-TEST(Splitter, ReplacesLeftoverChunksWithoutWritingThroughLinks) {
+TEST(Splitter, ATakenChunkNameIsAnErrorAndNeverWrittenThrough) {
+  // The run cuts into a fresh folder of its own; a name taken there is no file to replace.
   TestFolder folder;
   writeBytes("victim", "keep me");
-  writeBytes("0", std::string(20000, 'x'));
-  fs::create_symlink("victim", "1");
-  fs::create_hard_link("victim", "2");
-  std::string source = sampleBytes(15360 + 10);
-  writeBytes("book", source);
-  Recorder progress;
-  splitSource("book", progress);
-
-  EXPECT_EQ(readBytes("0"), expectedChunk(source, 0));
-  EXPECT_EQ(readBytes("1"), expectedChunk(source, 1));
-  EXPECT_FALSE(fs::is_symlink("1"));
-  EXPECT_EQ(readBytes("victim"), "keep me");
+  writeBytes("book", sampleBytes(3 * 15360));
+  for (const char* taken : {"0", "2"}) {
+    fs::create_symlink("victim", taken);
+    Recorder progress;
+    try {
+      split("book", progress);
+      ADD_FAILURE() << taken << ": no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind(), "FileCreateError") << taken;
+      EXPECT_EQ(e.code(), EEXIST) << taken;
+    }
+    EXPECT_EQ(readBytes("victim"), "keep me") << taken;
+    for (const char* chunk : {"0", "1", "2"})
+      if (!fs::is_symlink(chunk)) fs::remove(chunk);
+    fs::remove(taken);
+  }
 }
 
 TEST(Splitter, MissingSourceNamesItsFullPathAndReason) {
   TestFolder folder;
   Recorder progress;
   try {
-    splitSource("nowhere.txt", progress);
+    split("nowhere.txt", progress);
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileOpenError");
@@ -184,30 +197,37 @@ TEST(Splitter, ChunkThatCannotBeCreatedIsAnError) {
   writeBytes("book", sampleBytes(15361));
   Recorder progress;
   try {
-    splitSource("book", progress);
+    split("book", progress);
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileCreateError");
-    EXPECT_EQ(e.code(), EISDIR);
+    EXPECT_EQ(e.code(), EEXIST);
     EXPECT_EQ(std::string(e.what()),
-              "Не удалось создать файл «" + (folder.path() / "1").string() + "»: Is a directory");
+              "Не удалось создать файл «" + (folder.path() / "1").string() + "»: File exists");
   }
 }
 
-TEST(Splitter, SourceThatChangedSinceItWasCheckedIsAnError) {
+TEST(Splitter, SourceThatChangedSinceItWasOpenedIsAnError) {
   TestFolder folder;
-  writeBytes("book", sampleBytes(15361));
-  Recorder progress;
-  try {
-    splitSource("book", progress, 15360);
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "FileReadError");
-    EXPECT_EQ(std::string(e.what()), "Исходный файл «" + (folder.path() / "book").string() +
-                                         "» изменился во время обработки");
+  for (int64_t change : {+1, -1}) {
+    SCOPED_TRACE(change);
+    writeBytes("book", sampleBytes(15360));
+    InFile in("book");
+    fs::resize_file("book", static_cast<uintmax_t>(15360 + change));
+    Recorder progress;
+    try {
+      splitSource(in, folder.path(), progress);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind(), "FileReadError");
+      EXPECT_EQ(std::string(e.what()),
+                change > 0 ? "Исходный файл «" + (folder.path() / "book").string() +
+                                 "» изменился во время обработки"
+                           : "Файл укоротился во время чтения «" +
+                                 (folder.path() / "book").string() + "»: Input/output error");
+    }
+    fs::remove("0");
   }
-  EXPECT_FALSE(fs::exists("0")) << "nothing is cut from a changed source";
-  EXPECT_EQ(splitSource("book", progress, 15361).lastChunk, 1);
 }
 
 TEST(SizeFile, ListsEveryChunkLength) {
@@ -223,8 +243,9 @@ TEST(SizeFile, ListsEveryChunkLength) {
   };
   TestFolder folder;
   for (const Case& c : cases) {
-    writeSizeFile(c.split);
+    writeSizeFile(folder.path() / "size", c.split);
     EXPECT_EQ(readBytes("size"), c.bytes);
+    fs::remove("size");
   }
 }
 

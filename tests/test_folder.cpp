@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "archiver.h"
+
 TestFolder::TestFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "fobrent-test-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
@@ -22,6 +24,13 @@ TestFolder::~TestFolder() {
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
+}
+
+std::set<std::string> entriesUnder(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (auto& item : std::filesystem::recursive_directory_iterator(dir))
+    names.insert(std::filesystem::relative(item.path(), dir).string());
+  return names;
 }
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
@@ -71,4 +80,15 @@ void writeTemplate(const std::filesystem::path& path, const std::string& manifes
   zip_file_add(za, "Fobrent.class", zip_source_buffer(za, klass, sizeof klass - 1, 0), 0);
   zip_file_add(za, "Fobrent.png", zip_source_buffer(za, icon, sizeof icon - 1, 0), 0);
   ASSERT_EQ(zip_close(za), 0);
+}
+
+void packFiles(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
+               const std::vector<std::pair<std::string, std::string>>& files,
+               const std::string& suite, unsigned threads) {
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(file.first);
+  Archiver archiver(loadTemplate(templateJar), archive, names, suite, threads);
+  for (size_t i = 0; i < files.size(); ++i)
+    archiver.takeChunk(static_cast<int32_t>(i), files[i].second.data(), files[i].second.size());
+  archiver.finish();
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A fresh temporary folder that becomes the working folder for one test, and is removed after.
 class TestFolder {
@@ -18,6 +20,9 @@ class TestFolder {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
+
+// Returns every entry under dir, recursively, relative to it.
+std::set<std::string> entriesUnder(const std::filesystem::path& dir);
 
 // Writes bytes to path, creating or replacing it.
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
@@ -37,3 +42,9 @@ extern const char kTemplateManifest[];
 // Writes a minimal template archive (manifest first, a class and an icon) at path.
 void writeTemplate(const std::filesystem::path& path,
                    const std::string& manifest = kTemplateManifest);
+
+// Packs files, (name, bytes) in order, behind the entries of templateJar into archive, as the
+// run hands its chunks over, with the suite named suite, on threads threads. Throws RunError.
+void packFiles(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
+               const std::vector<std::pair<std::string, std::string>>& files,
+               const std::string& suite, unsigned threads = 2);

@@ -25,10 +25,30 @@ expect_entries "$WORK/shelf" war.txt peace.txt
 # A folder that cannot be made is an error naming it, and nothing is left behind.
 cli "$P" --out "$WORK/no/such/shelf" peace.txt
 expect_equal "no parent: exit" 1 "$CODE"
-grep -q "^fobrent: «peace.txt»: ошибка FolderError, шаг 15 (создание папок): .*«$WORK/no/such/shelf»" \
-  "$ERR" || fail "no parent: $(cat "$ERR")"
+expect_equal "no parent: stderr" "fobrent: «peace.txt»: ошибка FolderError, шаг 8 (создание рабочей папки): Не удалось создать папку для книг «$WORK/no/such/shelf»: нет папки «$WORK/no/such»" "$(cat "$ERR")"
 [ ! -e "$WORK/no" ] || fail "no parent: something was made"
 expect_entries "$P" fobrent Fobrent.jar
+
+# --out to the source's own folder: the book's folder would be the source file itself.
+cp "$WORK/peace.txt" "$WORK/shelf/peace2.txt"
+cli "$P" --out "$WORK/shelf" "$WORK/shelf/peace2.txt"
+expect_equal "the source's folder: exit" 1 "$CODE"
+expect_equal "the source's folder: stderr" "fobrent: «$WORK/shelf/peace2.txt»: Папкой книги стал бы сам исходный файл.
+Укажите для книг другую папку" "$(cat "$ERR")"
+rm "$WORK/shelf/peace2.txt"
+
+# An installed copy whose home cannot hold its folder still makes books with --out: the work is
+# done in that folder.
+I="$WORK/installed"
+mkdir -p "$I/bin" "$I/share/fobrent"
+cp "$P/fobrent" "$I/bin/fobrent"
+cp "$P/Fobrent.jar" "$I/share/fobrent/Fobrent.jar"
+HOME="$WORK/no/home" cli "$I/bin" --out "$WORK/installed-books" war.txt
+expect_equal "no home: exit ($(cat "$ERR"))" 0 "$CODE"
+expect_entries "$WORK/installed-books" war.txt
+[ ! -e "$WORK/no" ] || fail "no home: something was made there"
+HOME="$WORK/no/home" cli "$I/bin" war.txt
+expect_equal "no home, no --out: exit" 1 "$CODE"
 
 # Another file system, as a memory card would be: the jar and jad are copied over.
 if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$WORK")" ]; then

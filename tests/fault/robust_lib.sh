@@ -82,12 +82,18 @@ expect_no_temporaries() {
   [ -z "$left" ] || fail "left in the program folder: $(echo $left)"
 }
 
-# expect_clean DIR BOOK: fails unless DIR holds no temporaries, no book folder BOOK and no
-# staging folder for it: nothing a failed run could have left.
+# expect_clean DIR BOOK: fails unless DIR holds no temporaries, no book folder BOOK and no work
+# folder in out: nothing a failed run could have left.
 expect_clean() {
   expect_no_temporaries "$1"
   [ ! -e "$1/out/$2" ] && [ ! -L "$1/out/$2" ] || fail "a book folder out/$2 was left"
-  [ ! -e "$1/out/.$2.partial" ] || fail "a staging folder out/.$2.partial was left"
+  [ -z "$(work_folders "$1/out")" ] || fail "a work folder was left in out: $(work_folders "$1/out")"
+}
+
+# work_folders DIR: prints the work folders a run made in DIR.
+work_folders() {
+  [ -d "$1" ] || return 0
+  (cd "$1" && ls -A | grep '^\.fobrent-' || true)
 }
 
 # text_book FILE BYTES: writes BYTES bytes of compressible numbered lines to FILE.

@@ -1,7 +1,7 @@
 #!/bin/sh
-# A source named "Fobrent" would make a book whose jar is the template itself: it is refused in
-# a box, with nothing written, and the template stays byte for byte as it was, also when a
-# folder "size" stands where the run would fail and take back its jar.
+# A source named "Fobrent" makes the book out/Fobrent/Fobrent.jar like any other: the run works
+# in a folder of its own, so its jar never meets the template, which stays byte for byte, also
+# when the run fails and takes back what it wrote.
 . "$(dirname "$0")/lib.sh"
 gui_start 96
 P="$WORK/program"
@@ -10,26 +10,22 @@ mkdir -p "$WORK/books"
 head -c 40000 /dev/urandom >"$WORK/books/Fobrent"
 template=$(sha256sum <"$P/Fobrent.jar")
 
-for blocked in no yes; do
-  [ "$blocked" = yes ] && mkdir "$P/size"
-  before=$(folder_digest "$P")
-  start_program "$P"
-  choose_file "$WORK/books/Fobrent"
-  finish_with "Ошибка!!!"
-  expect_equal "exit code (size folder: $blocked)" 0 "$EXIT_CODE"
-  expect_equal "the template (size folder: $blocked)" "$template" "$(sha256sum <"$P/Fobrent.jar")"
-  expect_equal "the program folder (size folder: $blocked)" "$before" "$(folder_digest "$P")"
-done
-
-# Once the source has another name, its book is made and the template still untouched.
-rmdir "$P/size"
-# In a folder of its own, so that the dialog's completion of the typed name offers it alone.
-mkdir -p "$WORK/renamed"
-cp "$WORK/books/Fobrent" "$WORK/renamed/Fobrent.txt"
 start_program "$P"
-choose_file "$WORK/renamed/Fobrent.txt"
+choose_file "$WORK/books/Fobrent"
 finish_with "Fobrent"
-expect_equal "exit code of Fobrent.txt" 0 "$EXIT_CODE"
-expect_entries "$P/out/Fobrent.txt" Fobrent.txt.jar Fobrent.txt.jad
-expect_equal "the template after Fobrent.txt" "$template" "$(sha256sum <"$P/Fobrent.jar")"
-echo "ok: a source named Fobrent is refused and the template is kept"
+expect_equal "exit code" 0 "$EXIT_CODE"
+expect_entries "$P/out/Fobrent" Fobrent.jar Fobrent.jad
+expect_equal "the template" "$template" "$(sha256sum <"$P/Fobrent.jar")"
+expect_entries "$P" fobrent Fobrent.jar out
+
+# A failure after the checks (a file where out/ must go) takes back only the run's own files.
+mv "$P/out" "$WORK/first-out"
+echo "not a folder" >"$P/out"
+start_program "$P"
+choose_file "$WORK/books/Fobrent"
+finish_with "Application Error"
+expect_equal "exit code of the failed run" 1 "$EXIT_CODE"
+expect_equal "the template after the failure" "$template" "$(sha256sum <"$P/Fobrent.jar")"
+expect_entries "$P" fobrent Fobrent.jar out
+expect_equal "out" "not a folder" "$(cat "$P/out")"
+echo "ok: a source named Fobrent makes its book and the template is kept"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Failures after the checks: a folder where a temporary file must go, a missing or damaged
+# Failures after the checks: a file where the folder of books must go, a missing or damaged
 # template. Each ends in the error box with exit code 1, takes back what the run wrote, and the
 # next start, with the cause gone, makes the book.
 . "$(dirname "$0")/lib.sh"
@@ -29,15 +29,10 @@ while IFS='|' read -r what break mend; do
   rm -rf "$P/out"
   cases=$((cases + 1))
 done <<'EOF'
-a folder named after the first chunk|mkdir 0|rmdir 0
-a folder named after the last chunk|mkdir 2|rmdir 2
-a folder named size|mkdir size|rmdir size
-a folder named after the list file|mkdir war.txt.lst|rmdir war.txt.lst
-a folder named after the descriptor|mkdir war.txt.jad|rmdir war.txt.jad
 a file named out|echo x >out|rm out
 a missing template|rm Fobrent.jar|cp ../template.jar Fobrent.jar
 a template that is no archive|echo broken >Fobrent.jar|cp ../template.jar Fobrent.jar
 a cut-off template|head -c 3000 ../template.jar >Fobrent.jar|cp ../template.jar Fobrent.jar
 EOF
-expect_equal "cases run" 9 "$cases"
+expect_equal "cases run" 4 "$cases"
 echo "ok: a failed run leaves nothing that stops the next one"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A start killed (SIGKILL) while it cuts, copies or packs a large book leaves nothing that stops
-# the next start of the same book: that one makes the whole book and sweeps up the leftovers.
+# the next start of the same book: that one makes the whole book and sweeps the work folder the
+# killed one left.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../fault/robust_lib.sh"
 gui_start 96
@@ -12,18 +13,20 @@ text_book "$S" 20000000
 sum=$(sha256sum <"$S")
 
 # The preloaded shim holds the start at a chosen call, so each kill lands where it is meant to:
-# while cutting (writing chunk 1), while preparing (putting the template's copy in place), and
-# at the end of packing (closing the archive's temporary, with the staging folder already made).
-for when in "write $P/1" "rename $P/war.txt.jar" "close $P/war.txt.jar."; do
+# while cutting (writing chunk 1), while preparing (flushing the template's copy), and at the end
+# of packing (putting the archive in place, with the staging folder already made).
+for when in "/1" "fsync" "rename"; do
   start_stalled "$P" "$when" "$S"
   kill -KILL "$APP_PID"
   finish
   expect_equal "exit code of the start killed at $when" 137 "$EXIT_CODE"
   [ ! -e "$P/out/war.txt" ] || fail "the start killed at $when left a book folder"
+  W=$(work_folders "$P")
+  [ -n "$W" ] || fail "the start killed at $when left no work folder to sweep"
   case $when in
-  close*) [ -d "$P/out/.war.txt.partial" ] || fail "no staging folder left to sweep up" ;;
+  rename) [ -d "$P/$W/book" ] || fail "no staging folder in $W" ;;
   esac
-  echo "killed at $when; besides chunks: $(cd "$P" && ls -A | grep -v -x "[0-9]*" | tr "\n" " ")"
+  echo "killed at $when; left: $W with $(ls -A "$P/$W" | wc -l) entries"
 
   convert_in "$P" "$S"
   expect_end "Fobrent" 0 "the start after a kill at $when"

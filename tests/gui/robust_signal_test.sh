@@ -1,7 +1,7 @@
 #!/bin/sh
 # A start stopped by SIGTERM, SIGINT or SIGHUP while it cuts, prepares or packs removes all it
-# wrote and ends by that signal; and a start killed outright leaves leftovers that the next start,
-# of another book, sweeps away.
+# wrote and ends by that signal; and a start killed outright leaves its work folder, which the
+# next start, of another book, sweeps away.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../fault/robust_lib.sh"
 gui_start 96
@@ -12,9 +12,10 @@ S="$WORK/books/war.txt"
 text_book "$S" 20000000
 sum=$(sha256sum <"$S")
 
-# The signal arrives while the start is held; then the shim lets it go on to its next step.
-for case in "TERM 15 write $P/1" "HUP 1 rename $P/war.txt.jar" "INT 2 close $P/war.txt.jar." \
-  "TERM 15 close $P/war.txt.jar."; do
+# The signal arrives while the start is held; then the shim lets it go on to its next step. The
+# points: writing chunk 1 (cutting), writing the size file (preparing), putting the archive
+# in place (the end of packing, with out/ and the staging folder made).
+for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename" "TERM 15 rename"; do
   signal=${case%% *}
   rest=${case#* }
   number=${rest%% *}
@@ -33,15 +34,15 @@ for case in "TERM 15 write $P/1" "HUP 1 rename $P/war.txt.jar" "INT 2 close $P/w
 done
 
 # A start of another book killed outright while cutting or at the end of packing leaves its
-# leftovers behind...
+# work folder behind...
 O="$WORK/books/other.txt"
 text_book "$O" 3000000
-for when in "write $P/1" "close $P/other.txt.jar."; do
+for when in "/1" "rename"; do
   start_stalled "$P" "$when" "$O"
   kill -KILL "$APP_PID"
   finish
-  [ -e "$P/1" ] || fail "the kill at $when left nothing to sweep"
-  echo "killed at $when, left: $(cd "$P" && ls -A | grep -v -x "[0-9]*" | tr "\n" " ")"
+  [ -n "$(work_folders "$P")" ] || fail "the kill at $when left nothing to sweep"
+  echo "killed at $when, left: $(work_folders "$P")"
   # ...which the next start, of war.txt, sweeps away with its own.
   convert_in "$P" "$S"
   expect_end "Fobrent" 0 "the start after another book's kill at $when"

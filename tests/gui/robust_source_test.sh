@@ -1,11 +1,13 @@
 #!/bin/sh
-# Sources that are no book, too large a book, or lie under a name the run writes or deletes:
-# each is refused before anything is written, and the source is left as it was.
+# Sources that are no book, or too large a book, are refused before anything is written; sources
+# under the names the run's pieces once had (in the program folder, linked from elsewhere) are
+# books like any other. Each source is left as it was.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../fault/robust_lib.sh"
 gui_start 96
 P="$WORK/program"
 make_program_folder "$P"
+cp "$P/Fobrent.jar" "$WORK/template.jar"
 B="$WORK/books"
 mkdir -p "$B"
 
@@ -31,19 +33,21 @@ state() {
     find . -type f ! -name huge.txt -exec sha256sum {} + | sort -k 2)
 }
 
-for source in "$B/pipe.txt" /dev/null "$B/dangling.txt" "$B/socket.txt" "$B/huge.txt" \
-  "$P/1" "$P/size" "$P/Fobrent.jar" "$B/link.txt" "$B/hard.txt" "$B/w.txt" "$B/s.txt"; do
+for source in "$B/pipe.txt" /dev/null "$B/dangling.txt" "$B/socket.txt" "$B/huge.txt"; do
   before=$(state "$P" && state "$B")
   convert_in "$P" "$source"
   expect_end "Ошибка!!!" 0 "$source"
   expect_equal "everything after $source" "$before" "$(state "$P" && state "$B")"
 done
 
-# A source in the program folder under a chunk name the book does not reach is converted.
-text_book "$P/5" 20000
-sum=$(sha256sum <"$P/5")
-convert_in "$P" "$P/5"
-expect_end "Fobrent" 0 "a source named 5 with two chunks"
-expect_book "$P" 5
-expect_equal "the source named 5" "$sum" "$(sha256sum <"$P/5")"
-echo "ok: sources that are no book or stand in the run's way are refused untouched"
+for source in "$P/1" "$P/size" "$P/Fobrent.jar" "$B/link.txt" "$B/hard.txt" "$B/w.txt" \
+  "$B/s.txt" "$P/5"; do
+  [ -e "$source" ] || text_book "$source" 20000
+  sum=$(sha256sum <"$source")
+  convert_in "$P" "$source"
+  expect_end "Fobrent" 0 "$source"
+  expect_book "$P" "$(basename "$source")"
+  expect_equal "the source $source" "$sum" "$(sha256sum <"$source")"
+done
+expect_equal "the template" "$(sha256sum <"$WORK/template.jar")" "$(sha256sum <"$P/Fobrent.jar")"
+echo "ok: sources that are no book are refused, the others make their book, all untouched"

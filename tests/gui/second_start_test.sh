@@ -1,6 +1,6 @@
 #!/bin/sh
 # A second start in the same folder goes on and finishes while the first start's final box is
-# still waiting for its click: the folder is let go before any box.
+# still waiting for its click: no start waits for another.
 . "$(dirname "$0")/lib.sh"
 gui_start 96
 P="$WORK/program"

@@ -7,7 +7,7 @@ gui_start 144
 P="$WORK/program"
 mkdir -p "$WORK/books"
 printf 'text' >"$WORK/books/war.txt"
-printf 'text' >"$WORK/books/.war.txt.partial"
+truncate -s 2G "$WORK/books/huge.txt"
 
 # Another program's window, activated where the status window lies.
 xmessage -buttons "" -name other -title other -geometry 600x300+340+360 "another program" &
@@ -62,7 +62,7 @@ choose_file "$WORK/books/war.txt"
 end_with "Ошибка!!!" "M2" 0
 
 start
-choose_file "$WORK/books/.war.txt.partial"
+choose_file "$WORK/books/huge.txt"
 end_with "Ошибка!!!" "a refusal" 0
 
 start

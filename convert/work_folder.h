@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// A run's private folder: made fresh by mkdtemp, marked as this program's own by a file inside
+// that the run keeps locked for as long as it lives. Everything the run writes goes in here, so
+// no name of its own ever meets a file of the user's, and the folder goes with all it holds.
+class WorkFolder {
+ public:
+  // Makes the folder inside place, which must exist. Throws RunError("FolderError").
+  explicit WorkFolder(const std::filesystem::path& place);
+  // Removes the folder unless remove() did already.
+  ~WorkFolder();
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  // Returns the folder's full path.
+  const std::filesystem::path& path() const { return path_; }
+  // Returns the path of name inside the folder.
+  std::filesystem::path file(const std::string& name) const { return path_ / name; }
+  // Returns the folder inside this one where the book is assembled before it is put in place.
+  std::filesystem::path staging() const { return path_ / "book"; }
+  // Notes that the chunks 0..lastChunk are in the folder, for a quicker removal.
+  void holdsChunks(int32_t lastChunk) { lastChunk_ = lastChunk; }
+  // Removes the folder with everything in it, then lets its lock go. Failures are ignored, as
+  // for any temporary; later calls do nothing.
+  void remove() noexcept;
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+  int lock_ = -1;
+  int32_t lastChunk_ = -1;
+};
+
+// Returns true when name, an entry of the folder place, may be a work folder by its name. Only its
+// marker and lock can prove it one.
+bool namedLikeWorkFolder(const std::string& name);
+
+// Removes the work folder name in place (held open as placeFd) when it is one of this program's
+// whose run has ended without removing it: it holds the marker, and the marker's lock is free.
+// Returns true when it was removed. Never throws.
+bool removeIfDead(int placeFd, const char* name) noexcept;
+
+// Removes everything inside the folder open as fd, never following a link. Failures are ignored.
+void removeContents(int fd) noexcept;
