@@ -107,8 +107,10 @@ void runOld(const fs::path& work, const fs::path& book, const Options& options, 
 }
 
 void runLimit(const fs::path& work, const fs::path& book, const Options& options, Sample& sample) {
-  fs::path jar = work / "limit.jar";
-  runTimedChild({options.limit.string(), book.string(), jar.string()}, jar, sample);
+  fs::path jar = work / (book.filename().string() + ".jar");
+  runTimedChild({options.limit.string(), "--template", options.templateJar.string(), book.string(),
+                 jar.string()},
+                jar, sample);
   fs::remove(jar);
 }
 
