@@ -1,9 +1,11 @@
 #!/bin/sh
-# Compares whole conversions with the limit (bench/limit.cpp) and with `split -b 15360` +
-# `zip -9 -j`, side by side in one run, on generated and Windows-1251 books of 1, 10 and 100 MB,
-# on all cores and on 8, 4 and 2 of them (taskset), so the scaling shows in one table.
-# Usage: bench/compare.sh [BUILD_DIR] [fobrent_bench options, e.g. --sizes 1,10 --reps 5
-#        --old OLD_BUILD/bench/fobrent_bench]
+# Compares whole conversions with the limit (bench/limit.cpp: the same jar, deflated on every
+# core and written as the pieces come) and with `split -b 15360` + `zip -9 -j`, side by side in
+# one run, on generated and Windows-1251 books of 1, 10 and 100 MB, on all cores and on 8, 4
+# and 2 of them (taskset), so the scaling shows in one table; every time is set against the
+# limit's on the same cores.
+# Usage: [CORES="15 8 2"] bench/compare.sh [BUILD_DIR] [fobrent_bench options, e.g. --sizes 1,10
+#        --reps 5 --old OLD_BUILD/bench/fobrent_bench]
 # BUILD_DIR defaults to build/ beside this folder; it must hold bench/fobrent_bench,
 # bench/fobrent_limit and Fobrent.jar, as `cmake --build` leaves them. Nothing is built here.
 set -eu
@@ -19,7 +21,7 @@ done
 
 all=$(nproc)
 done_counts=" "
-for cores in "$all" 8 4 2; do
+for cores in ${CORES:-$all 8 4 2}; do
   # Fewer cores than asked for, or a count already run (a machine of 8 or 4), are skipped.
   [ "$cores" -le "$all" ] || continue
   case $done_counts in *" $cores "*) continue ;; esac

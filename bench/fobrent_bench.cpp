@@ -1,6 +1,7 @@
 // Times whole conversions (runConversion, from the dialog to the final message, without a
 // screen) on generated books, and with --compare, side by side in the same run, the limit
-// (fobrent_limit) and `split -b 15360` + `zip -9 -j` on the same book, interleaved.
+// (fobrent_limit, the same jar made with nothing but the work it needs) and `split -b 15360` +
+// `zip -9 -j` on the same book, interleaved.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -107,8 +108,10 @@ void runOld(const fs::path& work, const fs::path& book, const Options& options, 
 }
 
 void runLimit(const fs::path& work, const fs::path& book, const Options& options, Sample& sample) {
-  fs::path jar = work / "limit.jar";
-  runTimedChild({options.limit.string(), book.string(), jar.string()}, jar, sample);
+  fs::path jar = work / (book.filename().string() + ".jar");
+  runTimedChild({options.limit.string(), "--template", options.templateJar.string(), book.string(),
+                 jar.string()},
+                jar, sample);
   fs::remove(jar);
 }
 
@@ -162,7 +165,11 @@ void benchBook(const Book& kind, int sizeMb, const Options& options) {
     if (!options.old.empty())
       std::printf(" | %7.3f s %6.1f MB %10ju B", median(old.seconds), old.peakKb / 1024.0,
                   old.jarBytes);
-    std::printf("  (%d runs)\n", reps);
+    std::printf("  (%d runs)", reps);
+    // The limit makes the program's jar; a different length means it does other work.
+    if (options.compare && limit.jarBytes != whole.jarBytes)
+      std::printf("  limit jar: %ju B", limit.jarBytes);
+    std::printf("\n");
     std::fflush(stdout);
   } catch (...) {
     fs::remove_all(work);

@@ -1,93 +1,285 @@
-// The limit: only the work a book package cannot do without. Reads the book, deflates its
-// 15360-byte pieces with libdeflate 7 on every core the process may use, writes them as a jar
-// and flushes it to the disk. No chunk files, no template, no checks: whatever the program
-// spends beyond this is its own overhead. Usage: fobrent_limit BOOK JAR; prints the seconds.
+// The limit: only the work a book package cannot do without, done as fast as we know how.
+// Threads read the book's 15360-byte pieces, write each 0x1E as 0x2D and deflate them with
+// libdeflate 7; the jar is written in order while they work (the template's entries, the
+// pieces "0".."N", then "size", as the program's jar has them), its writeback started every
+// few MiB so the disk keeps up, and fsynced at the end. No chunk files, checks or clean-up:
+// whatever the program spends beyond this is its own overhead. Prints the seconds it took.
 #include <fcntl.h>
+#include <getopt.h>
 #include <libdeflate.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "deflate_pool.h"
 #include "jar_writer.h"
-#include "run_error.h"
 #include "splitter.h"
+#include "template_entries.h"
 
 namespace {
 
-struct Piece {
-  std::vector<char> packed;
-  uint32_t crc = 0;
-  size_t size = 0;
-};
+// How much of the jar may be written before its writeback is started.
+constexpr uint64_t kSyncStep = 4 << 20;
+// Pieces in hand per thread: enough that no thread waits for the writer, few enough to stay flat.
+constexpr size_t kSlotsPerThread = 8;
 
-std::vector<char> readBook(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(std::string("cannot open ") + path);
-  std::vector<char> bytes(static_cast<size_t>(::lseek(fd, 0, SEEK_END)));
-  size_t have = 0;
-  while (have < bytes.size()) {
-    ssize_t got = ::pread(fd, bytes.data() + have, bytes.size() - have, static_cast<off_t>(have));
-    if (got <= 0) throw std::runtime_error(std::string("cannot read ") + path);
-    have += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  return bytes;
+[[noreturn]] void failWith(const std::string& what, const char* path) {
+  throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
 
-void deflatePieces(const std::vector<char>& book, std::vector<Piece>& pieces,
-                   std::atomic<size_t>& next) {
-  libdeflate_compressor* c = libdeflate_alloc_compressor(kPackLevel);
-  for (size_t i; (i = next++) < pieces.size();) {
-    const char* at = book.data() + i * kChunkSize;
-    size_t n = std::min<size_t>(kChunkSize, book.size() - i * kChunkSize);
-    Piece& p = pieces[i];
-    p.packed.resize(libdeflate_deflate_compress_bound(c, n));
-    p.packed.resize(libdeflate_deflate_compress(c, at, n, p.packed.data(), p.packed.size()));
-    p.crc = libdeflate_crc32(0, at, n);
-    p.size = n;
+uint32_t fileAttributes(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return 0100644u << 16;
+  return static_cast<uint32_t>(st.st_mode & 0xFFFF) << 16;
+}
+
+// Deflates the book's pieces on several threads and writes them to the jar in order: whoever
+// finishes the piece next in line writes it and every finished one behind it.
+class Pipeline {
+ public:
+  Pipeline(int book, const char* bookPath, size_t pieces, JarWriter& jar, int jarFd,
+           unsigned threads)
+      : book_(book),
+        bookPath_(bookPath),
+        pieces_(pieces),
+        jar_(jar),
+        jarFd_(jarFd),
+        attributes_(fileAttributes(jarFd)),
+        slots_(kSlotsPerThread * threads) {}
+
+  // Runs threads - 1 threads beside the caller's until every piece is written.
+  void run(unsigned threads) {
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back([this] { work(); });
+    work();
+    for (std::thread& t : workers) t.join();
+    if (failure_) std::rethrow_exception(failure_);
   }
-  libdeflate_free_compressor(c);
+
+  // Returns the size file's text for the pieces read.
+  std::string sizeText() const {
+    return sizeFileText({0, static_cast<int32_t>(pieces_ - 1), static_cast<int32_t>(lastFill_)});
+  }
+
+ private:
+  struct Compressor {
+    Compressor() : c(libdeflate_alloc_compressor(kPackLevel)) {
+      if (c == nullptr) throw std::bad_alloc();
+    }
+    ~Compressor() { libdeflate_free_compressor(c); }
+    libdeflate_compressor* c;
+  };
+
+  struct Slot {
+    std::vector<char> packed;
+    size_t size = 0;
+    uint32_t crc = 0;
+    bool done = false;
+  };
+
+  void work() {
+    try {
+      Compressor compressor;
+      std::vector<char> raw(kChunkSize);
+      for (size_t i; (i = next_++) < pieces_;) {
+        if (!waitForRoom(i)) return;
+        size_t n = readPiece(i, raw.data());
+        Slot& slot = slots_[i % slots_.size()];
+        slot.packed.resize(libdeflate_deflate_compress_bound(compressor.c, kChunkSize));
+        slot.packed.resize(libdeflate_deflate_compress(compressor.c, raw.data(), n,
+                                                       slot.packed.data(), slot.packed.size()));
+        slot.crc = crcOf(raw.data(), n);
+        slot.size = n;
+        finishPiece(slot);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      room_.notify_all();
+    }
+  }
+
+  bool waitForRoom(size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [&] { return failure_ || i < written_ + slots_.size(); });
+    return !failure_;
+  }
+
+  size_t readPiece(size_t i, char* raw) {
+    off_t at = static_cast<off_t>(i) * kChunkSize;
+    size_t have = 0;
+    for (;;) {
+      ssize_t got = ::pread(book_, raw + have, kChunkSize - have, at + static_cast<off_t>(have));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) failWith("cannot read", bookPath_);
+      if (got == 0) break;
+      have += static_cast<size_t>(got);
+      if (have == static_cast<size_t>(kChunkSize)) break;
+    }
+    for (char* c = raw; (c = static_cast<char*>(std::memchr(c, '\x1e', raw + have - c)));) *c = '-';
+    if (i + 1 == pieces_) lastFill_ = have;
+    return have;
+  }
+
+  void finishPiece(Slot& slot) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    slot.done = true;
+    if (writing_) return;
+    writing_ = true;
+    while (!failure_) {
+      Slot& next = slots_[written_ % slots_.size()];
+      if (!next.done) break;
+      lock.unlock();
+      try {
+        write(next);
+      } catch (...) {
+        lock.lock();
+        writing_ = false;
+        throw;
+      }
+      lock.lock();
+      next.done = false;
+      ++written_;
+      room_.notify_all();
+    }
+    writing_ = false;
+  }
+
+  void write(const Slot& slot) {
+    std::string name = chunkName(static_cast<int32_t>(written_));
+    EntryInfo info{8, slot.crc, slot.size, std::time(nullptr), attributes_, 3};
+    jar_.add(name, info, slot.packed.data(), slot.packed.size());
+    added_ += 30 + name.size() + slot.packed.size();
+    if (added_ - synced_ < kSyncStep) return;
+    // What the writer has handed to the file so far; its buffer holds the rest.
+    off_t end = ::lseek(jarFd_, 0, SEEK_CUR);
+    if (end > static_cast<off_t>(synced_)) {
+      ::sync_file_range(jarFd_, static_cast<off_t>(synced_), end - static_cast<off_t>(synced_),
+                        SYNC_FILE_RANGE_WRITE);
+      synced_ = static_cast<uint64_t>(end);
+    }
+  }
+
+  int book_;
+  const char* bookPath_;
+  size_t pieces_;
+  JarWriter& jar_;
+  int jarFd_;
+  uint32_t attributes_;
+  std::vector<Slot> slots_;  // a ring: piece i lives in slot i % size
+  std::atomic<size_t> next_{0};
+  size_t lastFill_ = 0;
+  // The writer's own, touched by one thread at a time.
+  uint64_t added_ = 0;
+  uint64_t synced_ = 0;
+  std::mutex mutex_;
+  std::condition_variable room_;
+  size_t written_ = 0;
+  bool writing_ = false;
+  std::exception_ptr failure_;
+};
+
+std::string suiteOf(const std::string& jar) {
+  std::string name = jar.substr(jar.find_last_of('/') + 1);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+double makeJar(const char* bookPath, const char* jarPath, const std::string& templateJar,
+               unsigned threads) {
+  auto start = std::chrono::steady_clock::now();
+  int book = ::open(bookPath, O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (book < 0 || ::fstat(book, &st) != 0) failWith("cannot open", bookPath);
+  size_t pieces =
+      std::max<size_t>(1, (static_cast<size_t>(st.st_size) + kChunkSize - 1) / kChunkSize);
+  // Made here, so it is ours to remove when the run fails.
+  int fd = ::open(jarPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) failWith("cannot create", jarPath);
+  try {
+    JarWriter jar(fd, jarPath);
+    std::vector<std::string> names = addTemplateEntries(templateJar, suiteOf(jarPath), jar);
+    jar.reserve(pieces + 1);
+    Pipeline pipeline(book, bookPath, pieces, jar, fd, threads);
+    pipeline.run(threads);
+    std::string size = pipeline.sizeText();
+    std::vector<char> packed = deflateBytes(size.data(), size.size(), kPackLevel);
+    jar.add("size",
+            {8, crcOf(size.data(), size.size()), size.size(), std::time(nullptr),
+             fileAttributes(fd), 3},
+            packed.data(), packed.size());
+    std::string scratch;
+    jar.finish([&](size_t i) -> std::string_view {
+      if (i < names.size()) return names[i];
+      scratch = i - names.size() < pieces ? chunkName(static_cast<int32_t>(i - names.size()))
+                                          : std::string("size");
+      return scratch;
+    });
+    if (::fsync(fd) != 0) failWith("cannot flush", jarPath);
+    if (::close(fd) != 0) {
+      fd = -1;
+      failWith("cannot flush", jarPath);
+    }
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(jarPath);
+    throw;
+  }
+  ::close(book);
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: fobrent_limit [--threads N] [--template Fobrent.jar] BOOK JAR\n"
+               "  N defaults to the cores this process may use; JAR must not exist yet.\n");
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fobrent_limit BOOK JAR\n");
-    return 2;
+  unsigned threads = availableCores();
+  std::string templateJar;
+  static const option kOptions[] = {{"threads", required_argument, nullptr, 'j'},
+                                    {"template", required_argument, nullptr, 't'},
+                                    {nullptr, 0, nullptr, 0}};
+  for (int c; (c = getopt_long(argc, argv, "j:t:", kOptions, nullptr)) != -1;) {
+    if (c == 'j') {
+      threads = static_cast<unsigned>(std::atoi(optarg));
+      if (threads == 0) return usage();
+    } else if (c == 't') {
+      templateJar = optarg;
+    } else {
+      return usage();
+    }
+  }
+  if (argc - optind != 2) return usage();
+  if (templateJar.empty()) {
+    // As cmake leaves it: build/Fobrent.jar, one folder above build/bench/fobrent_limit.
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string exe(self, n > 0 ? static_cast<size_t>(n) : 0);
+    std::string bench = exe.substr(0, exe.find_last_of('/'));
+    templateJar = bench.substr(0, bench.find_last_of('/')) + "/Fobrent.jar";
   }
   try {
-    auto start = std::chrono::steady_clock::now();
-    std::vector<char> book = readBook(argv[1]);
-    std::vector<Piece> pieces(std::max<size_t>(1, (book.size() + kChunkSize - 1) / kChunkSize));
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < availableCores(); ++t)
-      threads.emplace_back(deflatePieces, std::cref(book), std::ref(pieces), std::ref(next));
-    deflatePieces(book, pieces, next);
-    for (std::thread& t : threads) t.join();
-
-    int fd = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw std::runtime_error(std::string("cannot create ") + argv[2]);
-    JarWriter jar(fd, argv[2]);
-    time_t now = std::time(nullptr);
-    std::vector<std::string> names;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      names.push_back(chunkName(static_cast<int32_t>(i)));
-      EntryInfo info{8, pieces[i].crc, pieces[i].size, now, 0100644u << 16, 3};
-      jar.add(names.back(), info, pieces[i].packed.data(), pieces[i].packed.size());
-    }
-    jar.finish([&](size_t i) { return std::string_view(names[i]); });
-    if (::fsync(fd) != 0 || ::close(fd) != 0) throw std::runtime_error("cannot flush the jar");
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("%.9f\n", took.count());
+    std::printf("%.9f\n", makeJar(argv[optind], argv[optind + 1], templateJar, threads));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fobrent_limit: %s\n", e.what());
