@@ -40,6 +40,7 @@ struct Settings {
   char count[PATH_MAX];    // FOBRENT_FAULT_COUNT
   char stallOn[PATH_MAX];  // FOBRENT_FAULT_STALL_ON
   char stalled[PATH_MAX];  // FOBRENT_FAULT_STALLED
+  char failOn[PATH_MAX];   // FOBRENT_FAULT_FAIL_ON
 } settings;
 
 // Copies the variable name into to, then takes it out of the environment.
@@ -59,6 +60,7 @@ __attribute__((constructor)) void readSettings() {
   take("FOBRENT_FAULT_COUNT", settings.count);
   take("FOBRENT_FAULT_STALL_ON", settings.stallOn);
   take("FOBRENT_FAULT_STALLED", settings.stalled);
+  take("FOBRENT_FAULT_FAIL_ON", settings.failOn);
 }
 
 // Whether the shim has a folder to watch. Checked before anything else in a wrapper: the
@@ -119,10 +121,23 @@ void stallIfChosen(const char* call, const std::string& path) {
   while (access(marker, F_OK) == 0) usleep(20000);
 }
 
+// Returns true for the first call on path that matches the chosen failure, "CALL PATH": a fault
+// found by what it hits rather than by its number, which changes with the book.
+bool failsByName(const char* call, const std::string& path) {
+  static std::atomic<bool> failed{false};
+  const char* on = settings.failOn;
+  if (*on == '\0' || failed) return false;
+  if ((std::string(call) + " " + path).find(on) == std::string::npos) return false;
+  failed = true;
+  fprintf(stderr, "fault: %s %s\n", call, path.c_str());
+  return true;
+}
+
 // Counts a call on path when it lies in the program folder; returns true when it must fail.
 bool strikes(const char* call, const std::string& path) {
   if (!under(path)) return false;
   stallIfChosen(call, path);
+  if (failsByName(call, path)) return true;
   long n = ++counted;
   if (n != settings.at) return false;
   fprintf(stderr, "fault %ld: %s %s\n", n, call, path.c_str());

@@ -2,10 +2,13 @@
 # The user's files where the run works survive every start byte for byte: files named like the
 # book's pieces (a large one and a link among them), "size", "game.jar.backup", the book's own
 # BOOK.jar, BOOK.jad and BOOK.lst, and folders where books were once staged. Through the dialog,
-# --window and the batch, each once making the book and once failing after the checks; the
+# --window and the batch, each once making the book, once refused for a missing template and
+# once failing at the very end, when the book is whole and only its last rename is left; the
 # books made are sound and hold this source's pieces.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../fault/robust_lib.sh"
+SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
+[ -f "$SHIM" ] || fail "no fault shim at $SHIM"
 gui_start 96
 P="$WORK/program"
 make_program_folder "$P"
@@ -59,22 +62,31 @@ expect_pieces() {
 # One start in each way: the dialog, --window, the batch (its books in the program folder's
 # out/, then in a folder of books of the user's).
 for how in dialog window batch batch-out; do
-  for ends in made failed; do
+  for ends in made refused failed; do
     what="$how, $ends"
     rm -rf "$P/out" "$WORK/shelf"
     D=$P
     if [ "$how" = batch-out ]; then D="$WORK/shelf" && mkdir -p "$D"; fi
     plant "$D"
-    [ "$ends" = failed ] && rm "$P/Fobrent.jar"
+    [ "$ends" = refused ] && rm "$P/Fobrent.jar"
+    # The book's folder is the last name the run writes.
+    fault=""
+    book="$P/out/tale.txt"
+    [ "$how" = batch-out ] && book="$D/tale.txt"
+    [ "$ends" = failed ] && fault="LD_PRELOAD=$SHIM FOBRENT_FAULT_DIR=$WORK FOBRENT_FAULT_FAIL_ON=$book \
+      ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
     before=$(users "$D")
     case $how in
     dialog)
-      convert_in "$P" "$S"
+      # shellcheck disable=SC2086
+      convert_in "$P" "$S" $fault
       code=$EXIT_CODE
       box=$BOX
       ;;
     window)
-      start_program "$P" --window "$S"
+      # shellcheck disable=SC2086
+      (cd / && exec env $fault "$P/fobrent" --window "$S" >"$WORK/app.log" 2>&1) &
+      APP_PID=$!
       answer_box
       code=$EXIT_CODE
       box=$BOX
@@ -84,7 +96,8 @@ for how in dialog window batch batch-out; do
       out=""
       [ "$how" = batch-out ] && out="--out $D"
       # shellcheck disable=SC2086
-      (cd "$WORK" && env -u DISPLAY "$P/fobrent" $out "$S") >"$WORK/batch.log" 2>&1 || code=$?
+      (cd "$WORK" && env -u DISPLAY $fault "$P/fobrent" $out "$S") >"$WORK/batch.log" 2>&1 ||
+        code=$?
       box=batch
       ;;
     esac
@@ -96,7 +109,7 @@ for how in dialog window batch batch-out; do
     else
       [ "$code" = 1 ] || fail "$what: exit $code, box $box"
       [ ! -e "$P/out/tale.txt" ] && [ ! -e "$D/tale.txt" ] || fail "$what: a book folder was left"
-      cp "$WORK/template.jar" "$P/Fobrent.jar"
+      [ -e "$P/Fobrent.jar" ] || cp "$WORK/template.jar" "$P/Fobrent.jar"
     fi
     expect_equal "the user's files, $what" "$before" "$(users "$D")"
     [ -z "$(work_folders "$D")$(work_folders "$D/out")" ] || fail "$what: a work folder was left"
