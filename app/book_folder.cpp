@@ -10,7 +10,6 @@ std::string shownFolder(const std::filesystem::path& folder, const std::filesyst
   std::string root = home.lexically_normal().string();
   if (!root.empty() && root.back() != '/') root += '/';
   // A home of "/" would turn every folder into one under "~".
-  if (root.size() > 1 && shown.compare(0, root.size(), root) == 0)
-    shown = "~" + shown.substr(root.size() - 1);
+  if (root.size() > 1 && shown.starts_with(root)) shown = "~" + shown.substr(root.size() - 1);
   return shown;
 }

@@ -30,7 +30,7 @@ CommandLine usageError(std::string error) {
 // Returns the option getopt_long just refused; last is the argument it last took.
 std::string unknownOption(const std::string& last) {
   // A long option is its whole word; a short one may stand in a group such as -xq.
-  if (last.rfind("--", 0) == 0) return last;
+  if (last.starts_with("--")) return last;
   return std::string("-") + static_cast<char>(optopt);
 }
 

@@ -40,7 +40,7 @@ void noteError(void* data, xmlErrorPtr error) {
   auto* errors = static_cast<Errors*>(context->_private);
   if (errors == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
   const std::string message = error->message != nullptr ? error->message : "";
-  if (message.rfind("Excessive depth", 0) == 0) errors->tooDeep = true;
+  if (message.starts_with("Excessive depth")) errors->tooDeep = true;
   if (error->code == XML_ERR_ENTITY_LOOP) errors->entityLoop = true;
   if (errors->first.empty()) {
     errors->first = message;
@@ -127,8 +127,8 @@ std::string declaredEncoding(std::string_view bytes) {
 }
 
 bool hasByteOrderMark(std::string_view bytes) {
-  return bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
-         bytes.substr(0, 2) == "\xFE\xFF";
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+         bytes.starts_with("\xFE\xFF");
 }
 
 // Returns the charset a meta element names near the start of an HTML file; empty when none.
@@ -154,9 +154,9 @@ bool knownEncoding(const std::string& name) {
 }
 
 std::string htmlEncoding(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return "UTF-8";
-  if (bytes.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
-  if (bytes.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
+  if (bytes.starts_with("\xEF\xBB\xBF")) return "UTF-8";
+  if (bytes.starts_with("\xFF\xFE")) return "UTF-16LE";
+  if (bytes.starts_with("\xFE\xFF")) return "UTF-16BE";
   for (const std::string& named : {declaredEncoding(bytes), metaCharset(bytes)})
     if (!named.empty() && knownEncoding(named)) return named;
   return isUtf8(bytes) ? "UTF-8" : "windows-1251";

@@ -74,6 +74,6 @@ std::string ZipMembers::read(const std::string& name) {
 }
 
 bool looksLikeZip(std::string_view head) {
-  return head.substr(0, 4) == std::string_view("PK\3\4", 4) ||
-         head.substr(0, 4) == std::string_view("PK\5\6", 4);
+  return head.starts_with(std::string_view("PK\3\4", 4)) ||
+         head.starts_with(std::string_view("PK\5\6", 4));
 }
