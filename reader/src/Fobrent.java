@@ -5,25 +5,23 @@ import javax.microedition.midlet.MIDlet;
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
     private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14, TURN = 15;
+        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14;
     static final int CONTENTS = 11;
     private static final String[] NAMES = { View.MENU, "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход",
-        "Закладки", "Абзацы", "Автолистание", "Клавиши", null, "Оглавление", "Найти", "Найти далее", "Подсветка",
-        "Поворот" };
+        "Закладки", "Абзацы", "Автолистание", "Клавиши", null, "Оглавление", "Найти", "Найти далее", "Подсветка" };
     private static final int[] ENTRIES = { GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
-        LIGHT, TURN, KEYS, EXIT };
-    private static final String[] OFF_ON = { "Выкл", "Вкл" };
+        LIGHT, KEYS, EXIT };
     private static final int[] ONLY_EXIT = { EXIT };
     /** Auto-paging: stop, or the seconds between turns. */
     private static final int[] SECONDS = { 0, 5, 10, 15, 20, 30, 45, 60 };
     private static final String[][] CHOICES = { null, null, { "Мелкий", "Средний", "Крупный" },
-        { "День", "Ночь" }, { "UTF-8", "Windows-1251", "KOI8-R", "CP866" }, null, null, OFF_ON,
+        { "День", "Ночь" }, { "UTF-8", "Windows-1251", "KOI8-R", "CP866" }, null, null, { "Выкл", "Вкл" },
         { "Стоп", "5 с", "10 с", "15 с", "20 с", "30 с", "45 с", "60 с" },
         // one short line each: a row of the narrowest screens holds some 15 letters
         { "2, 4: назад", "6, 8: вперёд", "5: вперёд", "Вверх: назад", "Влево: назад", "Вниз: вперёд",
           "Вправо: вперёд", "Центр: вперёд", "1: -10 страниц", "3: +10 страниц", "7: закладка", "9: авто",
           "*: пред. глава", "#: след. глава", "0, Меню: меню", "Касания:", "Вверху: назад", "Внизу: вперёд", "Полоса: меню" },
-        { "Перейти", "Удалить" }, null, null, null, { "Всегда", "Как в телефоне" }, OFF_ON };
+        { "Перейти", "Удалить" }, null, null, null, { "Всегда", "Как в телефоне" } };
 
     private View view;
     /** The bookmark a MARK menu is about. */
@@ -92,8 +90,6 @@ public class Fobrent extends MIDlet {
             view.find(m.text.toString());
         } else if (m.id == LIGHT) {
             view.setLight(v == 0);
-        } else if (m.id == TURN) {
-            view.setTurned(v == 1);
         } else if (m.id == JOIN) {
             view.setJoin(v == 1);
         } else if (m.id == AUTO) {
@@ -184,9 +180,6 @@ public class Fobrent extends MIDlet {
         }
         if (id == LIGHT) {
             return view.light ? 0 : 1;
-        }
-        if (id == TURN) {
-            return view.turned ? 1 : 0;
         }
         for (int i = SECONDS.length - 1; id == AUTO && i > 0; i--) {
             if (SECONDS[i] == view.seconds) {

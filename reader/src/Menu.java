@@ -20,10 +20,9 @@ final class Menu {
     private static final int[] STEP = { -10, -1, 0, 1, 10 };
     /** The keypad as drawn for typing, row by row. */
     private static final String PAD = "123456789*0#";
-    /** The letters of keys 0-9 as phones have them, Russian and Latin; each key's digit comes last. */
-    private static final String[][] LETTERS = {
-        { " ", ".,-!?", "абвг", "дежз", "ийкл", "мноп", "рсту", "фхцч", "шщъы", "ьэюя" },
-        { " ", ".,-!?", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz" } };
+    /** The letters of keys 0-9 as phones have them, Russian then Latin. */
+    private static final String LETTERS = " |.,-!?|абвг|дежз|ийкл|мноп|рсту|фхцч|шщъы|ьэюя"
+        + "| |.,-!?|abc|def|ghi|jkl|mno|pqrs|tuv|wxyz";
     private static final String[] WAYS = { "Рус", "Lat", "123" };
     /** How long a key may rest before its next press starts a new letter. */
     private static final int TAPS = 1200;
@@ -130,7 +129,7 @@ final class Menu {
             }
         } else if (d >= 0) {
             int k = d == 10 ? 0 : d + 1;
-            String s = (way == 2 ? "" : LETTERS[way][k]) + k;
+            String s = letters(k) + k;
             if (k == held && now - when < TAPS) {
                 letter = (letter + 1) % s.length();
                 text.setCharAt(n - 1, s.charAt(letter));
@@ -144,6 +143,16 @@ final class Menu {
         }
         held = -1;
         return STAY;
+    }
+
+    /** The letters of key k in the way typed now; none for digits. */
+    private String letters(int k) {
+        int i = 0;
+        for (int j = way * 10 + k; j > 0; j--) {
+            i = LETTERS.indexOf('|', i) + 1;
+        }
+        int e = LETTERS.indexOf('|', i);
+        return way == 2 ? "" : LETTERS.substring(i, e < 0 ? LETTERS.length() : e);
     }
 
     private void set(int v) {
@@ -245,7 +254,7 @@ final class Menu {
         for (int i = 0; i < PAD.length(); i++) {
             char c = PAD.charAt(i);
             int d = i == 10 ? 0 : i + 1;
-            String hint = i == 11 ? WAYS[way] : i == 9 ? "<" : way == 2 ? "" : LETTERS[way][d].replace(' ', '_');
+            String hint = i == 11 ? WAYS[way] : i == 9 ? "<" : letters(d).replace(' ', '_');
             g.drawString(c + hint, w * (i % 3) / 3 + 4, rowsY + rowH * (1 + i / 3) + 2, Graphics.TOP | Graphics.LEFT);
         }
     }

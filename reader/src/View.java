@@ -3,7 +3,6 @@ import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
-import javax.microedition.lcdui.Image;
 
 /** The page on screen: lays the text out, turns pages, shows the open menu and keeps the place. */
 final class View extends Canvas implements Runnable {
@@ -46,8 +45,6 @@ final class View extends Canvas implements Runnable {
     boolean scanned;
     /** "Подсветка" "Всегда": the light renewed on every turn. */
     boolean light = true;
-    /** "Поворот": the page drawn turned by 90 degrees, into turnedPage first. */
-    boolean turned;
     /** The words looked for, folded; null before the first search. */
     String query;
     /** Said in the status line in place of the title until the next turn, or null. */
@@ -83,7 +80,6 @@ final class View extends Canvas implements Runnable {
     private int first;
     private final int[] history = new int[HISTORY];
     private int behind;
-    private Image turnedPage;
     /** SCAN, FIND or 0, where it goes on from, and for a scan what follows it (see heading). */
     private int task;
     private int at;
@@ -260,20 +256,8 @@ final class View extends Canvas implements Runnable {
 
     /** Lays the page out again when the screen or the settings changed. */
     private void ensure() {
-        Image i = turnedPage;
-        int sw = getWidth();
-        int sh = getHeight();
-        if (turned != (i != null) || i != null && (i.getWidth() != sh || i.getHeight() != sw)) {
-            turnedPage = null;
-            try {
-                turnedPage = turned ? Image.createImage(sh, sw) : null;
-            } catch (OutOfMemoryError e) {
-                turned = false;
-                note = "Мало памяти";
-            }
-        }
-        int w = w();
-        int h = h();
+        int w = getWidth();
+        int h = getHeight();
         if (w == laidW && h == laidH) {
             return;
         }
@@ -332,16 +316,7 @@ final class View extends Canvas implements Runnable {
 
     /** Where the soft-key bar starts: its text has room below for descenders. */
     private int barTop() {
-        return h() - small.getHeight() - 3;
-    }
-
-    /** The width of the page as laid out: turned, the screen's height. */
-    private int w() {
-        return turnedPage != null ? getHeight() : getWidth();
-    }
-
-    private int h() {
-        return turnedPage != null ? getWidth() : getHeight();
+        return getHeight() - small.getHeight() - 3;
     }
 
     /**
@@ -567,11 +542,6 @@ final class View extends Canvas implements Runnable {
         save();
     }
 
-    void setTurned(boolean on) {
-        turned = on;
-        changed();
-    }
-
     /** Starts task, going on from p a chunk at a time. */
     private void start(int t, int p) {
         task = t;
@@ -665,10 +635,7 @@ final class View extends Canvas implements Runnable {
                 caps++;
                 capital |= sb.length() == 0;
             }
-            c = fold(c);
-            if (c != ' ' || sb.length() > 0 && sb.charAt(sb.length() - 1) != ' ') {
-                sb.append((char) c);
-            }
+            put(c);
         }
         String s = sb.toString().trim();
         int n = s.length();
@@ -702,6 +669,14 @@ final class View extends Canvas implements Runnable {
             q++;
         }
         return c < 0 || c == '\n' || c == '\r';
+    }
+
+    /** Appends c to sb folded, a run of spaces as one. */
+    private void put(int c) {
+        c = fold(c);
+        if (c != ' ' || sb.length() > 0 && sb.charAt(sb.length() - 1) != ' ') {
+            sb.append((char) c);
+        }
     }
 
     /** Lower case, ё as е, any space or line break as a space: how search and headings compare letters. */
@@ -758,10 +733,7 @@ final class View extends Canvas implements Runnable {
         if (words != null) {
             sb.setLength(0);
             for (int i = 0; i < words.length(); i++) {
-                int c = fold(words.charAt(i));
-                if (c != ' ' || sb.length() > 0 && sb.charAt(sb.length() - 1) != ' ') {
-                    sb.append((char) c);
-                }
+                put(words.charAt(i));
             }
             query = sb.toString().trim();
         } else if (hit >= 0) {
@@ -887,17 +859,8 @@ final class View extends Canvas implements Runnable {
         return true;
     }
 
-    /** The game action of key, turned with the page: the key pointing up as the reader holds the phone is Up. */
-    private int action(int key) {
-        int a = keyAction(key);
-        if (turnedPage != null) {
-            a = a == UP ? LEFT : a == DOWN ? RIGHT : a == LEFT ? DOWN : a == RIGHT ? UP : a;
-        }
-        return a;
-    }
-
     /** The game action of key; a vendor key named as an arrow or select is taken by its name. */
-    private int keyAction(int key) {
+    private int action(int key) {
         String name = name(key);
         for (int i = 0; name.indexOf("SOFT") < 0 && i < NAMED.length; i++) {
             // "Up" or "Up arrow", not "Volume up"
@@ -923,11 +886,6 @@ final class View extends Canvas implements Runnable {
 
     protected void pointerPressed(int x, int y) {
         drop();
-        if (turnedPage != null) {
-            int t = x;
-            x = y;
-            y = getWidth() - 1 - t;
-        }
         if (stopped()) {
             return;
         }
@@ -937,7 +895,7 @@ final class View extends Canvas implements Runnable {
         } else if (y >= bar) {
             openMain();
         } else {
-            turnByHand(y >= h() / 2 ? 1 : -1, 1);
+            turnByHand(y >= getHeight() / 2 ? 1 : -1, 1);
         }
     }
 
@@ -967,17 +925,6 @@ final class View extends Canvas implements Runnable {
 
     protected void paint(Graphics g) {
         ensure();
-        Image i = turnedPage;
-        if (i != null) {
-            draw(i.getGraphics());
-            // 5 is Sprite.TRANS_ROT90: the page's top to the screen's right
-            g.drawRegion(i, 0, 0, laidW, laidH, 5, 0, 0, Graphics.TOP | Graphics.LEFT);
-        } else {
-            draw(g);
-        }
-    }
-
-    private void draw(Graphics g) {
         int w = laidW;
         int h = laidH;
         int paper = night ? 0x000000 : 0xFFFFFF;
@@ -990,12 +937,12 @@ final class View extends Canvas implements Runnable {
         int m = query == null ? 0 : query.length();
         if (hit >= 0) {
             // counted as the search reads them; a hyphen joined away or a double space may shift it a little
-            int k = 0;
-            for (int p = first, c = 'x'; p < hit; ) {
+            sb.setLength(0);
+            for (int p = first; p < hit; ) {
                 p = book.decode(p);
-                k += fold(book.ch) != ' ' || c != ' ' ? 1 : 0;
-                c = fold(book.ch);
+                put(book.ch);
             }
+            int k = sb.length();
             sb.setLength(0);
             for (int i = 0; i < count; i++) {
                 for (int j = 0; j < lines[i].length(); j++) {
@@ -1091,10 +1038,9 @@ final class View extends Canvas implements Runnable {
         join.on = r[h + 7] == 1;
         seconds = r[h + 8];
         h += 9 + marks.size();
-        if (r.length > h + 2 && (r[h] & ~1) == 0 && (r[h + 1] & ~1) == 0) {
+        if (r.length > h + 1 && (r[h] & ~1) == 0) {
             light = r[h] == 0;
-            turned = r[h + 1] == 1;
-            scanned = r[h + 2] == 1 && heads.read(r, h + 3, book.base, book.total);
+            scanned = r[h + 1] == 1 && heads.read(r, h + 2, book.base, book.total);
         }
         return true;
     }
@@ -1103,7 +1049,7 @@ final class View extends Canvas implements Runnable {
         if (store == null) {
             return;
         }
-        byte[] r = store.blank(12 + marks.size() + heads.size());
+        byte[] r = store.blank(11 + marks.size() + heads.size());
         int h = Store.HEAD;
         Store.putInt(r, h, top);
         r[h + 4] = (byte) fontIndex;
@@ -1114,9 +1060,8 @@ final class View extends Canvas implements Runnable {
         marks.write(r, h + 9);
         h += 9 + marks.size();
         r[h] = (byte) (light ? 0 : 1);
-        r[h + 1] = (byte) (turned ? 1 : 0);
-        r[h + 2] = (byte) (scanned ? 1 : 0);
-        heads.write(r, h + 3);
+        r[h + 1] = (byte) (scanned ? 1 : 0);
+        heads.write(r, h + 2);
         if (store.save(r)) {
             note = "Память полна";
         }
