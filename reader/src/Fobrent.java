@@ -5,11 +5,11 @@ import javax.microedition.midlet.MIDlet;
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
     private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14;
+        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, LIGHT = 12;
     static final int CONTENTS = 11;
     private static final String[] NAMES = { View.MENU, "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход",
-        "Закладки", "Абзацы", "Автолистание", "Клавиши", null, "Оглавление", "Найти", "Найти далее", "Подсветка" };
-    private static final int[] ENTRIES = { GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
+        "Закладки", "Абзацы", "Автолистание", "Клавиши", null, "Оглавление", "Подсветка" };
+    private static final int[] ENTRIES = { GOTO, CONTENTS, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
         LIGHT, KEYS, EXIT };
     private static final int[] ONLY_EXIT = { EXIT };
     /** Auto-paging: stop, or the seconds between turns. */
@@ -21,7 +21,7 @@ public class Fobrent extends MIDlet {
         { "2, 4: назад", "6, 8: вперёд", "5: вперёд", "Вверх: назад", "Влево: назад", "Вниз: вперёд",
           "Вправо: вперёд", "Центр: вперёд", "1: -10 страниц", "3: +10 страниц", "7: закладка", "9: авто",
           "*: пред. глава", "#: след. глава", "0, Меню: меню", "Касания:", "Вверху: назад", "Внизу: вперёд", "Полоса: меню" },
-        { "Перейти", "Удалить" }, null, null, null, { "Всегда", "Как в телефоне" } };
+        { "Перейти", "Удалить" }, null, { "Всегда", "Как в телефоне" } };
 
     private View view;
     /** The bookmark a MARK menu is about. */
@@ -86,8 +86,6 @@ public class Fobrent extends MIDlet {
             view.goMark(mark);
         } else if (m.id == CONTENTS) {
             view.go(view.heads.at[v]);
-        } else if (m.id == FIND) {
-            view.find(m.text.toString());
         } else if (m.id == LIGHT) {
             view.setLight(v == 0);
         } else if (m.id == JOIN) {
@@ -141,15 +139,6 @@ public class Fobrent extends MIDlet {
                 return new Menu(CONTENTS, NAMES[CONTENTS], places(h, 0), -1, i);
             }
             return null;
-        }
-        if (id == AGAIN && view.query != null) {
-            view.find(null);
-            return null;
-        }
-        if (id == FIND || id == AGAIN) {
-            Menu m = new Menu(FIND, NAMES[FIND], null, -1, 0);
-            m.text = new StringBuffer();
-            return m;
         }
         int now = now(id);
         return new Menu(id, NAMES[id], CHOICES[id], now, id == KEYS ? 0 : now);

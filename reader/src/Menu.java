@@ -18,14 +18,6 @@ final class Menu {
     /** The steps in small type: five of them share the narrowest screens' 128 pixels. */
     private static final Font STEP_FONT = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
     private static final int[] STEP = { -10, -1, 0, 1, 10 };
-    /** The keypad as drawn for typing, row by row. */
-    private static final String PAD = "123456789*0#";
-    /** The letters of keys 0-9 as phones have them, Russian then Latin. */
-    private static final String LETTERS = " |.,-!?|абвг|дежз|ийкл|мноп|рсту|фхцч|шщъы|ьэюя"
-        + "| |.,-!?|abc|def|ghi|jkl|mno|pqrs|tuv|wxyz";
-    private static final String[] WAYS = { "Рус", "Lat", "123" };
-    /** How long a key may rest before its next press starts a new letter. */
-    private static final int TAPS = 1200;
 
     final int id;
     private final String title;
@@ -43,13 +35,6 @@ final class Menu {
     private int rowH;
     private int shown;
     private int width;
-    /** The words typed, when this menu is the search entry; else null. */
-    StringBuffer text;
-    /** Russian, Latin or digits; the key whose letters are being stepped through and when, and which letter. */
-    private int way;
-    private int held = -1;
-    private long when;
-    private int letter;
 
     Menu(int id, String title, String[] items, int mark, int sel) {
         this.id = id;
@@ -66,9 +51,6 @@ final class Menu {
 
     /** A key press; action is its game action, soft 1 or 2 for the left or right soft key. */
     int key(int key, int action, int soft) {
-        if (text != null) {
-            return type(key, action, soft);
-        }
         if (soft == 1 || key == Canvas.KEY_POUND) {
             return PICK;
         }
@@ -106,55 +88,6 @@ final class Menu {
         return STAY;
     }
 
-    /**
-     * A key of the search entry: digits type as on a phone (a key pressed
-     * again soon steps to its next letter), # goes Russian, Latin, digits,
-     * * and the clear key delete, Right starts a new letter; select searches.
-     */
-    private int type(int key, int action, int soft) {
-        int d = PAD.indexOf(key);
-        int n = text.length();
-        if (soft == 1 || d < 0 && action == Canvas.FIRE) {
-            return PICK;
-        }
-        if (soft == 2) {
-            return BACK;
-        }
-        long now = System.currentTimeMillis();
-        if (d == 11) {
-            way = (way + 1) % 3;
-        } else if (d == 9 || key == CLEAR || d < 0 && action == Canvas.LEFT) {
-            if (n > 0) {
-                text.setLength(n - 1);
-            }
-        } else if (d >= 0) {
-            int k = d == 10 ? 0 : d + 1;
-            String s = letters(k) + k;
-            if (k == held && now - when < TAPS) {
-                letter = (letter + 1) % s.length();
-                text.setCharAt(n - 1, s.charAt(letter));
-            } else {
-                letter = 0;
-                text.append(s.charAt(0));
-            }
-            held = k;
-            when = now;
-            return STAY;
-        }
-        held = -1;
-        return STAY;
-    }
-
-    /** The letters of key k in the way typed now; none for digits. */
-    private String letters(int k) {
-        int i = 0;
-        for (int j = way * 10 + k; j > 0; j--) {
-            i = LETTERS.indexOf('|', i) + 1;
-        }
-        int e = LETTERS.indexOf('|', i);
-        return way == 2 ? "" : LETTERS.substring(i, e < 0 ? LETTERS.length() : e);
-    }
-
     private void set(int v) {
         sel = v < 0 ? 0 : v > 100 ? 100 : v;
     }
@@ -171,11 +104,6 @@ final class Menu {
             return STAY;
         }
         int r = (y - rowsY) / rowH;
-        if (text != null) {
-            // the keys drawn below the words typed
-            int i = (r - 1) * 3 + x * 3 / width;
-            return r > 0 && i < PAD.length() ? type(PAD.charAt(i), 0, 0) : STAY;
-        }
         if (items == null) {
             int c = x * STEP.length / width;
             int s = STEP[c < 0 ? 0 : c >= STEP.length ? STEP.length - 1 : c];
@@ -197,7 +125,7 @@ final class Menu {
     void paint(Graphics g, Font f, int w, int barTop, int paper, int ink) {
         width = w;
         rowH = f.getHeight() + 4;
-        int n = text != null ? 5 : items == null ? 1 : items.length;
+        int n = items == null ? 1 : items.length;
         int room = barTop / rowH - 1;
         shown = n < room ? n : room < 1 ? 1 : room;
         if (sel < first) {
@@ -216,10 +144,6 @@ final class Menu {
         g.drawRect(0, y, w - 1, barTop - y - 1);
         g.setFont(f);
         g.drawString(title, 4, y + 2, Graphics.TOP | Graphics.LEFT);
-        if (text != null) {
-            paintKeys(g, f, w);
-            return;
-        }
         if (items == null) {
             paintSteps(g, f, w, paper, ink);
             return;
@@ -239,23 +163,6 @@ final class Menu {
                 g.fillRect(6, ry + (rowH - dot) / 2, dot, dot);
             }
             g.drawString(items[i], 8 + 2 * dot, ry + 2, Graphics.TOP | Graphics.LEFT);
-        }
-    }
-
-    /** The words typed, their end in view, and the keys with their letters. */
-    private void paintKeys(Graphics g, Font f, int w) {
-        String s = text.toString() + '_';
-        int k = 0;
-        while (f.substringWidth(s, k, s.length() - k) > w - 8) {
-            k++;
-        }
-        g.drawSubstring(s, k, s.length() - k, 4, rowsY + 2, Graphics.TOP | Graphics.LEFT);
-        g.setFont(STEP_FONT);
-        for (int i = 0; i < PAD.length(); i++) {
-            char c = PAD.charAt(i);
-            int d = i == 10 ? 0 : i + 1;
-            String hint = i == 11 ? WAYS[way] : i == 9 ? "<" : letters(d).replace(' ', '_');
-            g.drawString(c + hint, w * (i % 3) / 3 + 4, rowsY + rowH * (1 + i / 3) + 2, Graphics.TOP | Graphics.LEFT);
         }
     }
 

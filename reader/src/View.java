@@ -23,7 +23,7 @@ final class View extends Canvas implements Runnable {
     /** How long the light stays on after a turn: longer than the slowest auto-paging. */
     private static final int LIT = 120000;
     /** The work done a chunk at a time on the event thread. */
-    private static final int SCAN = 1, FIND = 2;
+    private static final int SCAN = 1;
     /** First words of the headings looked for, folded. */
     private static final String[] KINDS = { "глава", "часть", "книга", "пролог", "эпилог" };
 
@@ -45,8 +45,6 @@ final class View extends Canvas implements Runnable {
     boolean scanned;
     /** "Подсветка" "Всегда": the light renewed on every turn. */
     boolean light = true;
-    /** The words looked for, folded; null before the first search. */
-    String query;
     /** Said in the status line in place of the title until the next turn, or null. */
     private String note;
 
@@ -80,7 +78,7 @@ final class View extends Canvas implements Runnable {
     private int first;
     private final int[] history = new int[HISTORY];
     private int behind;
-    /** SCAN, FIND or 0, where it goes on from, and for a scan what follows it (see heading). */
+    /** SCAN or 0, where it goes on from, and what follows it (see heading). */
     private int task;
     private int at;
     private int after;
@@ -89,12 +87,6 @@ final class View extends Canvas implements Runnable {
     private int from;
     private boolean empty;
     private boolean blank;
-    // The search: the last characters read, folded, where each starts, how many were read.
-    private char[] ring;
-    private int[] ringAt;
-    private int seen;
-    /** Where the find shown on the page starts, or -1. */
-    private int hit = -1;
 
     View(Fobrent app, String title) {
         this.app = app;
@@ -247,7 +239,6 @@ final class View extends Canvas implements Runnable {
     }
 
     private void changed() {
-        hit = -1;
         stop = book.total;
         laidW = -1;
         save();
@@ -482,7 +473,6 @@ final class View extends Canvas implements Runnable {
                 break;
             }
             laidW = -1;
-            hit = -1;
             moved = true;
         }
         if (moved) {
@@ -557,30 +547,7 @@ final class View extends Canvas implements Runnable {
         if (lim > b.total + 1) {
             lim = b.total + 1;
         }
-        int m = task == FIND ? query.length() : 0;
         for (; at < lim; at++) {
-            if (task == FIND) {
-                int q = b.decode(at);
-                int c = fold(b.ch);
-                // a run of spaces and line breaks is one space
-                if (c != ' ' || seen == 0 || ring[(seen - 1) % m] != ' ') {
-                    ring[seen % m] = (char) c;
-                    ringAt[seen % m] = at;
-                    seen++;
-                    int j = m - 1;
-                    for (int k = seen - 1; seen >= m && j >= 0 && ring[k % m] == query.charAt(j); k--) {
-                        j--;
-                    }
-                    if (j < 0) {
-                        task = 0;
-                        go(ringAt[seen % m]);
-                        hit = ringAt[seen % m];
-                        return;
-                    }
-                }
-                at = q - 1;
-                continue;
-            }
             int c = b.byteAt(at);
             if (c < 0 || c == '\n' || c == '\r') {
                 // the LF of a CR LF ends no line
@@ -600,9 +567,6 @@ final class View extends Canvas implements Runnable {
         }
         if (at <= b.total && lim <= b.total) {
             display.callSerially(this);
-        } else if (task == FIND) {
-            task = 0;
-            note = "Не найдено";
         } else {
             task = 0;
             scanned = true;
@@ -679,7 +643,7 @@ final class View extends Canvas implements Runnable {
         }
     }
 
-    /** Lower case, ё as е, any space or line break as a space: how search and headings compare letters. */
+    /** Lower case, ё as е, any space or line break as a space: how headings are compared. */
     static int fold(int c) {
         if (c >= 'A' && c <= 'Z' || c >= 0x410 && c < 0x430) {
             return c + 32;
@@ -724,28 +688,6 @@ final class View extends Canvas implements Runnable {
         blank = true;
         // a converted document lists its own
         start(SCAN, book.contents(heads) ? book.total + 1 : book.base);
-    }
-
-    /** Looks for words from the page shown, or (words null) on from the find shown. */
-    void find(String words) {
-        ensure();
-        int p = first;
-        if (words != null) {
-            sb.setLength(0);
-            for (int i = 0; i < words.length(); i++) {
-                put(words.charAt(i));
-            }
-            query = sb.toString().trim();
-        } else if (hit >= 0) {
-            p = book.align(hit + 1);
-        }
-        int m = query.length();
-        if (m > 0) {
-            ring = new char[m];
-            ringAt = new int[m];
-            seen = 0;
-            start(FIND, p);
-        }
     }
 
     void say(String s) {
@@ -849,7 +791,7 @@ final class View extends Canvas implements Runnable {
         }
     }
 
-    /** Any key or tap stops a scan or a search; true when one did. */
+    /** Any key or tap stops a scan; true when one did. */
     private boolean stopped() {
         if (task == 0) {
             return false;
@@ -932,39 +874,9 @@ final class View extends Canvas implements Runnable {
         g.setColor(paper);
         g.fillRect(0, 0, w, h);
         g.setFont(font);
-        // The find shown: its place in the rows, folded and joined by spaces, from where it starts.
-        int mk = -1;
-        int m = query == null ? 0 : query.length();
-        if (hit >= 0) {
-            // counted as the search reads them; a hyphen joined away or a double space may shift it a little
-            sb.setLength(0);
-            for (int p = first; p < hit; ) {
-                p = book.decode(p);
-                put(book.ch);
-            }
-            int k = sb.length();
-            sb.setLength(0);
-            for (int i = 0; i < count; i++) {
-                for (int j = 0; j < lines[i].length(); j++) {
-                    sb.append((char) fold(lines[i].charAt(j)));
-                }
-                sb.append(' ');
-            }
-            mk = sb.toString().indexOf(query, k > 3 ? k - 3 : 0);
-        }
-        for (int i = 0, o = 0; i < count; i++) {
-            String s = lines[i];
-            int n = s.length();
-            int a = mk - o < 0 ? 0 : mk - o;
-            int e = mk + m - o > n ? n : mk + m - o;
-            int y = MARGIN + i * lineH;
-            if (mk >= 0 && a < e) {
-                g.setColor(night ? 0x505050 : 0xC8C8C8);
-                g.fillRect(MARGIN + font.substringWidth(s, 0, a), y, font.substringWidth(s, a, e - a), lineH);
-            }
-            g.setColor(ink);
-            g.drawString(s, MARGIN, y, Graphics.TOP | Graphics.LEFT);
-            o += n + 1;
+        g.setColor(ink);
+        for (int i = 0; i < count; i++) {
+            g.drawString(lines[i], MARGIN, MARGIN + i * lineH, Graphics.TOP | Graphics.LEFT);
         }
         int y = barTop();
         g.setColor(night ? 0x505050 : 0xA0A0A0);
@@ -974,7 +886,7 @@ final class View extends Canvas implements Runnable {
         g.setFont(small);
         String left = menu != null ? menu.pickLabel() : task != 0 ? "Стоп" : MENU;
         // A note or a task's progress stands in for the title and the percent, which leave no room for it on small screens.
-        String busy = task == 0 ? note : (task == SCAN ? "Оглавление " : "Поиск ") + percentAt(at > book.total ? book.total : at) + "%";
+        String busy = task == 0 ? note : "Оглавление " + percentAt(at > book.total ? book.total : at) + "%";
         String right = menu != null ? Menu.BACK_LABEL : busy != null ? busy
             : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;

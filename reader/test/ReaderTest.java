@@ -1100,8 +1100,8 @@ public class ReaderTest {
             RecordStore.wipe();
         }
     }
-    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Закладки", "Шрифт", "Цвет", "Кодировка",
-        "Абзацы", "Автолистание", "Клавиши", "Выход");
+    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Закладки", "Шрифт", "Цвет",
+        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Клавиши", "Выход");
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
     static void softKeys() throws Exception {
