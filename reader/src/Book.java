@@ -10,6 +10,7 @@ final class Book {
     static final int UTF8 = 0;
     static final int CP1251 = 1;
     static final int KOI8R = 2;
+    static final int CP866 = 3;
 
     // 0x80-0xBF; from 0xC0 on, Windows-1251 is the Russian alphabet in order.
     private static final String CP1251_HI =
@@ -27,6 +28,14 @@ final class Book {
       + "\u043F\u044F\u0440\u0441\u0442\u0443\u0436\u0432\u044C\u044B\u0437\u0448\u044D\u0449\u0447\u044A"
       + "\u042E\u0410\u0411\u0426\u0414\u0415\u0424\u0413\u0425\u0418\u0419\u041A\u041B\u041C\u041D\u041E"
       + "\u041F\u042F\u0420\u0421\u0422\u0423\u0416\u0412\u042C\u042B\u0417\u0428\u042D\u0429\u0427\u042A";
+
+    // 0xB0-0xFF; 0x80-0xAF is А-Я, а-п in order.
+    private static final String CP866_HI =
+        "\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255D\u255C\u255B\u2510"
+      + "\u2514\u2534\u252C\u251C\u2500\u253C\u255E\u255F\u255A\u2554\u2569\u2566\u2560\u2550\u256C\u2567"
+      + "\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256B\u256A\u2518\u250C\u2588\u2584\u258C\u2590\u2580"
+      + "\u0440\u0441\u0442\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044A\u044B\u044C\u044D\u044E\u044F"
+      + "\u0401\u0451\u0404\u0454\u0407\u0457\u040E\u045E\u00B0\u2219\u00B7\u221A\u2116\u00A4\u25A0\u00A0";
 
     static final int CHUNK = 15360;
     /** What open() found. */
@@ -102,6 +111,39 @@ final class Book {
         return OK;
     }
 
+    /**
+     * Adds the places a converted document's "/contents" lists (a decimal
+     * offset starting each line) to m; false when the book has no such list.
+     */
+    boolean contents(Marks m) {
+        InputStream in = getClass().getResourceAsStream("/contents");
+        if (in == null) {
+            return false;
+        }
+        try {
+            int v = 0;
+            boolean digits = true;
+            for (int c; (c = in.read()) >= 0; ) {
+                if (c == '\n') {
+                    digits = true;
+                    v = 0;
+                } else if (digits && c >= '0' && c <= '9') {
+                    // too long a number is past the text, and never wraps
+                    v = v < 214748364 ? v * 10 + c - '0' : total;
+                } else if (digits) {
+                    digits = false;
+                    if (v >= base && v < total) {
+                        m.add(v);
+                    }
+                }
+            }
+            in.close();
+        } catch (IOException e) {
+            // the places read so far
+        }
+        return true;
+    }
+
     /** Shows a fixed message through the same layout as a book. */
     void showNote(String text) {
         note = text;
@@ -125,13 +167,15 @@ final class Book {
      * UTF-8 unless invalid sequences are more than rare; else the single-byte
      * table by letter case: Russian text is mostly lower case, which KOI8-R
      * puts at 0xC0-0xDF and Windows-1251 at 0xE0-0xFF; a single letter is
-     * taken as Windows-1251. Also hashes chunk 0.
+     * taken as Windows-1251. CP866 (DOS) puts most small letters at 0xA0-0xAF,
+     * where the others have little but punctuation. Also hashes chunk 0.
      */
     private int guess() {
         int good = 0;
         int bad = 0;
         int high = 0;
         int lower = 0;
+        int dos = 0;
         byte[] s = null;
         int k = chunks < SAMPLES ? chunks : SAMPLES;
         for (int j = 0; j < k; j++) {
@@ -163,6 +207,9 @@ final class Book {
                 if (c >= 0x80) {
                     high++;
                 }
+                if (c >= 0xA0 && c < 0xB0) {
+                    dos++;
+                }
                 int len = sequence(s, p, n);
                 if (len == 0) {
                     break;
@@ -180,7 +227,7 @@ final class Book {
         if (high == 0 || good > 0 && bad * 16 <= good) {
             return UTF8;
         }
-        return lower > 1 ? KOI8R : CP1251;
+        return dos * 4 > high ? CP866 : lower > 1 ? KOI8R : CP1251;
     }
 
     /** Length of the UTF-8 sequence at p: -1 when invalid, 0 when cut by n. */
@@ -284,6 +331,10 @@ final class Book {
         }
         if (enc == KOI8R) {
             ch = KOI8R_HI.charAt(b - 0x80);
+            return p + 1;
+        }
+        if (enc == CP866) {
+            ch = b < 0xB0 ? 0x410 + b - 0x80 : CP866_HI.charAt(b - 0xB0);
             return p + 1;
         }
         int n;

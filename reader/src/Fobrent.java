@@ -5,21 +5,23 @@ import javax.microedition.midlet.MIDlet;
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
     private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10;
+        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, LIGHT = 12;
+    static final int CONTENTS = 11;
     private static final String[] NAMES = { View.MENU, "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход",
-        "Закладки", "Абзацы", "Автолистание", "Клавиши" };
-    private static final int[] ENTRIES = { GOTO, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO, KEYS, EXIT };
+        "Закладки", "Абзацы", "Автолистание", "Клавиши", null, "Оглавление", "Подсветка" };
+    private static final int[] ENTRIES = { GOTO, CONTENTS, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
+        LIGHT, KEYS, EXIT };
     private static final int[] ONLY_EXIT = { EXIT };
     /** Auto-paging: stop, or the seconds between turns. */
     private static final int[] SECONDS = { 0, 5, 10, 15, 20, 30, 45, 60 };
     private static final String[][] CHOICES = { null, null, { "Мелкий", "Средний", "Крупный" },
-        { "День", "Ночь" }, { "UTF-8", "Windows-1251", "KOI8-R" }, null, null, { "Выкл", "Вкл" },
+        { "День", "Ночь" }, { "UTF-8", "Windows-1251", "KOI8-R", "CP866" }, null, null, { "Выкл", "Вкл" },
         { "Стоп", "5 с", "10 с", "15 с", "20 с", "30 с", "45 с", "60 с" },
         // one short line each: a row of the narrowest screens holds some 15 letters
-        { "2, 4, *: назад", "6, 8, #: вперёд", "5: вперёд", "Вверх: назад", "Влево: назад", "Вниз: вперёд",
+        { "2, 4: назад", "6, 8: вперёд", "5: вперёд", "Вверх: назад", "Влево: назад", "Вниз: вперёд",
           "Вправо: вперёд", "Центр: вперёд", "1: -10 страниц", "3: +10 страниц", "7: закладка", "9: авто",
-          "0, Меню: меню", "Касания:", "Вверху: назад", "Внизу: вперёд", "Полоса: меню" },
-        { "Перейти", "Удалить" } };
+          "*: пред. глава", "#: след. глава", "0, Меню: меню", "Касания:", "Вверху: назад", "Внизу: вперёд", "Полоса: меню" },
+        { "Перейти", "Удалить" }, null, { "Всегда", "Как в телефоне" } };
 
     private View view;
     /** The bookmark a MARK menu is about. */
@@ -35,11 +37,13 @@ public class Fobrent extends MIDlet {
     protected void pauseApp() {
         if (view != null) {
             view.autoPage(false);
+            view.display.flashBacklight(0);
         }
     }
 
     protected void destroyApp(boolean unconditional) {
         if (view != null) {
+            view.display.flashBacklight(0);
             view.save();
             if (view.timer != null) {
                 view.timer.cancel();
@@ -72,7 +76,7 @@ public class Fobrent extends MIDlet {
                 return null;
             }
             mark = v - 1;
-            return new Menu(MARK, view.markLabel(mark), CHOICES[MARK], -1, 0);
+            return new Menu(MARK, view.label(view.marks.at[mark]), CHOICES[MARK], -1, 0);
         }
         if (m.id == MARK) {
             if (v == 1) {
@@ -80,6 +84,10 @@ public class Fobrent extends MIDlet {
                 return open(MARKS);
             }
             view.goMark(mark);
+        } else if (m.id == CONTENTS) {
+            view.go(view.heads.at[v]);
+        } else if (m.id == LIGHT) {
+            view.setLight(v == 0);
         } else if (m.id == JOIN) {
             view.setJoin(v == 1);
         } else if (m.id == AUTO) {
@@ -101,7 +109,7 @@ public class Fobrent extends MIDlet {
     }
 
     /** What a main menu entry leads to. */
-    private Menu open(int id) {
+    Menu open(int id) {
         if (id == EXIT) {
             destroyApp(true);
             notifyDestroyed();
@@ -111,16 +119,38 @@ public class Fobrent extends MIDlet {
             return new Menu(GOTO, NAMES[GOTO] + ", %", null, -1, view.percent());
         }
         if (id == MARKS) {
-            int n = view.marks.count;
-            String[] items = new String[n + 1];
+            String[] items = places(view.marks, 1);
             items[0] = "Добавить";
-            for (int i = 0; i < n; i++) {
-                items[i + 1] = view.markLabel(i);
-            }
             return new Menu(MARKS, NAMES[MARKS], items, -1, 0);
+        }
+        if (id == CONTENTS) {
+            Marks h = view.heads;
+            if (!view.scanned) {
+                // opens the contents when done
+                view.scan(0);
+            } else if (h.count == 0) {
+                view.say("Нет глав");
+            } else {
+                // the heading read now is offered first
+                int i = h.count - 1;
+                while (i > 0 && h.at[i] > view.top) {
+                    i--;
+                }
+                return new Menu(CONTENTS, NAMES[CONTENTS], places(h, 0), -1, i);
+            }
+            return null;
         }
         int now = now(id);
         return new Menu(id, NAMES[id], CHOICES[id], now, id == KEYS ? 0 : now);
+    }
+
+    /** The places of m as listed, after skip entries left for the caller. */
+    private String[] places(Marks m, int skip) {
+        String[] items = new String[m.count + skip];
+        for (int i = 0; i < m.count; i++) {
+            items[i + skip] = view.label(m.at[i]);
+        }
+        return items;
     }
 
     /** The entry of chooser id now in force, or -1. */
@@ -136,6 +166,9 @@ public class Fobrent extends MIDlet {
         }
         if (id == JOIN) {
             return view.join.on ? 1 : 0;
+        }
+        if (id == LIGHT) {
+            return view.light ? 0 : 1;
         }
         for (int i = SECONDS.length - 1; id == AUTO && i > 0; i--) {
             if (SECONDS[i] == view.seconds) {

@@ -140,11 +140,11 @@ final class Joiner {
             && (last >= '0' && last <= '9' || last == 'I' || last == 'V' || last == 'X' || capital && letter(last));
     }
 
-    private static boolean small(int c) {
+    static boolean small(int c) {
         return c >= 'a' && c <= 'z' || c >= 0x430 && c <= 0x45F;
     }
 
-    private static boolean letter(int c) {
+    static boolean letter(int c) {
         return small(c) || c >= 'A' && c <= 'Z' || c >= 0x400 && c <= 0x42F;
     }
 

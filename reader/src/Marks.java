@@ -1,9 +1,12 @@
-/** A book's bookmarks: places in the text, kept in reading order, and their part of the saved record. */
+/** Places in the text (bookmarks, headings), kept in reading order, and their part of the saved record. */
 final class Marks {
-    static final int MAX = 16;
-
-    final int[] at = new int[MAX];
+    final int[] at;
     int count;
+
+    /** At most max places, 255 at most: the count takes one byte. */
+    Marks(int max) {
+        at = new int[max];
+    }
 
     /** Marks place p; false when the list is full. A place marked already stays marked once. */
     boolean add(int p) {
@@ -14,7 +17,7 @@ final class Marks {
         if (i < count && at[i] == p) {
             return true;
         }
-        if (count == MAX) {
+        if (count == at.length) {
             return false;
         }
         System.arraycopy(at, i, at, i + 1, count - i);
@@ -43,9 +46,9 @@ final class Marks {
     /** Reads the marks at off, each within lo..hi and in order; anything else leaves no mark at all. */
     boolean read(byte[] r, int off, int lo, int hi) {
         count = 0;
-        int n = off < r.length ? r[off] : -1;
+        int n = off < r.length ? r[off] & 0xFF : -1;
         // a later reader may append settings of its own
-        if (n < 0 || n > MAX || r.length < off + 1 + 4 * n) {
+        if (n < 0 || n > at.length || r.length < off + 1 + 4 * n) {
             return false;
         }
         int last = lo - 1;

@@ -20,6 +20,12 @@ final class View extends Canvas implements Runnable {
     private static final int[] NAMED_ACTION = { UP, DOWN, LEFT, RIGHT, FIRE, FIRE };
     /** Tops of the pages turned forward from, newest last: paging back shows them again exactly. */
     private static final int HISTORY = 1024;
+    /** How long the light stays on after a turn: longer than the slowest auto-paging. */
+    private static final int LIT = 120000;
+    /** The work done a chunk at a time on the event thread. */
+    private static final int SCAN = 1;
+    /** First words of the headings looked for, folded. */
+    private static final String[] KINDS = { "глава", "часть", "книга", "пролог", "эпилог" };
 
     final Book book = new Book();
     final Joiner join = new Joiner(book);
@@ -33,7 +39,12 @@ final class View extends Canvas implements Runnable {
     Timer timer;
     /** The running auto-paging, or null. */
     Pager pager;
-    final Marks marks = new Marks();
+    final Marks marks = new Marks(16);
+    /** The headings, once the book has been looked through for them (scanned). */
+    final Marks heads = new Marks(255);
+    boolean scanned;
+    /** "Подсветка" "Всегда": the light renewed on every turn. */
+    boolean light = true;
     /** Said in the status line in place of the title until the next turn, or null. */
     private String note;
 
@@ -45,7 +56,7 @@ final class View extends Canvas implements Runnable {
     private final Font small = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
     private final Font menuFont = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_MEDIUM);
     private final StringBuffer sb = new StringBuffer();
-    private int top;
+    int top;
     private int end;
     /** The page may not run past this; set to the next page after paging back. */
     private int stop;
@@ -67,6 +78,15 @@ final class View extends Canvas implements Runnable {
     private int first;
     private final int[] history = new int[HISTORY];
     private int behind;
+    /** SCAN or 0, where it goes on from, and what follows it (see heading). */
+    private int task;
+    private int at;
+    private int after;
+    // The scan: where the line in hand starts (-1 when too long for a heading), whether it is blank so far,
+    // whether the one before was.
+    private int from;
+    private boolean empty;
+    private boolean blank;
 
     View(Fobrent app, String title) {
         this.app = app;
@@ -163,10 +183,9 @@ final class View extends Canvas implements Runnable {
         repaint();
     }
 
-    /** Bookmark i as listed: its percent and as many first words as fit a menu row. */
-    String markLabel(int i) {
+    /** A place as listed: its percent and as many first words as fit a menu row. */
+    String label(int p) {
         ensure();
-        int p = marks.at[i];
         line(p, book.total);
         String s = tenths(permilleAt(p)) + " " + sb.toString();
         // Menu rows start past a mark a quarter of the font high.
@@ -182,6 +201,12 @@ final class View extends Canvas implements Runnable {
     /** Opens at the bookmark itself, so the page shows the percent listed whatever the font. */
     void goMark(int i) {
         top = book.align(marks.at[i]);
+        changed();
+    }
+
+    /** Shows the page whose first row holds p. */
+    void go(int p) {
+        top = lineStart(book.align(p));
         changed();
     }
 
@@ -426,6 +451,7 @@ final class View extends Canvas implements Runnable {
     /** Turns n pages in one direction and keeps the place once. */
     void turn(int dir, int n) {
         boolean moved = false;
+        lit();
         for (; n > 0; n--) {
             ensure();
             if (dir > 0 && end < book.total) {
@@ -475,6 +501,9 @@ final class View extends Canvas implements Runnable {
 
     /** An auto-paging tick, on the event thread. */
     public void run() {
+        if (task != 0) {
+            step();
+        }
         Pager p = pager;
         // Stopped after the tick was queued, or a tick already turned.
         if (p == null || !p.take()) {
@@ -486,6 +515,186 @@ final class View extends Canvas implements Runnable {
         }
     }
 
+    protected void showNotify() {
+        lit();
+    }
+
+    /** Keeps the screen lit while reading, unless the phone's own timeout is asked for. */
+    void lit() {
+        if (light && hasBook()) {
+            display.flashBacklight(LIT);
+        }
+    }
+
+    void setLight(boolean on) {
+        light = on;
+        display.flashBacklight(on ? LIT : 0);
+        save();
+    }
+
+    /** Starts task, going on from p a chunk at a time. */
+    private void start(int t, int p) {
+        task = t;
+        at = p;
+        display.callSerially(this);
+        repaint();
+    }
+
+    /** One chunk of the task in hand; a client may run this late or again and again. */
+    private void step() {
+        Book b = book;
+        int lim = at - at % Book.CHUNK + Book.CHUNK;
+        if (lim > b.total + 1) {
+            lim = b.total + 1;
+        }
+        for (; at < lim; at++) {
+            int c = b.byteAt(at);
+            if (c < 0 || c == '\n' || c == '\r') {
+                // the LF of a CR LF ends no line
+                if (c != '\n' || b.byteAt(at - 1) != '\r') {
+                    if (!empty && from >= 0 && heading(from, at)) {
+                        heads.add(from);
+                    }
+                    blank = empty;
+                }
+                from = at + 1;
+                empty = true;
+            } else if (at - from > 120) {
+                from = -1;
+            } else if (c != ' ' && c != '\t') {
+                empty = false;
+            }
+        }
+        if (at <= b.total && lim <= b.total) {
+            display.callSerially(this);
+        } else {
+            task = 0;
+            scanned = true;
+            save();
+            if (after == 0) {
+                menu = app.open(Fobrent.CONTENTS);
+            } else {
+                heading(after);
+            }
+        }
+        repaint();
+    }
+
+    /**
+     * Is the line from..to a heading: "Глава 3", "ЧАСТЬ ВТОРАЯ", "Книга первая",
+     * "Пролог", "XII.", "* * *", or a line in capitals between blank lines?
+     */
+    private boolean heading(int from, int to) {
+        Book b = book;
+        sb.setLength(0);
+        int small = 0;
+        int caps = 0;
+        boolean capital = false;
+        for (int p = from; p < to; ) {
+            p = b.decode(p);
+            int c = b.ch;
+            if (Joiner.small(c)) {
+                small++;
+            } else if (Joiner.letter(c)) {
+                caps++;
+                capital |= sb.length() == 0;
+            }
+            put(c);
+        }
+        String s = sb.toString().trim();
+        int n = s.length();
+        int k = 0;
+        while (k < n && "ivxlc*. ".indexOf(s.charAt(k)) >= 0) {
+            k++;
+        }
+        if (n == 0 || n > 60) {
+            return false;
+        }
+        if (small == 0 && (k == n && s.charAt(0) != '.' || caps > 1 && blank && blankAfter(to))) {
+            return true;
+        }
+        int sp = s.indexOf(' ');
+        String w = sp < 0 ? s : s.substring(0, sp);
+        String r = sp < 0 ? "" : s.substring(sp + 1);
+        for (int i = 0; capital && i < KINDS.length; i++) {
+            // the word and a number, or a word at most
+            if (w.equals(KINDS[i]) && (r.indexOf(' ') < 0 || "ivxlc0123456789".indexOf(r.charAt(0)) >= 0)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** Is the line after the break at p blank, or the end? */
+    private boolean blankAfter(int p) {
+        int q = lineBreak(p + 1, book.total);
+        int c;
+        while ((c = book.byteAt(q)) == ' ' || c == '\t') {
+            q++;
+        }
+        return c < 0 || c == '\n' || c == '\r';
+    }
+
+    /** Appends c to sb folded, a run of spaces as one. */
+    private void put(int c) {
+        c = fold(c);
+        if (c != ' ' || sb.length() > 0 && sb.charAt(sb.length() - 1) != ' ') {
+            sb.append((char) c);
+        }
+    }
+
+    /** Lower case, ё as е, any space or line break as a space: how headings are compared. */
+    static int fold(int c) {
+        if (c >= 'A' && c <= 'Z' || c >= 0x410 && c < 0x430) {
+            return c + 32;
+        }
+        if (c == 0x401 || c == 0x451) {
+            return 0x435;
+        }
+        return c <= ' ' || c == 0xA0 ? ' ' : c;
+    }
+
+    /**
+     * Goes to the next heading (dir 1) past the first row shown, or the last one
+     * before it (-1); the book is looked through for headings first if it never was.
+     */
+    void heading(int dir) {
+        if (!scanned) {
+            scan(dir);
+            return;
+        }
+        ensure();
+        int q = line(first, book.total);
+        int t = -1;
+        for (int i = 0; i < heads.count; i++) {
+            int h = heads.at[i];
+            if (dir < 0 ? h < first : h >= q && t < 0) {
+                t = h;
+            }
+        }
+        if (heads.count == 0) {
+            say("Нет глав");
+        } else if (t >= 0) {
+            go(t);
+        }
+    }
+
+    /** Looks for headings, then opens the contents (then 0) or goes to a heading (1 or -1). */
+    void scan(int then) {
+        heads.count = 0;
+        after = then;
+        from = book.base;
+        empty = true;
+        blank = true;
+        // a converted document lists its own
+        start(SCAN, book.contents(heads) ? book.total + 1 : book.base);
+    }
+
+    void say(String s) {
+        note = s;
+        repaint();
+    }
+
     protected void hideNotify() {
         // another screen or a call: nobody is reading
         autoPage(false);
@@ -493,6 +702,9 @@ final class View extends Canvas implements Runnable {
 
     protected void keyPressed(int key) {
         drop();
+        if (stopped()) {
+            return;
+        }
         int action = action(key);
         int soft = soft(key, action);
         if (menu != null) {
@@ -511,15 +723,19 @@ final class View extends Canvas implements Runnable {
             autoPage(pager == null);
             return;
         }
+        if (key == KEY_STAR || key == KEY_POUND) {
+            heading(key == KEY_POUND ? 1 : -1);
+            return;
+        }
         int dir = 0;
         int n = 1;
         if (key == KEY_NUM1 || key == KEY_NUM3) {
             dir = key == KEY_NUM3 ? 1 : -1;
             n = 10;
-        } else if (key == KEY_NUM5 || key == KEY_NUM6 || key == KEY_NUM8 || key == KEY_POUND || action == DOWN
+        } else if (key == KEY_NUM5 || key == KEY_NUM6 || key == KEY_NUM8 || action == DOWN
                 || action == RIGHT || action == FIRE) {
             dir = 1;
-        } else if (key == KEY_NUM2 || key == KEY_NUM4 || key == KEY_STAR || action == UP || action == LEFT) {
+        } else if (key == KEY_NUM2 || key == KEY_NUM4 || action == UP || action == LEFT) {
             dir = -1;
         }
         turnByHand(dir, n);
@@ -575,6 +791,16 @@ final class View extends Canvas implements Runnable {
         }
     }
 
+    /** Any key or tap stops a scan; true when one did. */
+    private boolean stopped() {
+        if (task == 0) {
+            return false;
+        }
+        task = 0;
+        repaint();
+        return true;
+    }
+
     /** The game action of key; a vendor key named as an arrow or select is taken by its name. */
     private int action(int key) {
         String name = name(key);
@@ -602,6 +828,9 @@ final class View extends Canvas implements Runnable {
 
     protected void pointerPressed(int x, int y) {
         drop();
+        if (stopped()) {
+            return;
+        }
         int bar = barTop();
         if (menu != null) {
             act(menu.tap(x, y, bar));
@@ -644,8 +873,8 @@ final class View extends Canvas implements Runnable {
         int ink = night ? 0xB4B4B4 : 0x000000;
         g.setColor(paper);
         g.fillRect(0, 0, w, h);
-        g.setColor(ink);
         g.setFont(font);
+        g.setColor(ink);
         for (int i = 0; i < count; i++) {
             g.drawString(lines[i], MARGIN, MARGIN + i * lineH, Graphics.TOP | Graphics.LEFT);
         }
@@ -655,14 +884,15 @@ final class View extends Canvas implements Runnable {
         // Grey enough to step back from the page, dark enough to read (7:1 and more).
         g.setColor(night ? 0x9A9A9A : 0x404040);
         g.setFont(small);
-        String left = menu == null ? MENU : menu.pickLabel();
-        // A note stands in for the title and the percent, which leave no room for it on small screens.
-        String right = menu != null ? Menu.BACK_LABEL : note != null ? note
+        String left = menu != null ? menu.pickLabel() : task != 0 ? "Стоп" : MENU;
+        // A note or a task's progress stands in for the title and the percent, which leave no room for it on small screens.
+        String busy = task == 0 ? note : "Оглавление " + percentAt(at > book.total ? book.total : at) + "%";
+        String right = menu != null ? Menu.BACK_LABEL : busy != null ? busy
             : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;
         g.drawString(left, MARGIN, y + 1, a);
         g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
-        if (menu == null && note == null) {
+        if (menu == null && busy == null) {
             int x = 3 * MARGIN + small.stringWidth(left);
             int room = w - x - 2 * MARGIN - small.stringWidth(right);
             g.drawString(fitTitle(room), x, y + 1, a);
@@ -705,7 +935,7 @@ final class View extends Canvas implements Runnable {
         int h = Store.HEAD;
         int at = Store.getInt(r, h);
         if (at < 0 || at > book.total || r[h + 4] < 0 || r[h + 4] > 2 || r[h + 5] < 0 || r[h + 5] > 1
-                || r[h + 6] < 0 || r[h + 6] > 2) {
+                || r[h + 6] < 0 || r[h + 6] > 3) {
             return false;
         }
         fontIndex = r[h + 4];
@@ -719,6 +949,11 @@ final class View extends Canvas implements Runnable {
         }
         join.on = r[h + 7] == 1;
         seconds = r[h + 8];
+        h += 9 + marks.size();
+        if (r.length > h + 1 && (r[h] & ~1) == 0) {
+            light = r[h] == 0;
+            scanned = r[h + 1] == 1 && heads.read(r, h + 2, book.base, book.total);
+        }
         return true;
     }
 
@@ -726,7 +961,7 @@ final class View extends Canvas implements Runnable {
         if (store == null) {
             return;
         }
-        byte[] r = store.blank(9 + marks.size());
+        byte[] r = store.blank(11 + marks.size() + heads.size());
         int h = Store.HEAD;
         Store.putInt(r, h, top);
         r[h + 4] = (byte) fontIndex;
@@ -735,6 +970,10 @@ final class View extends Canvas implements Runnable {
         r[h + 7] = (byte) (join.on ? 1 : 0);
         r[h + 8] = (byte) seconds;
         marks.write(r, h + 9);
+        h += 9 + marks.size();
+        r[h] = (byte) (light ? 0 : 1);
+        r[h + 1] = (byte) (scanned ? 1 : 0);
+        heads.write(r, h + 2);
         if (store.save(r)) {
             note = "Память полна";
         }

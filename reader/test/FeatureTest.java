@@ -54,6 +54,18 @@ public class FeatureTest extends ReaderTest {
         return Integer.parseInt(m.group(1)) * 10 + Integer.parseInt(m.group(2));
     }
 
+    /** Lets the event thread run until the steps a scan queues are done. */
+    static void settle() {
+        for (int i = 0; i < 400; i++) TestKit.events();
+    }
+
+    /** Prose with n chapters, each opening with "Глава k" between blank lines. */
+    static String chapters(long seed, int n, int chars) {
+        StringBuilder sb = new StringBuilder(prose(seed, chars, "\n"));
+        for (int k = 1; k <= n; k++) sb.append("\nГлава ").append(k).append("\n\n").append(prose(seed + k, chars, "\n"));
+        return sb.toString();
+    }
+
     /** The clock of the timer the reader of app makes on first use (the test loader gives it the runtime's). */
     static FakeClock clock(App app) { return new FakeClock(app.loader); }
 
@@ -433,7 +445,7 @@ public class FeatureTest extends ReaderTest {
             { "more bookmarks than room", many },
             { "no interval", pace },
             { "a bookmark past the end", past },
-            { "cut inside the bookmarks", Arrays.copyOf(good, good.length - 2) },
+            { "cut inside the bookmarks", Arrays.copyOf(good, h + 3 + 2 * 4 - 2) },
         };
         for (Object[] c : bad) {
             RecordStore.wipe();
@@ -616,7 +628,7 @@ public class FeatureTest extends ReaderTest {
 
     /** 1 and 3 leap ten pages, 5 turns forward, and the key help says what each key does, truthfully. */
     static void keyHelp() throws Exception {
-        File f = book(utf8(prose(70, 80000, "\n")));
+        File f = book(utf8(chapters(70, 9, 8000)));
         List<List<String>> pages = pagesOf(f);
         App app = new App(f);
         app.key('3');
@@ -655,7 +667,9 @@ public class FeatureTest extends ReaderTest {
                 app.key('3');
                 app.key('3');
                 int bookmarks = markCount(app);
+                int before = tenths(app);
                 press(app, name);
+                settle();
                 String what = line + " (" + name + ")";
                 boolean known = false;
                 for (Object[] d : does) {
@@ -670,6 +684,10 @@ public class FeatureTest extends ReaderTest {
                 } else if (job.equals("авто")) {
                     check(app.status().contains("авто"), what);
                     app.key('9');
+                    known = true;
+                } else if (job.equals("след. глава") || job.equals("пред. глава")) {
+                    String top = app.page().get(0);
+                    check(top.startsWith("Глава ") && (tenths(app) > before) == job.startsWith("след"), what + ": " + top);
                     known = true;
                 } else if (job.equals("меню")) {
                     same("Меню", app.menu().get(0), what);

@@ -103,6 +103,8 @@ public class JarCheck {
             out.write(Files.readAllBytes(new File(args[2]).toPath()));
         }
         List<String> got = check(unverified);
+        // re-zipped with Loop.class added, it may pass the budget the real jar keeps
+        got.removeIf(p -> p.startsWith("jar is "));
         if (got.size() != 1 || !got.get(0).equals("Loop.class.sum: branches but has no StackMap")) {
             System.out.println("FAIL: the check should find only the missing StackMap: " + got);
             failures++;

@@ -708,8 +708,8 @@ public class ReaderTest {
         List<String> second = app.page();
         app.key(UP);
         Object[][] forward = { { "DOWN", DOWN }, { "RIGHT", RIGHT }, { "FIRE", FIRE },
-            { "6", (int) '6' }, { "8", (int) '8' }, { "#", (int) '#' } };
-        Object[][] backward = { { "UP", UP }, { "LEFT", LEFT }, { "2", (int) '2' }, { "4", (int) '4' }, { "*", (int) '*' } };
+            { "6", (int) '6' }, { "8", (int) '8' } };
+        Object[][] backward = { { "UP", UP }, { "LEFT", LEFT }, { "2", (int) '2' }, { "4", (int) '4' } };
         for (Object[] k : forward) {
             check(app.key((Integer) k[1]), k[0] + " turns forward");
             same(second, app.page(), k[0] + " shows the next page");
@@ -721,7 +721,7 @@ public class ReaderTest {
             same(first, app.page(), k[0] + " shows the previous page");
         }
         app.key(DOWN);
-        // 1, 3, 7 and 9 have jobs of their own (FeatureTest)
+        // 1, 3, 7, 9, * and # have jobs of their own (FeatureTest, ReadingTest)
         int[] idle = { 12345, 0 };
         for (int k : idle) {
             check(!app.key(k), "key " + k + " does nothing");
@@ -1100,8 +1100,8 @@ public class ReaderTest {
             RecordStore.wipe();
         }
     }
-    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Закладки", "Шрифт", "Цвет", "Кодировка",
-        "Абзацы", "Автолистание", "Клавиши", "Выход");
+    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Закладки", "Шрифт", "Цвет",
+        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Клавиши", "Выход");
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
     static void softKeys() throws Exception {
@@ -1154,9 +1154,7 @@ public class ReaderTest {
         app.key('#');
         same(30, app.percent(), "digits then # go there");
         app.key('0');
-        app.key('8');
-        app.key('8');
-        app.key('8');
+        for (int i = 0; i < 4; i++) app.key('8');
         app.key('5');
         same("Цвет", app.menu().get(0), "8 moves down the list");
         app.key('8');
@@ -1247,6 +1245,9 @@ public class ReaderTest {
             { "koi8-r opening with an upper-case heading", heading + ru, KOI8R },
             { "plain ASCII", preface, utf8 },
             { "utf-8 with a stray byte", null, utf8 },
+            { "cp866", ru, Charset.forName("IBM866") },
+            { "cp866 after a 46 KB ASCII preface", preface + ru, Charset.forName("IBM866") },
+            { "cp866 opening with an upper-case heading", heading + ru, Charset.forName("IBM866") },
         };
         for (Object[] c : cases) {
             byte[] bytes;

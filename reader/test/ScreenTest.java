@@ -1,4 +1,5 @@
 import java.io.File;
+import java.nio.charset.Charset;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.regex.Matcher;
@@ -62,7 +63,7 @@ public class ScreenTest extends FeatureTest {
 
     /** Bar, menus, key help and notes at 128x160 in each font, a long title too. */
     static void fit() throws Exception {
-        File f = book(utf8(prose(70, 60000, "\n")));
+        File f = book(utf8(chapters(70, 5, 10000)));
         for (String title : new String[] { TITLE, repeat("Очень длинное название ", 6) }) {
             MIDlet.PROPERTIES.put("MIDlet-Name", title);
             for (int font = 0; font < 3; font++) {
@@ -90,6 +91,11 @@ public class ScreenTest extends FeatureTest {
                 for (String entry : main) {
                     if (entry.equals("Выход")) continue;
                     app.command(entry);
+                    if (entry.equals("Оглавление")) {
+                        check(app.status().contains("Оглавление"), name + ": the scan's progress: " + app.status());
+                        checkScreen(app, name + ", the scan's progress");
+                        settle();
+                    }
                     // the percent chooser has one row
                     if (entry.equals("Перейти")) checkScreen(app, name + ", " + entry);
                     else checkMenu(app, name + ", " + entry);
@@ -108,6 +114,15 @@ public class ScreenTest extends FeatureTest {
             checkScreen(app, "a full store");
             RecordStore.capacity = 65536;
             RecordStore.wipe();
+            for (int font = 0; font < 3; font++) {
+                app = new App(book(utf8(prose(73, 20000, "\n"))), W, H, false);
+                if (font != 1) app.choose("Шрифт", font);
+                app.key('#');
+                settle();
+                check(app.status().contains("Нет глав"), "no headings said: " + app.status());
+                checkScreen(app, "no headings, font " + font);
+                RecordStore.wipe();
+            }
         }
         MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
 
@@ -219,6 +234,7 @@ public class ScreenTest extends FeatureTest {
             { "one Windows-1251 letter", new byte[] { (byte) 0xDF }, "Я" },
             { "a Windows-1251 word", "Да".getBytes(CP1251), "Да" },
             { "a KOI8-R word", "да".getBytes(KOI8R), "да" },
+            { "a CP866 word", "Да".getBytes(Charset.forName("IBM866")), "Да" },
             { "one UTF-8 letter", utf8("Я"), "Я" },
             { "ASCII", utf8("Hi"), "Hi" },
         };

@@ -22,10 +22,13 @@ run(${ECJ} -source 1.3 -target cldc1.1 -encoding UTF-8 -g:none -nowarn
     -bootclasspath "${WORK}/stubs" -d "${WORK}/classes" ${sources})
 
 # Shrunk, optimised and renamed against the stubs; -microedition preverifies
-# again for CLDC (45.3 with StackMap). Only the MIDlet keeps its name.
+# again for CLDC (45.3 with StackMap). Only the MIDlet keeps its name. A method
+# called once stays a method: inlined, its locals would swell every StackMap
+# frame of the caller.
 run(${PROGUARD} -injars "${WORK}/classes" -outjars "${WORK}/pack" -libraryjars "${WORK}/stubs"
     -microedition -keep "public class Fobrent" -overloadaggressively -repackageclasses ""
     -allowaccessmodification -dontusemixedcaseclassnames -optimizationpasses 3
+    -optimizations "!method/inlining/unique"
     -printmapping "${WORK}/mapping.txt" -dontnote)
 
 run(${JAVA} "${SRC}/tools/MakeIcon.java" "${WORK}/pack/Fobrent.png")

@@ -9,4 +9,5 @@ public class Display {
     public boolean isColor() { return false; }
     public int numColors() { return 0; }
     public boolean vibrate(int duration) { return false; }
+    public boolean flashBacklight(int duration) { return false; }
 }

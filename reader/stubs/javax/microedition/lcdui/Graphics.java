@@ -34,4 +34,6 @@ public class Graphics {
     public void drawChar(char character, int x, int y, int anchor) {}
     public void drawChars(char[] data, int offset, int length, int x, int y, int anchor) {}
     public void drawImage(Image img, int x, int y, int anchor) {}
+    public void drawRegion(Image src, int xSrc, int ySrc, int width, int height, int transform, int xDest, int yDest,
+                           int anchor) {}
 }

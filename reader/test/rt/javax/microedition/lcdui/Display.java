@@ -58,4 +58,7 @@ public class Display {
     public boolean isColor() { return true; }
     public int numColors() { return 1 << 16; }
     public boolean vibrate(int duration) { return false; }
+    /** Test hook: the durations flashBacklight was asked for, in order. */
+    public final ArrayList<Integer> lights = new ArrayList<>();
+    public boolean flashBacklight(int duration) { lights.add(duration); return true; }
 }

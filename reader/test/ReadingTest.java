@@ -1,0 +1,236 @@
+import java.io.File;
+import java.nio.charset.Charset;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import javax.microedition.lcdui.TestKit;
+import javax.microedition.rms.RecordStore;
+
+/**
+ * Contents (headings found, jumps, kept), the light, and CP866.
+ *
+ * Usage: ReadingTest GROUP path/to/Fobrent.jar WORKDIR
+ */
+public class ReadingTest extends FeatureTest {
+    static final Charset CP866 = Charset.forName("IBM866");
+
+    public static void main(String[] args) throws Exception {
+        begin(args);
+        switch (args[0]) {
+            case "headings": headings(); break;
+            case "jumps": jumps(); break;
+            case "light": light(); break;
+            case "cp866": cp866(); break;
+            default: throw new IllegalArgumentException(args[0]);
+        }
+        finish();
+    }
+
+    /** The contents as listed, or the note said instead. */
+    static List<String> contents(App app) {
+        app.command("Оглавление");
+        settle();
+        if (app.menu().isEmpty()) return List.of(app.status());
+        List<String> out = app.entries();
+        app.key(SOFT2);
+        return out;
+    }
+
+    /** Which lines are headings, in their context; each encoding finds them. */
+    static void headings() throws Exception {
+        String before = "Он долго молчал, глядя в окно на пустую улицу.\n";
+        String after = "Дальше идёт обычный текст, и в нём нет ничего особенного.\n";
+        // line, blank lines around it, found
+        Object[][] cases = {
+            { "Глава 12", false, true },
+            { "ГЛАВА ДВЕНАДЦАТАЯ", false, true },
+            { "Часть 2", false, true },
+            { "Книга первая", false, true },
+            { "Пролог", false, true },
+            { "Эпилог", true, true },
+            { "I.", false, true },
+            { "XL.", false, true },
+            { "* * *", false, true },
+            { "Глава 3. Встреча у реки", false, true },
+            { "  Часть II  ", false, true },
+            { "ВОЙНА И МИР", true, true },
+            { "ВОЙНА И МИР", false, false },
+            { "Часть денег он отдал брату.", true, false },
+            { "Глава семьи сказал своё слово", true, false },
+            { "глава 3", true, false },
+            { "1812", true, false },
+            { "...", true, false },
+            { "Я", true, false },
+            { "ОЧЕНЬ ДЛИННАЯ СТРОКА ЗАГЛАВНЫМИ БУКВАМИ, КОТОРАЯ НЕ МОЖЕТ БЫТЬ ЗАГОЛОВКОМ", true, false },
+        };
+        for (Object[] c : cases) {
+            String line = (String) c[0];
+            String gap = (Boolean) c[1] ? "\n" : "";
+            String text = before + gap + line + "\n" + gap + after;
+            List<String> got = contents(new App(book(utf8(text))));
+            String name = "'" + line + "'" + ((Boolean) c[1] ? " between blank lines" : "");
+            if ((Boolean) c[2]) {
+                same(1, got.size(), name + ": one heading");
+                check(got.get(0).matches("\\d+,\\d% +" + java.util.regex.Pattern.quote(line.trim()) + ".*"),
+                    name + ": listed with its percent: " + got);
+            } else {
+                check(got.size() == 1 && got.get(0).contains("Нет глав"), name + ": no heading: " + got);
+            }
+            RecordStore.wipe();
+        }
+
+        // Every encoding, and a heading across a chunk boundary.
+        String pad = repeat("Жили-были дед да баба, и была у них курочка Ряба.\n", 400);
+        for (Charset cs : new Charset[] { UTF_8, CP1251, KOI8R, CP866 }) {
+            // the heading's line starts 4 bytes before the chunk ends
+            int lo = 0, hi = pad.length();
+            while (lo < hi) {
+                int mid = (lo + hi + 1) / 2;
+                if (pad.substring(0, mid).getBytes(cs).length <= CHUNK - 5) lo = mid; else hi = mid - 1;
+            }
+            String head = pad.substring(0, lo);
+            byte[] b = cat(head.getBytes(cs), ("\n" + repeat(" ", CHUNK - 5 - head.getBytes(cs).length) + "\nГлава 7\n\n" + pad).getBytes(cs));
+            List<String> got = contents(new App(book(b)));
+            check(got.size() == 1 && got.get(0).endsWith("Глава 7"), cs + ": the heading across the boundary: " + got);
+            RecordStore.wipe();
+        }
+
+        // A converted document's own list is used in place of the scan.
+        String doc = "Начало книги.\r\nПервая часть\r\nТекст первой части.\r\nВторая часть\r\nТекст второй.\r\n";
+        byte[] bytes = utf8(doc);
+        int one = utf8(doc.substring(0, doc.indexOf("Первая"))).length;
+        int two = utf8(doc.substring(0, doc.indexOf("Вторая"))).length;
+        Map<String, byte[]> files = new LinkedHashMap<>();
+        files.put("0", bytes);
+        files.put("size", utf8(bytes.length + "\r\n"));
+        files.put("contents", utf8(one + " Первая часть\r\n" + two + " Вторая часть\r\n"));
+        List<String> got = contents(new App(jar(files)));
+        same(2, got.size(), "the document's contents: " + got);
+        check(got.get(0).endsWith("Первая часть") && got.get(1).endsWith("Вторая часть"), "its titles: " + got);
+        RecordStore.wipe();
+
+        // A long scan shows its progress, and a key stops it.
+        File f = book(utf8(chapters(80, 3, 60000)));
+        App app = new App(f);
+        app.command("Оглавление");
+        check(app.status().matches("Стоп\\|Оглавление \\d+%\\|"), "progress shown: " + app.status());
+        app.key(DOWN);
+        settle();
+        check(app.menu().isEmpty() && !app.status().contains("Оглавление"), "stopped: " + app.status());
+        same(List.of("Глава 1", "Глава 2", "Глава 3"), titles(contents(app)), "asked again, found in full");
+        RecordStore.wipe();
+    }
+
+    /** The titles of contents entries, their percents dropped. */
+    static List<String> titles(List<String> entries) {
+        List<String> out = new ArrayList<>();
+        for (String e : entries) out.add(e.substring(e.indexOf(' ') + 1));
+        return out;
+    }
+
+    /** # and * go from heading to heading; a pick goes there; the contents are kept across a restart. */
+    static void jumps() throws Exception {
+        int n = 6;
+        File f = book(utf8(chapters(81, n, 20000)));
+        App app = new App(f);
+        for (int k = 1; k <= n; k++) {
+            app.key('#');
+            settle();
+            same("Глава " + k, app.page().get(0), "# to chapter " + k);
+        }
+        List<String> last = app.page();
+        app.key('#');
+        same(last, app.page(), "# past the last heading stays");
+        for (int k = n - 1; k >= 1; k--) {
+            app.key('*');
+            same("Глава " + k, app.page().get(0), "* back to chapter " + k);
+        }
+        app.key('*');
+        same("Глава 1", app.page().get(0), "* at the first heading stays");
+
+        // a pick in the contents goes there, and the one read now is offered
+        app.command("Оглавление");
+        app.pick(app.menu().get(4));
+        same("Глава 4", app.page().get(0), "picked from the contents");
+        app.command("Оглавление");
+        check(app.menu().get(1 + app.selected()).endsWith("Глава 4"), "the heading read now offered: " + app.menu());
+        app.key(SOFT2);
+
+        // kept: a restart lists them without reading the book through again
+        app = new App(f);
+        same("Глава 4", app.page().get(0), "the place kept");
+        app.command("Оглавление");
+        // a scan of the 10 chunks would take more turns of the event thread than the keys gave it
+        check(!app.menu().isEmpty(), "contents at once after a restart: " + app.status());
+        app.key(SOFT2);
+        app.key('#');
+        same("Глава 5", app.page().get(0), "# after a restart");
+        RecordStore.wipe();
+
+        // a book without headings says so at the keys too
+        app = new App(book(utf8(prose(82, 40000, "\n"))));
+        app.key('#');
+        settle();
+        check(app.status().contains("Нет глав"), "# without headings: " + app.status());
+        RecordStore.wipe();
+    }
+
+    /** The light renewed on every turn and tick unless "Как в телефоне"; kept per book. */
+    static void light() throws Exception {
+        File f = book(utf8(prose(83, 60000, "\n")));
+        App app = new App(f);
+        List<Integer> lights = app.display.lights;
+        check(!lights.isEmpty() && lights.get(lights.size() - 1) >= 60000, "lit on opening: " + lights);
+        int n = lights.size();
+        app.key(DOWN);
+        same(n + 1, lights.size(), "renewed on a turn");
+        check(lights.get(n) >= 60000, "for longer than the slowest auto-paging: " + lights);
+        FakeClock clock = clock(app);
+        app.key('9');
+        n = lights.size();
+        clock.advance(15000);
+        same(n + 1, lights.size(), "renewed on a tick");
+        app.key('9');
+        app.choose("Подсветка", 1);
+        same(0, (int) lights.get(lights.size() - 1), "the phone's own timeout again");
+        n = lights.size();
+        app.key(DOWN);
+        app.key(UP);
+        same(n, lights.size(), "no renewal as the phone has it");
+        app = new App(f);
+        check(app.display.lights.isEmpty(), "kept for the book: " + app.display.lights);
+        app.command("Подсветка");
+        same(1, app.selected(), "the chooser says so");
+        app.key(SOFT2);
+        App other = new App(book(utf8(prose(84, 30000, "\n"))));
+        check(!other.display.lights.isEmpty(), "another book lit as by default");
+        RecordStore.wipe();
+    }
+
+    /** CP866 guessed, and picked in "Кодировка". */
+    static void cp866() throws Exception {
+        String ru = prose(85, 40000, "\n");
+        byte[] b = ru.getBytes(CP866);
+        String want = new String(b, CP866);
+        App app = new App(book(b));
+        List<List<String>> pages = app.readOn();
+        sameLines(paged(wrap(want, fit(240, 1)), pages), flat(pages), "CP866 guessed");
+        app.command("Кодировка");
+        same(3, app.selected(), "CP866 in force");
+        same("CP866", app.menu().get(4), "listed");
+        app.key(SOFT2);
+        RecordStore.wipe();
+        // a Windows-1251 book read as CP866 and back
+        byte[] w = ru.getBytes(CP1251);
+        app = new App(book(w));
+        app.choose("Кодировка", 3);
+        List<String> p = app.page();
+        same(paged(wrap(new String(w, CP866), fit(240, 1)), List.of(p)).subList(0, p.size()), p, "CP866 picked");
+        app = new App(book(w));
+        app.command("Кодировка");
+        same(3, app.selected(), "kept");
+        RecordStore.wipe();
+    }
+}
