@@ -52,9 +52,15 @@ std::string descriptorText(const BookNames& names, int32_t jarSize, const SuiteI
 void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileSystemObject& fso,
                      const SuiteIdentity& identity);
 
+// Returns true when folder is a real folder, no link, that holds nothing but the book's BOOK.jar
+// and BOOK.jad as regular files: a book that may be replaced.
+bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder);
+
 // Moves BOOK.jad, then BOOK.jar, into work's staging folder, flushes them to the disk and renames
 // the staging folder to the book folder, never over anything that stands there. On another file
 // system the two files are copied first into a work folder of its own inside the folder of
-// books. Returns false, placing nothing, when a book folder appeared meanwhile. Throws
+// books. With replace, a book folder that stands there (holdsOnlyBook) is exchanged with the
+// staging folder in one step instead, and goes with the work folder. Returns false, placing
+// nothing, when a book folder, or with replace anything but a book, appeared meanwhile. Throws
 // RunError("FileMoveError"/"FileWriteError").
-bool placeBook(const BookNames& names, const WorkFolder& work);
+bool placeBook(const BookNames& names, const WorkFolder& work, bool replace = false);
