@@ -26,8 +26,8 @@ struct CommandLine {
 // Returns what arguments (those after the program's name) ask for. Help and version win over
 // everything else; an unknown option, a missing folder after --out, options with no file or
 // --window beside --out, --best, --quiet, --jobs or --force are usage errors. -j takes the next
-// word as its count when it starts with a digit, so "-j FILE..." runs on every core. --window takes no file or several:
-// with none it is the dialog's run. "--" ends the options.
+// word as its count when it starts with a digit, so "-j FILE..." runs on every core. --window takes
+// no file or several: with none it is the dialog's run. "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The most books -j makes at once.

@@ -56,8 +56,7 @@ bool namesExistingFile(const std::string& path) {
 
 // Returns the refusal for a book whose folder's name is taken; none when it is free, or when it
 // holds a book that replace allows to be replaced.
-std::optional<Message> refusalOfFolder(const BookNames& names, const InFile& source,
-                                       bool replace) {
+std::optional<Message> refusalOfFolder(const BookNames& names, const InFile& source, bool replace) {
   // Anything standing under the name, even a dangling link, would stop the book's last rename.
   struct stat st {};
   if (::lstat(names.folder.c_str(), &st) != 0) return std::nullopt;

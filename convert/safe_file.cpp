@@ -149,8 +149,7 @@ FolderMove moveFolderIfAbsent(const std::filesystem::path& from, const std::file
   throw moveError(from, to, err);
 }
 
-FolderExchange exchangeFolders(const std::filesystem::path& from,
-                               const std::filesystem::path& to) {
+FolderExchange exchangeFolders(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0)
     return FolderExchange::kExchanged;
   const int err = errno;
