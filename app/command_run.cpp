@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -26,11 +27,13 @@ int terminalWidth() {
 }
 
 // Makes the book of source, which the user named file, with no window; returns true once made.
-// It is reported on standard error, or over the pipe reportFd when that is not -1.
+// It is reported on standard error, or over the pipe reportFd when that is not -1; then jobs
+// books are made at once, which share the cores.
 bool convert(const CommandLine& command, const std::string& file,
              const std::filesystem::path& source, const std::filesystem::path& out,
-             int reportFd = -1) {
+             int reportFd = -1, int jobs = 1) {
   RunState state;
+  if (jobs > 1) state.packThreads = std::max(1u, availableCores() / static_cast<unsigned>(jobs));
   if (!out.empty()) state.outFolder = out;
   if (command.best) state.packLevel = kSmallestLevel;
   state.replaceBook = command.force;
@@ -70,7 +73,9 @@ int runCommandLine(const CommandLine& command) {
     BookBoard board(std::cerr, command.quiet ? 0 : terminalWidth());
     made = makeBooksAtOnce(
         command.files, jobs,
-        [&](size_t i, int fd) { return convert(command, command.files[i], sources[i], out, fd); },
+        [&](size_t i, int fd) {
+          return convert(command, command.files[i], sources[i], out, fd, jobs);
+        },
         board);
   } else {
     for (size_t i = 0; i < sources.size(); ++i)

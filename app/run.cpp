@@ -95,7 +95,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive =
-      startArchive(state.names, work, lastChunk, templateJar, state.packLevel);
+      startArchive(state.names, work, lastChunk, templateJar, state.packLevel, state.packThreads);
   state.split = splitSource(source, work.path(), splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);

@@ -121,10 +121,10 @@ void createStaging(const WorkFolder& work) {
 }
 
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
-                                       int32_t lastChunk, const TemplateJar& templateJar,
-                                       int level) {
+                                       int32_t lastChunk, const TemplateJar& templateJar, int level,
+                                       unsigned threads) {
   return std::make_unique<Archiver>(templateJar, work.file(names.jar), listLines(lastChunk),
-                                    names.suite, availableCores(), level);
+                                    names.suite, threads == 0 ? availableCores() : threads, level);
 }
 
 void buildArchive(Archiver& archive, const SplitResult& split) {

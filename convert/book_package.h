@@ -34,11 +34,11 @@ bool createOutFolder(const BookNames& names);
 void createStaging(const WorkFolder& work);
 
 // Starts BOOK.jar in work from the checked template, its suite named as the book, to take the
-// chunks 0..lastChunk as the splitter makes them and then "size", deflated at level. Throws
-// nothing: the archive step reports what went wrong.
+// chunks 0..lastChunk as the splitter makes them and then "size", deflated at level on threads
+// threads, 0 for every core. Throws nothing: the archive step reports what went wrong.
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar,
-                                       int level = kPackLevel);
+                                       int level = kPackLevel, unsigned threads = 0);
 
 // Adds the size file's text to the archive and completes BOOK.jar. Throws RunError.
 void buildArchive(Archiver& archive, const SplitResult& split);
