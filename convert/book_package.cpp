@@ -45,7 +45,9 @@ FolderMove putInPlace(const BookNames& names, const std::filesystem::path& stage
       case FolderExchange::kExchanged:
         // What stood there was looked at before the book was made: only a book may go now.
         if (holdsOnlyBook(names, staged)) return FolderMove::kMoved;
-        exchangeFolders(staged, names.folder);
+        // Theirs goes back; were the new book taken away meanwhile, to a name that is free.
+        if (exchangeFolders(staged, names.folder) == FolderExchange::kAbsent)
+          moveFolderIfAbsent(staged, names.folder);
         return FolderMove::kTaken;
       case FolderExchange::kOtherDisk:
         return FolderMove::kOtherDisk;
