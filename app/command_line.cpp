@@ -2,15 +2,28 @@
 
 #include <getopt.h>
 
+#include <cctype>
+#include <charconv>
 #include <optional>
 
 namespace {
 
-enum Option { kBest = 'b', kHelp = 'h', kOut = 'o', kQuiet = 'q', kVersion = 'v', kWindow = 'w' };
+enum Option {
+  kBest = 'b',
+  kHelp = 'h',
+  kJobs = 'j',
+  kOut = 'o',
+  kQuiet = 'q',
+  kVersion = 'v',
+  kWindow = 'w',
+  kForce = 256,
+};
 
 constexpr option kOptions[] = {
     {"best", no_argument, nullptr, kBest},
+    {"force", no_argument, nullptr, kForce},
     {"help", no_argument, nullptr, kHelp},
+    {"jobs", optional_argument, nullptr, kJobs},
     {"out", required_argument, nullptr, kOut},
     {"quiet", no_argument, nullptr, kQuiet},
     {"version", no_argument, nullptr, kVersion},
@@ -18,7 +31,7 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 // The leading ':' has a missing argument reported apart from an unknown option.
-constexpr char kShortOptions[] = ":hqv";
+constexpr char kShortOptions[] = ":hj::qv";
 
 CommandLine usageError(std::string error) {
   CommandLine command;
@@ -34,6 +47,15 @@ std::string unknownOption(const std::string& last) {
   return std::string("-") + static_cast<char>(optopt);
 }
 
+// Returns the count text gives -j: 1 to kMaxJobs; none when it is no such number.
+std::optional<int> jobsCount(const std::string& text) {
+  int count = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (ec != std::errc() || end != text.data() + text.size() || count < 1 || count > kMaxJobs)
+    return std::nullopt;
+  return count;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -47,6 +69,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
 
   bool window = false;
+  bool jobsGiven = false;
   std::string error;
   std::optional<CommandLine::Action> wins;
   optind = 0;  // a fresh scan, for every call
@@ -69,6 +92,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case kQuiet:
         command.quiet = true;
         break;
+      case kForce:
+        command.force = true;
+        break;
+      case kJobs: {
+        jobsGiven = true;
+        const char* count = optarg;
+        // "-j 4" as well as "-j4": getopt takes an optional argument only when it is attached.
+        if (count == nullptr && optind < static_cast<int>(words.size()) &&
+            std::isdigit(static_cast<unsigned char>(argv[optind][0])))
+          count = argv[optind++];
+        if (count == nullptr) {
+          command.jobs = 0;
+        } else if (std::optional<int> jobs = jobsCount(count)) {
+          command.jobs = *jobs;
+        } else if (error.empty()) {
+          error = "после -j нужно число книг от 1 до " + std::to_string(kMaxJobs) + ", а не «" +
+                  count + "»";
+        }
+        break;
+      }
       case kOut:
         command.outFolder = optarg;
         if (command.outFolder.empty() && error.empty()) error = "после --out нужна папка";
@@ -92,6 +135,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (window && !command.outFolder.empty()) return usageError("--window не сочетается с --out");
   if (window && command.best) return usageError("--window не сочетается с --best");
   if (window && command.quiet) return usageError("--window не сочетается с --quiet");
+  if (window && jobsGiven) return usageError("--window не сочетается с --jobs");
+  if (window && command.force) return usageError("--window не сочетается с --force");
   if (window) {
     command.action = CommandLine::Action::Window;
     return command;
@@ -105,7 +150,8 @@ std::string usageText() {
   return "Использование:\n"
          "  fobrent                                      выбрать файл в окне\n"
          "  fobrent --window ФАЙЛ...                     сделать книги в окне, не выбирая файл\n"
-         "  fobrent [-q] [--best] [--out ПАПКА] ФАЙЛ...  сделать книги без окна\n"
+         "  fobrent [-q] [-j [N]] [--force] [--best] [--out ПАПКА] ФАЙЛ...\n"
+         "                                               сделать книги без окна\n"
          "\n"
          "Каждый ФАЙЛ становится книгой: папкой out/КНИГА/ с КНИГА.jar и КНИГА.jad\n"
          "в папке программы (для установленной программы это ~/Fobrent/).\n"
@@ -114,6 +160,9 @@ std::string usageText() {
          "  --out ПАПКА    класть книги в ПАПКА/КНИГА/\n"
          "  --best         сжать сильнее всего: jar меньше, но делается дольше\n"
          "  -q, --quiet    сообщать только об ошибках и отказах\n"
+         "  -j, --jobs N   делать N книг сразу (без N: по числу ядер; обычно одну)\n"
+         "  --force        заменить книгу, что уже есть; старая остаётся, пока новая\n"
+         "                 не готова. Заменяется только папка книги с КНИГА.jar и КНИГА.jad\n"
          "  --window       показать окно и сообщения, как после выбора файла;\n"
          "                 так открывает файлы пункт меню Fobrent\n"
          "  -h, --help     показать эту справку\n"

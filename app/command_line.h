@@ -18,14 +18,20 @@ struct CommandLine {
   std::string outFolder;           // --out DIR, or "" for out/ in the program folder
   bool best = false;               // --best: the strongest packing
   bool quiet = false;              // -q: only what went wrong is printed
+  int jobs = 1;                    // -j N: books made at once; 0 for as many as the usable cores
+  bool force = false;              // --force: a book that exists is replaced by the new one
   std::string error;               // what is wrong, for UsageError
 };
 
 // Returns what arguments (those after the program's name) ask for. Help and version win over
 // everything else; an unknown option, a missing folder after --out, options with no file or
-// --window beside --out, --best or --quiet are usage errors. --window takes no file or several:
-// with none it is the dialog's run. "--" ends the options.
+// --window beside --out, --best, --quiet, --jobs or --force are usage errors. -j takes the next
+// word as its count when it starts with a digit, so "-j FILE..." runs on every core. --window takes
+// no file or several: with none it is the dialog's run. "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The most books -j makes at once.
+inline constexpr int kMaxJobs = 1024;
 
 // Returns the usage text --help prints.
 std::string usageText();

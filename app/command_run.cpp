@@ -3,12 +3,17 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <vector>
 
+#include "book_board.h"
+#include "book_jobs.h"
 #include "console_run_ui.h"
+#include "deflate_pool.h"
 #include "given_source.h"
+#include "job_report.h"
 #include "program_folder.h"
 #include "program_run.h"
 
@@ -22,14 +27,23 @@ int terminalWidth() {
 }
 
 // Makes the book of source, which the user named file, with no window; returns true once made.
-bool convert(const std::string& file, const std::filesystem::path& source,
-             const std::filesystem::path& out, bool best, bool quiet) {
+// It is reported on standard error, or over the pipe reportFd when that is not -1; then jobs
+// books are made at once, which share the cores.
+bool convert(const CommandLine& command, const std::string& file,
+             const std::filesystem::path& source, const std::filesystem::path& out,
+             int reportFd = -1, int jobs = 1) {
   RunState state;
+  if (jobs > 1) state.packThreads = std::max(1u, availableCores() / static_cast<unsigned>(jobs));
   if (!out.empty()) state.outFolder = out;
-  if (best) state.packLevel = kSmallestLevel;
+  if (command.best) state.packLevel = kSmallestLevel;
+  state.replaceBook = command.force;
   const std::filesystem::path books = out.empty() ? programPlace().folder / kOutFolder : out;
-  ConsoleRunUi ui(source.string(), file, books / bookNameOf(source.string()), std::cerr,
-                  terminalWidth(), quiet);
+  const std::filesystem::path folder = books / bookNameOf(source.string());
+  if (reportFd >= 0) {
+    ReportingRunUi ui(reportFd, source.string(), file, folder, command.quiet);
+    return runInProgramPlace(ui, state) == 0 && ui.made();
+  }
+  ConsoleRunUi ui(source.string(), file, folder, std::cerr, terminalWidth(), command.quiet);
   return runInProgramPlace(ui, state) == 0 && ui.made();
 }
 
@@ -53,9 +67,20 @@ int runCommandLine(const CommandLine& command) {
       command.outFolder.empty() ? std::filesystem::path() : absoluteFromStart(command.outFolder);
   std::vector<std::filesystem::path> sources;
   for (const std::string& file : command.files) sources.push_back(absoluteFromStart(file));
+  const int jobs = command.jobs == 0 ? static_cast<int>(availableCores()) : command.jobs;
   int made = 0;
-  for (size_t i = 0; i < sources.size(); ++i)
-    made += convert(command.files[i], sources[i], out, command.best, command.quiet) ? 1 : 0;
+  if (jobs > 1 && sources.size() > 1) {
+    BookBoard board(std::cerr, command.quiet ? 0 : terminalWidth());
+    made = makeBooksAtOnce(
+        command.files, jobs,
+        [&](size_t i, int fd) {
+          return convert(command, command.files[i], sources[i], out, fd, jobs);
+        },
+        board);
+  } else {
+    for (size_t i = 0; i < sources.size(); ++i)
+      made += convert(command, command.files[i], sources[i], out) ? 1 : 0;
+  }
   const int given = static_cast<int>(sources.size());
   if (given > 1 && !command.quiet) std::cerr << summaryLine(made, given) << '\n';
   return made == given ? 0 : 1;

@@ -13,6 +13,14 @@ bool takesSingular(int number) { return number % 10 == 1 && number % 100 != 11; 
 
 }  // namespace
 
+std::string barLine(int percent, const std::string& givenName, const std::string& stage) {
+  const int filled = percent * kBarCells / 100;
+  std::string line = std::to_string(percent) + "% [" + std::string(filled, '#') +
+                     std::string(kBarCells - filled, ' ') + "] " + givenName + " — " + stage;
+  if (percent < 100) line.insert(0, percent < 10 ? "  " : " ");
+  return line;
+}
+
 std::string summaryLine(int made, int given) {
   return std::string(takesSingular(made) ? "сделана " : "сделано ") + std::to_string(made) +
          " из " + std::to_string(given) + (takesSingular(given) ? " книги" : " книг");
@@ -67,12 +75,9 @@ void ConsoleRunUi::showFailure(const std::string& kind, int step, const std::str
 
 void ConsoleRunUi::drawBar() {
   if (width_ <= 0 || percent_ < 0) return;
-  const int filled = percent_ * kBarCells / 100;
-  std::string line = std::to_string(percent_) + "% [" + std::string(filled, '#') +
-                     std::string(kBarCells - filled, ' ') + "] " + givenName_ + " — " + stage_;
-  if (percent_ < 100) line.insert(0, percent_ < 10 ? "  " : " ");
   // One column short of the width: a full line would wrap, and \r would then redraw below it.
-  out_ << kClearLine << cutToColumns(line, width_ - 1) << std::flush;
+  out_ << kClearLine << cutToColumns(barLine(percent_, givenName_, stage_), width_ - 1)
+       << std::flush;
   barShown_ = true;
 }
 

@@ -42,6 +42,9 @@ class ConsoleRunUi : public RunUi {
   bool made_ = false;
 };
 
+// Returns the bar of a book at percent, named as the user gave it, in stage.
+std::string barLine(int percent, const std::string& givenName, const std::string& stage);
+
 // Returns the line that ends a batch: how many of the given books were made.
 std::string summaryLine(int made, int given);
 

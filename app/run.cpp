@@ -54,13 +54,15 @@ bool namesExistingFile(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-// Returns the refusal for a book whose folder's name is taken; none when it is free.
-std::optional<Message> refusalOfFolder(const BookNames& names, const InFile& source) {
+// Returns the refusal for a book whose folder's name is taken; none when it is free, or when it
+// holds a book that replace allows to be replaced.
+std::optional<Message> refusalOfFolder(const BookNames& names, const InFile& source, bool replace) {
   // Anything standing under the name, even a dangling link, would stop the book's last rename.
   struct stat st {};
   if (::lstat(names.folder.c_str(), &st) != 0) return std::nullopt;
   if (st.st_dev == source.device() && st.st_ino == source.inode())
     return Message::SourceIsBookFolder;
+  if (replace && holdsOnlyBook(names, names.folder)) return std::nullopt;
   return Message::BookExists;
 }
 
@@ -93,7 +95,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive =
-      startArchive(state.names, work, lastChunk, templateJar, state.packLevel);
+      startArchive(state.names, work, lastChunk, templateJar, state.packLevel, state.packThreads);
   state.split = splitSource(source, work.path(), splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
@@ -134,7 +136,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   // Someone made the book by other means while we worked, another start of it maybe: theirs
   // stays.
   beginStep(state, 22);
-  if (!placeBook(state.names, work)) return Message::BookExists;
+  if (!placeBook(state.names, work, state.replaceBook)) return Message::BookExists;
   guard.commit();
 
   ui.showStage(texts::kDeleting);
@@ -173,7 +175,8 @@ Message convert(RunUi& ui, RunState& state) {
   if (!source.isRegular()) return Message::NoSource;
   if (tooLargeForBook(source.size())) return Message::TooLarge;
   if (sizeUnknown(source)) return Message::SizeUnknown;
-  if (std::optional<Message> refusal = refusalOfFolder(state.names, source)) return *refusal;
+  if (std::optional<Message> refusal = refusalOfFolder(state.names, source, state.replaceBook))
+    return *refusal;
 
   // Read and checked once, before anything is written: a broken template leaves no trace.
   state.step = 12;

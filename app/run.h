@@ -39,6 +39,8 @@ struct RunState {
   // which the run then works. And the level the jar is packed at.
   std::filesystem::path outFolder;
   int packLevel = kPackLevel;
+  unsigned packThreads = 0;  // threads that deflate the book; 0 for every core
+  bool replaceBook = false;  // a book folder already there is replaced once the new book is whole
   std::unique_ptr<FileSystemObject> fileSystem;
   std::string sourcePath;  // as the dialog returned it
   BookNames names;         // the book's name and every name formed from it

@@ -50,7 +50,10 @@ void throwIfSignalled() {
 
 void endBySignal() {
   int signal = noted.load();
-  if (signal == 0) signal = SIGTERM;
+  endBySignal(signal == 0 ? SIGTERM : signal);
+}
+
+void endBySignal(int signal) {
   ::signal(signal, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);

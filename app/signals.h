@@ -28,3 +28,6 @@ void throwIfSignalled();
 
 // Ends the program by the noted signal, as its default action does, and never returns.
 [[noreturn]] void endBySignal();
+
+// Ends the program by signal, as its default action does, and never returns.
+[[noreturn]] void endBySignal(int signal);

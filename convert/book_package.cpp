@@ -1,6 +1,9 @@
 #include "book_package.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -33,7 +36,50 @@ void copyStaged(const BookNames& names, const WorkFolder& work, const WorkFolder
   syncToDisk(there.staging());
 }
 
+// Puts staged at the book folder: renamed there when nothing stands there, or with replace
+// exchanged with the book that stands there, which then lies at staged, to go with its work
+// folder.
+FolderMove putInPlace(const BookNames& names, const std::filesystem::path& staged, bool replace) {
+  if (replace) {
+    switch (exchangeFolders(staged, names.folder)) {
+      case FolderExchange::kExchanged:
+        // What stood there was looked at before the book was made: only a book may go now.
+        if (holdsOnlyBook(names, staged)) return FolderMove::kMoved;
+        // Theirs goes back; were the new book taken away meanwhile, to a name that is free.
+        if (exchangeFolders(staged, names.folder) == FolderExchange::kAbsent)
+          moveFolderIfAbsent(staged, names.folder);
+        return FolderMove::kTaken;
+      case FolderExchange::kOtherDisk:
+        return FolderMove::kOtherDisk;
+      case FolderExchange::kAbsent:
+        break;
+    }
+  }
+  return moveFolderIfAbsent(staged, names.folder);
+}
+
 }  // namespace
+
+bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  bool book = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    book = (name == names.jar || name == names.jad) &&
+           ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    if (!book) break;
+  }
+  ::closedir(dir);
+  return book;
+}
 
 int32_t lastChunkFor(int64_t size) {
   return size <= 0 ? 0 : static_cast<int32_t>((size - 1) / kChunkSize);
@@ -77,10 +123,10 @@ void createStaging(const WorkFolder& work) {
 }
 
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
-                                       int32_t lastChunk, const TemplateJar& templateJar,
-                                       int level) {
+                                       int32_t lastChunk, const TemplateJar& templateJar, int level,
+                                       unsigned threads) {
   return std::make_unique<Archiver>(templateJar, work.file(names.jar), listLines(lastChunk),
-                                    names.suite, availableCores(), level);
+                                    names.suite, threads == 0 ? availableCores() : threads, level);
 }
 
 void buildArchive(Archiver& archive, const SplitResult& split) {
@@ -106,14 +152,14 @@ void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileS
   saveLineList(work.file(names.jad), {descriptorText(names, static_cast<int32_t>(size), identity)});
 }
 
-bool placeBook(const BookNames& names, const WorkFolder& work) {
+bool placeBook(const BookNames& names, const WorkFolder& work, bool replace) {
   stage(names, work);
-  FolderMove moved = moveFolderIfAbsent(work.staging(), names.folder);
+  FolderMove moved = putInPlace(names, work.staging(), replace);
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.
     WorkFolder there(names.out);
     copyStaged(names, work, there);
-    moved = moveFolderIfAbsent(there.staging(), names.folder);
+    moved = putInPlace(names, there.staging(), replace);
     if (moved == FolderMove::kOtherDisk)
       throw RunError("FileMoveError",
                      "Не удалось переместить " + quotedPath(there.staging()) + " в " +

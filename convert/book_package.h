@@ -34,11 +34,11 @@ bool createOutFolder(const BookNames& names);
 void createStaging(const WorkFolder& work);
 
 // Starts BOOK.jar in work from the checked template, its suite named as the book, to take the
-// chunks 0..lastChunk as the splitter makes them and then "size", deflated at level. Throws
-// nothing: the archive step reports what went wrong.
+// chunks 0..lastChunk as the splitter makes them and then "size", deflated at level on threads
+// threads, 0 for every core. Throws nothing: the archive step reports what went wrong.
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar,
-                                       int level = kPackLevel);
+                                       int level = kPackLevel, unsigned threads = 0);
 
 // Adds the size file's text to the archive and completes BOOK.jar. Throws RunError.
 void buildArchive(Archiver& archive, const SplitResult& split);
@@ -52,9 +52,15 @@ std::string descriptorText(const BookNames& names, int32_t jarSize, const SuiteI
 void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileSystemObject& fso,
                      const SuiteIdentity& identity);
 
+// Returns true when folder is a real folder, no link, that holds nothing but the book's BOOK.jar
+// and BOOK.jad as regular files: a book that may be replaced.
+bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder);
+
 // Moves BOOK.jad, then BOOK.jar, into work's staging folder, flushes them to the disk and renames
 // the staging folder to the book folder, never over anything that stands there. On another file
 // system the two files are copied first into a work folder of its own inside the folder of
-// books. Returns false, placing nothing, when a book folder appeared meanwhile. Throws
+// books. With replace, a book folder that stands there (holdsOnlyBook) is exchanged with the
+// staging folder in one step instead, and goes with the work folder. Returns false, placing
+// nothing, when a book folder, or with replace anything but a book, appeared meanwhile. Throws
 // RunError("FileMoveError"/"FileWriteError").
-bool placeBook(const BookNames& names, const WorkFolder& work);
+bool placeBook(const BookNames& names, const WorkFolder& work, bool replace = false);

@@ -149,6 +149,16 @@ FolderMove moveFolderIfAbsent(const std::filesystem::path& from, const std::file
   throw moveError(from, to, err);
 }
 
+FolderExchange exchangeFolders(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0)
+    return FolderExchange::kExchanged;
+  const int err = errno;
+  // ENOENT names either side: only a missing to is no error.
+  if (err == ENOENT && ::access(from.c_str(), F_OK) == 0) return FolderExchange::kAbsent;
+  if (err == EXDEV) return FolderExchange::kOtherDisk;
+  throw moveError(from, to, err);
+}
+
 void syncToDisk(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) throw fileError("FileWriteError", kWriteFailed, path, errno);

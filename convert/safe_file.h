@@ -79,6 +79,17 @@ enum class FolderMove {
 // on any other failure.
 FolderMove moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// What exchangeFolders did.
+enum class FolderExchange {
+  kExchanged,  // each name now holds what the other held
+  kAbsent,     // nothing stood at to; nothing moved
+  kOtherDisk,  // to is on another file system; nothing moved
+};
+
+// Exchanges the folder from with whatever stands at to, in one step. Throws
+// RunError("FileMoveError") on any other failure, one where the file system cannot exchange too.
+FolderExchange exchangeFolders(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Flushes the file or folder at path to the disk. Throws RunError("FileWriteError").
 void syncToDisk(const std::filesystem::path& path);
 

@@ -112,6 +112,81 @@ TEST_F(BookPackage, ABookThatAppearedMeanwhileIsLeftAlone) {
   }
 }
 
+TEST_F(BookPackage, ReplacingExchangesTheOldBookForTheNewInOneStep) {
+  writeBytes(work.file("b.jar"), "new jar");
+  writeBytes(work.file("b.jad"), "new jad");
+  createOutFolder(names);
+  createStaging(work);
+  fs::create_directory(names.folder);
+  writeBytes(names.folder / "b.jar", "old jar");
+  writeBytes(names.folder / "b.jad", "old jad");
+  ASSERT_TRUE(placeBook(names, work, true));
+  EXPECT_EQ(entriesUnder(names.out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad"}));
+  EXPECT_EQ(readBytes(names.folder / "b.jar"), "new jar");
+  EXPECT_EQ(readBytes(names.folder / "b.jad"), "new jad");
+  // The old book lies where the new one was staged, and goes with the work folder.
+  EXPECT_EQ(inWork(), (std::set<std::string>{"book", "book/b.jar", "book/b.jad"}));
+  EXPECT_EQ(readBytes(work.staging() / "b.jar"), "old jar");
+}
+
+TEST_F(BookPackage, ReplacingPlacesTheBookWhenTheOldOneIsGone) {
+  writeBytes(work.file("b.jar"), "jar");
+  writeBytes(work.file("b.jad"), "jad");
+  createOutFolder(names);
+  createStaging(work);
+  ASSERT_TRUE(placeBook(names, work, true));
+  EXPECT_EQ(entriesUnder(names.out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad"}));
+  EXPECT_EQ(inWork(), std::set<std::string>{});
+}
+
+TEST_F(BookPackage, ReplacingTakesNothingButABook) {
+  createOutFolder(names);
+  writeBytes(folder.path() / "elsewhere", "theirs");
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& folder, const fs::path& target);
+  };
+  const Case cases[] = {
+      {"a folder with a file of theirs",
+       [](const fs::path& f, const fs::path&) {
+         fs::create_directory(f);
+         writeBytes(f / "b.jar", "old jar");
+         writeBytes(f / "notes", "theirs");
+       }},
+      {"a link to a folder",
+       [](const fs::path& f, const fs::path& t) {
+         fs::create_directory_symlink(t.parent_path(), f);
+       }},
+      {"a file", [](const fs::path& f, const fs::path&) { writeBytes(f, "theirs"); }},
+      {"a book whose jar is a link",
+       [](const fs::path& f, const fs::path& t) {
+         fs::create_directory(f);
+         fs::create_symlink(t, f / "b.jar");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(names.folder, folder.path() / "elsewhere");
+    const std::set<std::string> theirs = entriesUnder(names.out);
+    EXPECT_FALSE(holdsOnlyBook(names, names.folder));
+    writeBytes(work.file("b.jar"), "jar");
+    writeBytes(work.file("b.jad"), "jad");
+    createStaging(work);
+    // Looked at again once exchanged, as it may have changed since the check: put back whole.
+    EXPECT_FALSE(placeBook(names, work, true));
+    EXPECT_EQ(entriesUnder(names.out), theirs);
+    EXPECT_EQ(readBytes(folder.path() / "elsewhere"), "theirs");
+    EXPECT_EQ(inWork(), (std::set<std::string>{"book", "book/b.jar", "book/b.jad"}));
+    fs::remove_all(work.staging());
+    if (fs::is_symlink(names.folder)) fs::remove(names.folder);
+    fs::remove_all(names.folder);
+  }
+  fs::create_directory(names.folder);
+  EXPECT_TRUE(holdsOnlyBook(names, names.folder)) << "an empty folder holds nothing to lose";
+  writeBytes(names.folder / "b.jad", "jad");
+  EXPECT_TRUE(holdsOnlyBook(names, names.folder));
+}
+
 TEST_F(BookPackage, AFailedMoveIsAnError) {
   writeBytes(work.file("b.jad"), "jad");
   try {

@@ -14,6 +14,8 @@ struct Case {
   std::string outFolder;
   bool best;
   bool quiet = false;
+  int jobs = 1;
+  bool force = false;
 };
 
 }  // namespace
@@ -63,6 +65,23 @@ TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
            {"-v", {"-v"}, Action::Version, {}, "", false},
            {"quiet", {"-q", "a", "--quiet"}, Action::Convert, {"a"}, "", false, true},
            {"short options grouped", {"-qh"}, Action::Help, {}, "", false, true},
+           {"-j alone: every core",
+            {"-j", "a", "b"},
+            Action::Convert,
+            {"a", "b"},
+            "",
+            false,
+            false,
+            0},
+           {"-j N", {"-j", "4", "a"}, Action::Convert, {"a"}, "", false, false, 4},
+           {"-jN", {"a", "-j12"}, Action::Convert, {"a"}, "", false, false, 12},
+           {"--jobs N", {"--jobs", "3", "a"}, Action::Convert, {"a"}, "", false, false, 3},
+           {"--jobs=N", {"--jobs=2", "a"}, Action::Convert, {"a"}, "", false, false, 2},
+           {"--jobs alone, last", {"a", "--jobs"}, Action::Convert, {"a"}, "", false, false, 0},
+           {"-j before --", {"-j", "--", "4"}, Action::Convert, {"4"}, "", false, false, 0},
+           {"-j grouped", {"-qj", "a"}, Action::Convert, {"a"}, "", false, true, 0},
+           {"-j 1024", {"-j", "1024", "a"}, Action::Convert, {"a"}, "", false, false, 1024},
+           {"force", {"--force", "a"}, Action::Convert, {"a"}, "", false, false, 1, true},
            {"a unique prefix of a long option",
             {"--ou", "d", "--be", "a"},
             Action::Convert,
@@ -77,6 +96,8 @@ TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
     EXPECT_EQ(command.outFolder, c.outFolder);
     EXPECT_EQ(command.best, c.best);
     EXPECT_EQ(command.quiet, c.quiet);
+    EXPECT_EQ(command.jobs, c.jobs);
+    EXPECT_EQ(command.force, c.force);
   }
 }
 
@@ -102,6 +123,16 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
            {{"-qx", "a"}, "неизвестный параметр «-x»"},
            {{"--best=yes", "a"}, "неизвестный параметр «--best=yes»"},
            {{"--bogus", "--out"}, "неизвестный параметр «--bogus»"},
+           {{"-j", "0", "a"}, "после -j нужно число книг от 1 до 1024, а не «0»"},
+           {{"-jx", "a"}, "после -j нужно число книг от 1 до 1024, а не «x»"},
+           {{"--jobs=x", "a"}, "после -j нужно число книг от 1 до 1024, а не «x»"},
+           {{"-j", "4x", "a"}, "после -j нужно число книг от 1 до 1024, а не «4x»"},
+           {{"-j", "1025", "a"}, "после -j нужно число книг от 1 до 1024, а не «1025»"},
+           {{"--jobs=", "a"}, "после -j нужно число книг от 1 до 1024, а не «»"},
+           {{"-j", "4"}, "не указан ни один файл"},
+           {{"--window", "-j", "a"}, "--window не сочетается с --jobs"},
+           {{"--window", "-j1", "a"}, "--window не сочетается с --jobs"},
+           {{"--force", "--window", "a"}, "--window не сочетается с --force"},
        }) {
     SCOPED_TRACE(e.arguments.front());
     CommandLine command = parseCommandLine(e.arguments);
@@ -111,7 +142,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
 }
 
 TEST(CommandLine, UsageTextNamesEveryOption) {
-  for (const char* option :
-       {"--out", "--best", "--quiet", "--window", "--help", "--version", "~/Fobrent/"})
+  for (const char* option : {"--out", "--best", "--quiet", "--jobs", "--force", "--window",
+                             "--help", "--version", "~/Fobrent/"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
 }

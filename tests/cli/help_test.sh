@@ -11,6 +11,8 @@ for option in --help -h; do
   head -n 1 "$OUT" | grep -qx 'Использование:' || fail "$option: $(cat "$OUT")"
   grep -q -- '--out ПАПКА' "$OUT" || fail "$option: no --out in $(cat "$OUT")"
   grep -q -- '--window ФАЙЛ' "$OUT" || fail "$option: no --window in $(cat "$OUT")"
+  grep -q -- '-j, --jobs N' "$OUT" || fail "$option: no --jobs in $(cat "$OUT")"
+  grep -q -- '--force' "$OUT" || fail "$option: no --force in $(cat "$OUT")"
   [ ! -s "$ERR" ] || fail "$option: stderr: $(cat "$ERR")"
 done
 
@@ -41,6 +43,12 @@ a.txt --out=|после --out нужна папка
 --|не указан ни один файл
 --window --out d a.txt|--window не сочетается с --out
 a.txt --best --window|--window не сочетается с --best
+-j 0 a.txt|после -j нужно число книг от 1 до 1024, а не «0»
+-jx a.txt|после -j нужно число книг от 1 до 1024, а не «x»
+--jobs=x a.txt|после -j нужно число книг от 1 до 1024, а не «x»
+-j 2|не указан ни один файл
+--window -j 2 a.txt|--window не сочетается с --jobs
+--force --window a.txt|--window не сочетается с --force
 CASES
 expect_entries "$P" fobrent Fobrent.jar
 echo "ok: --help, --version and usage errors with no display"
