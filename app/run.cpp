@@ -7,6 +7,7 @@
 
 #include "book_package.h"
 #include "cleanup_guard.h"
+#include "document_text.h"
 #include "leftovers.h"
 #include "safe_file.h"
 #include "signals.h"
@@ -71,11 +72,25 @@ std::optional<Message> refusalOfName(const std::string& book) {
   return std::nullopt;
 }
 
-// Steps 8 to 24: writes the book from the open source, all of it in a work folder of the run's
-// own, and puts it in place. Returns the message to end with. Whatever it wrote is taken back
-// unless the book is in place.
-Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source, int32_t lastChunk,
-                  const TemplateJar& templateJar) {
+// The converted text's file in the work folder, cut in place of the document.
+constexpr char kTextName[] = "text";
+
+// Returns the book text of the document at path, read as format, shown as a stage of its own;
+// none for a plain text book, which is cut as it is. Throws RunError("DocumentError") for a
+// document that cannot be read.
+std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const std::string& path,
+                                        DocumentFormat format) {
+  if (format == DocumentFormat::kPlainText) return std::nullopt;
+  ui.showStage(texts::kConverting);
+  progress.set(10);
+  return documentText(path, format);
+}
+
+// Steps 8 to 24: writes the book from the open source, or from the document's text, all of it
+// in a work folder of the run's own, and puts it in place. Returns the message to end with.
+// Whatever it wrote is taken back unless the book is in place.
+Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
+                  const BookText* document, int32_t lastChunk, const TemplateJar& templateJar) {
   CleanupGuard guard(state.names.out);
 
   // The work lies on the book's file system: beside out/, or inside the folder the user chose.
@@ -88,13 +103,20 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   if (!chosenOut) sweepLeftovers(state.names.out, source.path());
   WorkFolder work(place);
   work.holdsChunks(lastChunk);
+  // A document's text is cut as a source file of its own, so the cut is the same for both.
+  std::optional<InFile> text;
+  if (document != nullptr) {
+    writeNewFile(work.file(kTextName), document->text);
+    text.emplace(work.file(kTextName));
+  }
+  const bool withContents = document != nullptr && !document->contents.empty();
 
   beginStep(state, 10);
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive =
-      startArchive(state.names, work, lastChunk, templateJar, state.packLevel);
-  state.split = splitSource(source, work.path(), splitProgress, archive.get());
+      startArchive(state.names, work, lastChunk, templateJar, state.packLevel, withContents);
+  state.split = splitSource(text ? *text : source, work.path(), splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
   progress.advance();
@@ -105,10 +127,11 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
 
   beginStep(state, 13);
   writeSizeFile(work.file(kSizeName), state.split);
+  if (withContents) writeNewFile(work.file(kContentsName), document->contents);
   progress.advance();
 
   beginStep(state, 14);
-  writeListFile(state.names, work, state.split.lastChunk);
+  writeListFile(state.names, work, state.split.lastChunk, withContents);
   progress.advance();
 
   beginStep(state, 15);
@@ -120,7 +143,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
 
   // The archive is built in-process and is complete when this returns: no wait is needed.
   beginStep(state, 18);
-  buildArchive(*archive, state.split);
+  buildArchive(*archive, state.split, withContents ? document->contents : std::string());
   archive.reset();
   progress.advance();
   progress.advance();
@@ -174,6 +197,16 @@ Message convert(RunUi& ui, RunState& state) {
   if (tooLargeForBook(source.size())) return Message::TooLarge;
   if (sizeUnknown(source)) return Message::SizeUnknown;
   if (std::optional<Message> refusal = refusalOfFolder(state.names, source)) return *refusal;
+  // By its content, whatever its name says: a PDF or an image is no book.
+  const DocumentFormat format = recogniseFormat(state.sourcePath);
+
+  // A document becomes book text before anything is written: one that cannot be read leaves no
+  // trace. A file of no kind we know is a text book, cut byte for byte.
+  state.step = 9;
+  const std::optional<BookText> document = convertDocument(ui, progress, state.sourcePath, format);
+  if (document && tooLargeForBook(static_cast<int64_t>(document->text.size())))
+    return Message::TooLarge;
+  const int64_t size = document ? static_cast<int64_t>(document->text.size()) : source.size();
 
   // Read and checked once, before anything is written: a broken template leaves no trace.
   state.step = 12;
@@ -181,7 +214,8 @@ Message convert(RunUi& ui, RunState& state) {
 
   // From here on the run writes: a signal is taken back at the next step rather than at once.
   SignalWatch watch;
-  return writeBook(ui, state, progress, source, lastChunkFor(source.size()), templateJar);
+  return writeBook(ui, state, progress, source, document ? &*document : nullptr,
+                   lastChunkFor(size), templateJar);
 }
 
 }  // namespace
@@ -199,6 +233,8 @@ std::string stepDescription(int step) {
       return "проверка исходного файла";
     case 8:
       return "создание рабочей папки";
+    case 9:
+      return "преобразование документа";
     case 10:
       return "разбивка на куски";
     case 12:

@@ -43,15 +43,17 @@ void copyTemplate(const BookNames& names, const WorkFolder& work, const Template
   writeNewFile(work.file(names.jar), templateJar.bytes);
 }
 
-std::vector<std::string> listLines(int32_t lastChunk) {
+std::vector<std::string> listLines(int32_t lastChunk, bool withContents) {
   std::vector<std::string> lines;
   for (int32_t j = 0; j <= lastChunk; ++j) lines.push_back(chunkName(j));
   lines.push_back(kSizeName);
+  if (withContents) lines.push_back(kContentsName);
   return lines;
 }
 
-void writeListFile(const BookNames& names, const WorkFolder& work, int32_t lastChunk) {
-  saveLineList(work.file(names.list), listLines(lastChunk));
+void writeListFile(const BookNames& names, const WorkFolder& work, int32_t lastChunk,
+                   bool withContents) {
+  saveLineList(work.file(names.list), listLines(lastChunk, withContents));
 }
 
 bool createOutFolder(const BookNames& names) {
@@ -78,15 +80,17 @@ void createStaging(const WorkFolder& work) {
 
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar,
-                                       int level) {
-  return std::make_unique<Archiver>(templateJar, work.file(names.jar), listLines(lastChunk),
-                                    names.suite, availableCores(), level);
+                                       int level, bool withContents) {
+  return std::make_unique<Archiver>(templateJar, work.file(names.jar),
+                                    listLines(lastChunk, withContents), names.suite,
+                                    availableCores(), level);
 }
 
-void buildArchive(Archiver& archive, const SplitResult& split) {
+void buildArchive(Archiver& archive, const SplitResult& split, const std::string& contents) {
   // The size file's bytes as written, without reading them back.
   std::string size = sizeFileText(split);
   archive.takeChunk(split.lastChunk + 1, size.data(), size.size());
+  if (!contents.empty()) archive.takeChunk(split.lastChunk + 2, contents.data(), contents.size());
   archive.finish();
 }
 
