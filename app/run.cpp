@@ -214,8 +214,8 @@ Message convert(RunUi& ui, RunState& state) {
 
   // From here on the run writes: a signal is taken back at the next step rather than at once.
   SignalWatch watch;
-  return writeBook(ui, state, progress, source, document ? &*document : nullptr,
-                   lastChunkFor(size), templateJar);
+  return writeBook(ui, state, progress, source, document ? &*document : nullptr, lastChunkFor(size),
+                   templateJar);
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ void createStaging(const WorkFolder& work) {
 }
 
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
-                                       int32_t lastChunk, const TemplateJar& templateJar,
-                                       int level, bool withContents) {
+                                       int32_t lastChunk, const TemplateJar& templateJar, int level,
+                                       bool withContents) {
   return std::make_unique<Archiver>(templateJar, work.file(names.jar),
                                     listLines(lastChunk, withContents), names.suite,
                                     availableCores(), level);
