@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,19 @@ struct CommandLine {
   std::string outFolder;           // --out DIR, or "" for out/ in the program folder
   bool best = false;               // --best: the strongest packing
   bool quiet = false;              // -q: only what went wrong is printed
+  int64_t maxJar = 0;              // --max-jar SIZE: the largest jar of a volume, 0 for one jar
   std::string error;               // what is wrong, for UsageError
 };
 
 // Returns what arguments (those after the program's name) ask for. Help and version win over
 // everything else; an unknown option, a missing folder after --out, options with no file or
-// --window beside --out, --best or --quiet are usage errors. --window takes no file or several:
-// with none it is the dialog's run. "--" ends the options.
+// --window beside --out, --best, --quiet or --max-jar are usage errors, as is a malformed size.
+// --window takes no file or several: with none it is the dialog's run. "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Returns the bytes a size such as "300K" or "1M" names (K 1024, M 1048576 bytes), or 0 when
+// text is no such size.
+int64_t parseJarSize(const std::string& text);
 
 // Returns the usage text --help prints.
 std::string usageText();

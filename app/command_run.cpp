@@ -23,13 +23,15 @@ int terminalWidth() {
 
 // Makes the book of source, which the user named file, with no window; returns true once made.
 bool convert(const std::string& file, const std::filesystem::path& source,
-             const std::filesystem::path& out, bool best, bool quiet) {
+             const std::filesystem::path& out, bool best, bool quiet, int64_t maxJar) {
   RunState state;
   if (!out.empty()) state.outFolder = out;
   if (best) state.packLevel = kSmallestLevel;
+  state.maxJar = maxJar;
   const std::filesystem::path books = out.empty() ? programPlace().folder / kOutFolder : out;
   ConsoleRunUi ui(source.string(), file, books / bookNameOf(source.string()), std::cerr,
                   terminalWidth(), quiet);
+  ui.reportSizesOf(state);
   return runInProgramPlace(ui, state) == 0 && ui.made();
 }
 
@@ -55,7 +57,9 @@ int runCommandLine(const CommandLine& command) {
   for (const std::string& file : command.files) sources.push_back(absoluteFromStart(file));
   int made = 0;
   for (size_t i = 0; i < sources.size(); ++i)
-    made += convert(command.files[i], sources[i], out, command.best, command.quiet) ? 1 : 0;
+    made += convert(command.files[i], sources[i], out, command.best, command.quiet, command.maxJar)
+                ? 1
+                : 0;
   const int given = static_cast<int>(sources.size());
   if (given > 1 && !command.quiet) std::cerr << summaryLine(made, given) << '\n';
   return made == given ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "safe_file.h"
 #include "signals.h"
 #include "source_check.h"
+#include "volumes.h"
 #include "work_folder.h"
 
 namespace {
@@ -86,6 +87,46 @@ std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const std
   return documentText(path, format);
 }
 
+// Steps 21 to 26 once the book is in place: the work folder goes.
+Message endBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work) {
+  ui.showStage(texts::kDeleting);
+  progress.advance();
+
+  beginStep(state, 24);
+  work.remove();
+
+  ui.showStage(texts::kFinishing);
+  progress.set(kProgressMaximum);
+  return Message::Done;
+}
+
+// Steps 10 to 24 for a book in volumes: each volume's jar is made whole in a folder of its
+// own, and all of them are put in place together.
+Message writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work,
+                        CleanupGuard& guard, InFile& source, const BookText* document,
+                        const TemplateJar& templateJar) {
+  beginStep(state, 10);
+  ui.showStage(texts::kSplitting);
+  const std::string whole =
+      document != nullptr ? std::string() : readUpTo(source, static_cast<size_t>(source.size()));
+  SplitOnScreen splitProgress(ui, progress);
+  state.jarSizes = writeVolumes(
+      state.names, work, document != nullptr ? std::string_view(document->text) : whole,
+      document != nullptr ? document->contents : std::string(), templateJar, state.packLevel,
+      state.maxJar, *state.fileSystem, splitProgress);
+  progress.set(110);
+
+  beginStep(state, 15);
+  if (createOutFolder(state.names)) guard.outWasMade();
+  ui.showStage(texts::kForming);
+  progress.set(190);
+
+  beginStep(state, 22);
+  if (!placeStaged(state.names, work)) return Message::BookExists;
+  guard.commit();
+  return endBook(ui, state, progress, work);
+}
+
 // Steps 8 to 24: writes the book from the open source, or from the document's text, all of it
 // in a work folder of the run's own, and puts it in place. Returns the message to end with.
 // Whatever it wrote is taken back unless the book is in place.
@@ -102,6 +143,8 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   // Where a book was copied to another file system, the copy's own work folder lies in out.
   if (!chosenOut) sweepLeftovers(state.names.out, source.path());
   WorkFolder work(place);
+  if (state.maxJar > 0)
+    return writeVolumeBook(ui, state, progress, work, guard, source, document, templateJar);
   work.holdsChunks(lastChunk);
   // A document's text is cut as a source file of its own, so the cut is the same for both.
   std::optional<InFile> text;
@@ -150,6 +193,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
 
   beginStep(state, 20);
   writeDescriptor(state.names, work, *state.fileSystem, templateJar.identity);
+  state.jarSizes = {state.fileSystem->GetFile(work.file(state.names.jar)).size()};
 
   ui.showStage(texts::kForming);
   progress.advance();
@@ -159,16 +203,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   beginStep(state, 22);
   if (!placeBook(state.names, work)) return Message::BookExists;
   guard.commit();
-
-  ui.showStage(texts::kDeleting);
-  progress.advance();
-
-  beginStep(state, 24);
-  work.remove();
-
-  ui.showStage(texts::kFinishing);
-  progress.set(kProgressMaximum);
-  return Message::Done;
+  return endBook(ui, state, progress, work);
 }
 
 // The whole run up to its last box. Returns the message to end with.

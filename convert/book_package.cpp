@@ -25,11 +25,12 @@ void stage(const BookNames& names, const WorkFolder& work) {
   syncToDisk(staging);
 }
 
-// Copies the staged book from work into a staging folder of there, flushed to the disk.
-void copyStaged(const BookNames& names, const WorkFolder& work, const WorkFolder& there) {
+// Copies the staged book, every jar and descriptor of it, from work into a staging folder of
+// there, flushed to the disk.
+void copyStaged(const WorkFolder& work, const WorkFolder& there) {
   createStaging(there);
-  for (const std::string& name : {names.jad, names.jar})
-    copyToNewFile(work.staging() / name, there.staging() / name);
+  for (const auto& entry : std::filesystem::directory_iterator(work.staging()))
+    copyToNewFile(entry.path(), there.staging() / entry.path().filename());
   syncToDisk(there.staging());
 }
 
@@ -112,11 +113,15 @@ void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileS
 
 bool placeBook(const BookNames& names, const WorkFolder& work) {
   stage(names, work);
+  return placeStaged(names, work);
+}
+
+bool placeStaged(const BookNames& names, const WorkFolder& work) {
   FolderMove moved = moveFolderIfAbsent(work.staging(), names.folder);
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.
     WorkFolder there(names.out);
-    copyStaged(names, work, there);
+    copyStaged(work, there);
     moved = moveFolderIfAbsent(there.staging(), names.folder);
     if (moved == FolderMove::kOtherDisk)
       throw RunError("FileMoveError",

@@ -64,3 +64,7 @@ void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileS
 // books. Returns false, placing nothing, when a book folder appeared meanwhile. Throws
 // RunError("FileMoveError"/"FileWriteError").
 bool placeBook(const BookNames& names, const WorkFolder& work);
+
+// Renames work's staging folder, flushed to the disk with all it holds, to the book folder, as
+// placeBook does once the files are staged. Returns false when a book folder appeared meanwhile.
+bool placeStaged(const BookNames& names, const WorkFolder& work);

@@ -102,6 +102,13 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
            {{"-qx", "a"}, "неизвестный параметр «-x»"},
            {{"--best=yes", "a"}, "неизвестный параметр «--best=yes»"},
            {{"--bogus", "--out"}, "неизвестный параметр «--bogus»"},
+           {{"a", "--max-jar"}, "после --max-jar нужен размер"},
+           {{"--max-jar", "300X", "a"},
+            "неверный размер после --max-jar: «300X» (нужно число байт, можно с K или M: 300K, "
+            "1M)"},
+           {{"--max-jar=0", "a"},
+            "неверный размер после --max-jar: «0» (нужно число байт, можно с K или M: 300K, 1M)"},
+           {{"--max-jar", "1M", "--window", "a"}, "--window не сочетается с --max-jar"},
        }) {
     SCOPED_TRACE(e.arguments.front());
     CommandLine command = parseCommandLine(e.arguments);
@@ -110,8 +117,19 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
   }
 }
 
+TEST(CommandLine, JarSizesTakeKAndM) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {"300K", 307200}, {"1M", 1048576}, {"2m", 2097152}, {"65536", 65536},   {"100k", 102400},
+      {"", 0},          {"K", 0},        {"1.5M", 0},     {"-1M", 0},         {"1MB", 0},
+      {"0", 0},         {" 1M", 0},      {"4096M", 0},    {"99999999999", 0},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(parseJarSize(text), bytes) << text;
+  EXPECT_EQ(parseCommandLine({"--max-jar", "300K", "a"}).maxJar, 307200);
+  EXPECT_EQ(parseCommandLine({"a"}).maxJar, 0);
+}
+
 TEST(CommandLine, UsageTextNamesEveryOption) {
   for (const char* option :
-       {"--out", "--best", "--quiet", "--window", "--help", "--version", "~/Fobrent/"})
+       {"--out", "--best", "--quiet", "--max-jar", "--window", "--help", "--version", "~/Fobrent/"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
 }
