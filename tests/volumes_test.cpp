@@ -161,7 +161,7 @@ TEST_F(VolumeRun, ADocumentsTitlesGoWithTheirVolumes) {
   std::string fb2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body>";
   for (int i = 1; i <= 6; ++i)
     fb2 += "<section><title><p>Глава " + std::to_string(i) + "</p></title><p>" +
-           wordsText(30000, i) + "</p></section>";
+           wordsText(60000, i) + "</p></section>";
   fb2 += "</body></FictionBook>";
   const fs::path path = folder.path() / "books" / "war.fb2";
   writeBytes(path, fb2);
