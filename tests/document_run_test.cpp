@@ -7,10 +7,8 @@
 
 #include "document_fixtures.h"
 #include "document_text.h"
-#include "fake_run_ui.h"
 #include "run.h"
-#include "run_error.h"
-#include "test_folder.h"
+#include "run_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -51,33 +49,8 @@ std::string chunksTogether(const std::vector<std::pair<std::string, std::string>
   return text;
 }
 
-// A program folder with the template, and a folder of documents elsewhere.
-class DocumentRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    program = folder.path() / "program";
-    fs::create_directories(program);
-    fs::create_directories(folder.path() / "books");
-    writeTemplate(program / "Fobrent.jar");
-    state.programFolder = program;
-  }
-
-  // Runs the conversion of path; returns the RunError's kind and text, or "" when none.
-  std::string convert(FakeRunUi& ui) {
-    state = RunState();
-    state.programFolder = program;
-    try {
-      runConversion(ui, state);
-    } catch (const RunError& error) {
-      return error.kind() + ": " + error.what();
-    }
-    return "";
-  }
-
-  TestFolder folder;
-  fs::path program;
-  RunState state;
-};
+// Whole runs of books.
+using DocumentRun = RunFixture;
 
 struct DocumentCase {
   const char* name;  // the extension need not say what the file is
@@ -209,18 +182,7 @@ const RefusedCase kRefused[] = {
      "DocumentError: Не удалось прочитать документ «$» (HTML): элементы вложены глубже чем на 256 "
      "уровней",
      9},
-    {"encrypted EPUB", "locked.epub",
-     [](const fs::path& p) {
-       std::vector<ZipEntry> entries = epubBook(3);
-       entries.push_back(
-           {"META-INF/encryption.xml",
-            "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
-            "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
-            "<enc:EncryptionMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#aes128-cbc\"/>"
-            "<enc:CipherData><enc:CipherReference URI=\"OEBPS/Text/a.xhtml\"/></enc:CipherData>"
-            "</enc:EncryptedData></encryption>"});
-       writeZip(p, entries);
-     },
+    {"encrypted EPUB", "locked.epub", [](const fs::path& p) { writeZip(p, encryptedEpubBook()); },
      "DocumentError: Не удалось прочитать документ «$» (EPUB): EPUB зашифрован: "
      "«OEBPS/Text/a.xhtml» не прочесть без ключа",
      9},

@@ -10,6 +10,7 @@
 #include "deflate_pool.h"
 #include "fake_run_ui.h"
 #include "run_error.h"
+#include "run_fixture.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;
@@ -74,23 +75,11 @@ std::string withoutTimes(const fs::path& jar) {
   return data;
 }
 
-// A program folder with the template, and a source folder elsewhere.
-class Run : public ::testing::Test {
+// The run of the fixture, with a look at the program folder.
+class Run : public RunFixture {
  protected:
-  void SetUp() override {
-    program = folder.path() / "program";
-    fs::create_directories(program);
-    fs::create_directories(folder.path() / "books");
-    writeTemplate(program / "Fobrent.jar");
-    state.programFolder = program;
-  }
-
   // Returns the names in the program folder.
   std::set<std::string> programFiles() const { return namesIn(program); }
-
-  TestFolder folder;
-  fs::path program;
-  RunState state;
 };
 
 TEST_F(Run, ConvertsABookOutsideTheProgramFolder) {

@@ -8,10 +8,8 @@
 
 #include "document_fixtures.h"
 #include "document_text.h"
-#include "fake_run_ui.h"
 #include "run.h"
-#include "run_error.h"
-#include "test_folder.h"
+#include "run_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -84,34 +82,8 @@ TEST(Volumes, NamesSayThePart) {
   EXPECT_EQ(volume.folder, fs::path("/b/out/war.txt"));
 }
 
-// A program folder with the small template, and a folder of books elsewhere.
-class VolumeRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    program = folder.path() / "program";
-    fs::create_directories(program);
-    fs::create_directories(folder.path() / "books");
-    writeTemplate(program / "Fobrent.jar");
-  }
-
-  // Converts the book the dialog gives in volumes of at most maxJar bytes; returns the RunError's
-  // text, or "".
-  std::string convert(int64_t maxJar, FakeRunUi& ui) {
-    state = RunState();
-    state.programFolder = program;
-    state.maxJar = maxJar;
-    try {
-      runConversion(ui, state);
-    } catch (const RunError& error) {
-      return error.kind() + ": " + error.what();
-    }
-    return "";
-  }
-
-  TestFolder folder;
-  fs::path program;
-  RunState state;
-};
+// Whole runs of books.
+using VolumeRun = RunFixture;
 
 TEST_F(VolumeRun, EveryJarStaysWithinTheLimitAndTheVolumesMakeTheBook) {
   const std::string text = wordsText(400000, 1);
@@ -121,7 +93,7 @@ TEST_F(VolumeRun, EveryJarStaysWithinTheLimitAndTheVolumesMakeTheBook) {
     SCOPED_TRACE(maxJar);
     fs::remove_all(program / "out");
     FakeRunUi ui(path.string());
-    ASSERT_EQ(convert(maxJar, ui), "");
+    ASSERT_EQ(convert(ui, maxJar), "");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Fobrent");
     const fs::path book = program / "out" / "war.txt";
@@ -166,7 +138,7 @@ TEST_F(VolumeRun, ADocumentsTitlesGoWithTheirVolumes) {
   const fs::path path = folder.path() / "books" / "war.fb2";
   writeBytes(path, fb2);
   FakeRunUi ui(path.string());
-  ASSERT_EQ(convert(20 * 1024, ui), "");
+  ASSERT_EQ(convert(ui, 20 * 1024), "");
   const BookText whole = documentText(path, DocumentFormat::kFb2);
   const fs::path book = program / "out" / "war.fb2";
   std::string text, contents;
@@ -197,7 +169,7 @@ TEST_F(VolumeRun, AParagraphLargerThanAVolumeIsSplitAtASpace) {
   const fs::path path = folder.path() / "books" / "long.txt";
   writeBytes(path, paragraph);
   FakeRunUi ui(path.string());
-  ASSERT_EQ(convert(20 * 1024, ui), "");
+  ASSERT_EQ(convert(ui, 20 * 1024), "");
   std::string together;
   for (size_t i = 1; i <= state.jarSizes.size(); ++i) {
     const std::string part =
@@ -218,7 +190,7 @@ TEST_F(VolumeRun, ALimitBelowTheReaderIsAnErrorAndWritesNothing) {
   const int64_t bare = static_cast<int64_t>(fs::file_size(program / "Fobrent.jar"));
   for (int64_t maxJar : {int64_t{1}, bare, bare + 100}) {
     FakeRunUi ui(path.string());
-    const std::string error = convert(maxJar, ui);
+    const std::string error = convert(ui, maxJar);
     EXPECT_EQ(
         error.rfind("VolumeError: Книга «war.txt» не делится на тома по " + std::to_string(maxJar) +
                         " байт: читателю с одной строкой текста нужно ",
