@@ -73,9 +73,6 @@ std::optional<Message> refusalOfName(const std::string& book) {
   return std::nullopt;
 }
 
-// The converted text's file in the work folder, cut in place of the document.
-constexpr char kTextName[] = "text";
-
 // Returns the book text of the document at path, read as format, shown as a stage of its own;
 // none for a plain text book, which is cut as it is. Throws RunError("DocumentError") for a
 // document that cannot be read.

@@ -10,8 +10,6 @@
 
 namespace {
 
-// The text's file in a volume's folder, cut as a source of its own.
-constexpr char kTextName[] = "text";
 // Room kept for the final suite name, "(12 из 34)" where the plan had "(1 из 1)".
 constexpr int64_t kNameRoom = 64;
 // How much of the book the first guess of its packing looks at.
