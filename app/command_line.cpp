@@ -12,6 +12,7 @@ enum Option {
   kBest = 'b',
   kHelp = 'h',
   kJobs = 'j',
+  kMaxJar = 'm',
   kOut = 'o',
   kQuiet = 'q',
   kVersion = 'v',
@@ -24,6 +25,7 @@ constexpr option kOptions[] = {
     {"force", no_argument, nullptr, kForce},
     {"help", no_argument, nullptr, kHelp},
     {"jobs", optional_argument, nullptr, kJobs},
+    {"max-jar", required_argument, nullptr, kMaxJar},
     {"out", required_argument, nullptr, kOut},
     {"quiet", no_argument, nullptr, kQuiet},
     {"version", no_argument, nullptr, kVersion},
@@ -116,8 +118,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         command.outFolder = optarg;
         if (command.outFolder.empty() && error.empty()) error = "после --out нужна папка";
         break;
+      case kMaxJar:
+        command.maxJar = parseJarSize(optarg);
+        if (command.maxJar == 0 && error.empty())
+          error = "неверный размер после --max-jar: «" + std::string(optarg) +
+                  "» (нужно число байт, можно с K или M: 300K, 1M)";
+        break;
       case ':':
-        if (error.empty()) error = "после --out нужна папка";
+        if (error.empty())
+          error = optopt == kMaxJar ? "после --max-jar нужен размер" : "после --out нужна папка";
         break;
       default:
         if (error.empty()) error = "неизвестный параметр «" + unknownOption(argv[optind - 1]) + "»";
@@ -137,6 +146,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (window && command.quiet) return usageError("--window не сочетается с --quiet");
   if (window && jobsGiven) return usageError("--window не сочетается с --jobs");
   if (window && command.force) return usageError("--window не сочетается с --force");
+  if (window && command.maxJar != 0) return usageError("--window не сочетается с --max-jar");
   if (window) {
     command.action = CommandLine::Action::Window;
     return command;
@@ -146,11 +156,27 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return command;
 }
 
+int64_t parseJarSize(const std::string& text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  // Past 2 GB no jar can be: the book itself is smaller.
+  if (digits == 0 || digits > 10) return 0;
+  int64_t size = std::stoll(text.substr(0, digits));
+  const std::string unit = text.substr(digits);
+  if (unit == "K" || unit == "k")
+    size *= 1024;
+  else if (unit == "M" || unit == "m")
+    size *= 1048576;
+  else if (!unit.empty())
+    return 0;
+  return size > INT32_MAX ? 0 : size;
+}
+
 std::string usageText() {
   return "Использование:\n"
          "  fobrent                                      выбрать файл в окне\n"
          "  fobrent --window ФАЙЛ...                     сделать книги в окне, не выбирая файл\n"
-         "  fobrent [-q] [-j [N]] [--force] [--best] [--out ПАПКА] ФАЙЛ...\n"
+         "  fobrent [-q] [-j [N]] [--force] [--best] [--out ПАПКА] [--max-jar РАЗМЕР] ФАЙЛ...\n"
          "                                               сделать книги без окна\n"
          "\n"
          "Каждый ФАЙЛ становится книгой: папкой out/КНИГА/ с КНИГА.jar и КНИГА.jad\n"
@@ -163,6 +189,8 @@ std::string usageText() {
          "  -j, --jobs N   делать N книг сразу (без N: по числу ядер; обычно одну)\n"
          "  --force        заменить книгу, что уже есть; старая остаётся, пока новая\n"
          "                 не готова. Заменяется только папка книги с КНИГА.jar и КНИГА.jad\n"
+         "  --max-jar РАЗМЕР  делить книгу на тома по целым абзацам, каждый jar\n"
+         "                 не больше РАЗМЕР байт (300K, 1M: K = 1024, M = 1048576)\n"
          "  --window       показать окно и сообщения, как после выбора файла;\n"
          "                 так открывает файлы пункт меню Fobrent\n"
          "  -h, --help     показать эту справку\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,24 @@ struct CommandLine {
   bool quiet = false;              // -q: only what went wrong is printed
   int jobs = 1;                    // -j N: books made at once; 0 for as many as the usable cores
   bool force = false;              // --force: a book that exists is replaced by the new one
+  int64_t maxJar = 0;              // --max-jar SIZE: the largest jar of a volume, 0 for one jar
   std::string error;               // what is wrong, for UsageError
 };
 
 // Returns what arguments (those after the program's name) ask for. Help and version win over
 // everything else; an unknown option, a missing folder after --out, options with no file or
-// --window beside --out, --best, --quiet, --jobs or --force are usage errors. -j takes the next
-// word as its count when it starts with a digit, so "-j FILE..." runs on every core. --window takes
-// no file or several: with none it is the dialog's run. "--" ends the options.
+// --window beside --out, --best, --quiet, --jobs, --force or --max-jar are usage errors, as is a
+// malformed size. -j takes the next word as its count when it starts with a digit, so
+// "-j FILE..." runs on every core. --window takes no file or several: with none it is the
+// dialog's run. "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The most books -j makes at once.
 inline constexpr int kMaxJobs = 1024;
+
+// Returns the bytes a size such as "300K" or "1M" names (K 1024, M 1048576 bytes), or 0 when
+// text is no such size.
+int64_t parseJarSize(const std::string& text);
 
 // Returns the usage text --help prints.
 std::string usageText();

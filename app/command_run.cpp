@@ -37,13 +37,16 @@ bool convert(const CommandLine& command, const std::string& file,
   if (!out.empty()) state.outFolder = out;
   if (command.best) state.packLevel = kSmallestLevel;
   state.replaceBook = command.force;
+  state.maxJar = command.maxJar;
   const std::filesystem::path books = out.empty() ? programPlace().folder / kOutFolder : out;
   const std::filesystem::path folder = books / bookNameOf(source.string());
   if (reportFd >= 0) {
     ReportingRunUi ui(reportFd, source.string(), file, folder, command.quiet);
+    ui.reportSizesOf(state);
     return runInProgramPlace(ui, state) == 0 && ui.made();
   }
   ConsoleRunUi ui(source.string(), file, folder, std::cerr, terminalWidth(), command.quiet);
+  ui.reportSizesOf(state);
   return runInProgramPlace(ui, state) == 0 && ui.made();
 }
 

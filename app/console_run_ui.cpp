@@ -11,6 +11,14 @@ bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 // Returns true when Russian takes the singular after number: 1, 21, 101, but not 11.
 bool takesSingular(int number) { return number % 10 == 1 && number % 100 != 11; }
 
+// Returns the word for count volumes: 1 том, 2 тома, 5 томов.
+const char* volumesWord(size_t count) {
+  if (count % 100 >= 11 && count % 100 <= 14) return "томов";
+  if (count % 10 == 1) return "том";
+  if (count % 10 >= 2 && count % 10 <= 4) return "тома";
+  return "томов";
+}
+
 }  // namespace
 
 std::string barLine(int percent, const std::string& givenName, const std::string& stage) {
@@ -19,6 +27,16 @@ std::string barLine(int percent, const std::string& givenName, const std::string
                      std::string(kBarCells - filled, ' ') + "] " + givenName + " — " + stage;
   if (percent < 100) line.insert(0, percent < 10 ? "  " : " ");
   return line;
+}
+
+std::string jarSizesText(const std::vector<int64_t>& sizes) {
+  if (sizes.empty()) return "";
+  if (sizes.size() == 1 && sizes[0] >= 0) return ", jar " + std::to_string(sizes[0]) + " байт";
+  std::string text =
+      ", " + std::to_string(sizes.size()) + " " + volumesWord(sizes.size()) + ", jar";
+  for (size_t i = 0; i < sizes.size(); ++i)
+    text += (i == 0 ? " " : ", ") + std::to_string(sizes[i]);
+  return text + " байт";
 }
 
 std::string summaryLine(int made, int given) {
@@ -63,7 +81,8 @@ void ConsoleRunUi::showMessage(Message message) {
   if (message == Message::Done) {
     made_ = true;
     if (quiet_) return;
-    return finishLine("«" + givenName_ + "»: книга готова: «" + bookFolder_.string() + "»");
+    return finishLine("«" + givenName_ + "»: книга готова: «" + bookFolder_.string() + "»" +
+                      (state_ != nullptr ? jarSizesText(state_->jarSizes) : std::string()));
   }
   finishLine("fobrent: «" + givenName_ + "»: " + messageText(message).text);
 }

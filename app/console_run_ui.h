@@ -23,6 +23,9 @@ class ConsoleRunUi : public RunUi {
   void showMessage(Message message) override;
   void showFailure(const std::string& kind, int step, const std::string& text) override;
 
+  // Has the book's line end with the size of each jar the run of state made.
+  void reportSizesOf(const RunState& state) { state_ = &state; }
+
   // Returns true once the run has said the book is made.
   bool made() const { return made_; }
 
@@ -40,10 +43,15 @@ class ConsoleRunUi : public RunUi {
   int percent_ = -1;
   bool barShown_ = false;
   bool made_ = false;
+  const RunState* state_ = nullptr;
 };
 
 // Returns the bar of a book at percent, named as the user gave it, in stage.
 std::string barLine(int percent, const std::string& givenName, const std::string& stage);
+
+// Returns what the line of a book made says of its jars: ", jar 1234 байт" for one, and for
+// volumes their count and each one's size.
+std::string jarSizesText(const std::vector<int64_t>& sizes);
 
 // Returns the line that ends a batch: how many of the given books were made.
 std::string summaryLine(int made, int given);

@@ -52,6 +52,8 @@ class ReportingRunUi : public RunUi {
 
   // Returns true once the run has said the book is made.
   bool made() const { return screen_.made(); }
+  // Names the sizes of state's jars in the line of the book made.
+  void reportSizesOf(const RunState& state) { screen_.reportSizesOf(state); }
 
  private:
   void send(ReportKind kind, const std::string& text);

@@ -7,10 +7,12 @@
 
 #include "book_package.h"
 #include "cleanup_guard.h"
+#include "document_text.h"
 #include "leftovers.h"
 #include "safe_file.h"
 #include "signals.h"
 #include "source_check.h"
+#include "volumes.h"
 #include "work_folder.h"
 
 namespace {
@@ -73,11 +75,62 @@ std::optional<Message> refusalOfName(const std::string& book) {
   return std::nullopt;
 }
 
-// Steps 8 to 24: writes the book from the open source, all of it in a work folder of the run's
-// own, and puts it in place. Returns the message to end with. Whatever it wrote is taken back
-// unless the book is in place.
-Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source, int32_t lastChunk,
-                  const TemplateJar& templateJar) {
+// Returns the book text of the document at path, read as format, shown as a stage of its own;
+// none for a plain text book, which is cut as it is. Throws RunError("DocumentError") for a
+// document that cannot be read.
+std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const std::string& path,
+                                        DocumentFormat format) {
+  if (format == DocumentFormat::kPlainText) return std::nullopt;
+  ui.showStage(texts::kConverting);
+  progress.set(10);
+  return documentText(path, format);
+}
+
+// Steps 21 to 26 once the book is in place: the work folder goes.
+Message endBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work) {
+  ui.showStage(texts::kDeleting);
+  progress.advance();
+
+  beginStep(state, 24);
+  work.remove();
+
+  ui.showStage(texts::kFinishing);
+  progress.set(kProgressMaximum);
+  return Message::Done;
+}
+
+// Steps 10 to 24 for a book in volumes: each volume's jar is made whole in a folder of its
+// own, and all of them are put in place together.
+Message writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work,
+                        CleanupGuard& guard, InFile& source, const BookText* document,
+                        const TemplateJar& templateJar) {
+  beginStep(state, 10);
+  ui.showStage(texts::kSplitting);
+  const std::string whole =
+      document != nullptr ? std::string() : readUpTo(source, static_cast<size_t>(source.size()));
+  SplitOnScreen splitProgress(ui, progress);
+  state.jarSizes = writeVolumes(
+      state.names, work, document != nullptr ? std::string_view(document->text) : whole,
+      document != nullptr ? document->contents : std::string(), templateJar, state.packLevel,
+      state.maxJar, *state.fileSystem, splitProgress);
+  progress.set(110);
+
+  beginStep(state, 15);
+  if (createOutFolder(state.names)) guard.outWasMade();
+  ui.showStage(texts::kForming);
+  progress.set(190);
+
+  beginStep(state, 22);
+  if (!placeStaged(state.names, work, state.replaceBook)) return Message::BookExists;
+  guard.commit();
+  return endBook(ui, state, progress, work);
+}
+
+// Steps 8 to 24: writes the book from the open source, or from the document's text, all of it
+// in a work folder of the run's own, and puts it in place. Returns the message to end with.
+// Whatever it wrote is taken back unless the book is in place.
+Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
+                  const BookText* document, int32_t lastChunk, const TemplateJar& templateJar) {
   CleanupGuard guard(state.names.out);
 
   // The work lies on the book's file system: beside out/, or inside the folder the user chose.
@@ -89,14 +142,24 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   // Where a book was copied to another file system, the copy's own work folder lies in out.
   if (!chosenOut) sweepLeftovers(state.names.out, source.path());
   WorkFolder work(place);
+  if (state.maxJar > 0)
+    return writeVolumeBook(ui, state, progress, work, guard, source, document, templateJar);
   work.holdsChunks(lastChunk);
+  // A document's text is cut as a source file of its own, so the cut is the same for both.
+  std::optional<InFile> text;
+  if (document != nullptr) {
+    writeNewFile(work.file(kTextName), document->text);
+    text.emplace(work.file(kTextName));
+  }
+  const bool withContents = document != nullptr && !document->contents.empty();
 
   beginStep(state, 10);
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive =
-      startArchive(state.names, work, lastChunk, templateJar, state.packLevel, state.packThreads);
-  state.split = splitSource(source, work.path(), splitProgress, archive.get());
+      startArchive(state.names, work, lastChunk, templateJar, state.packLevel, state.packThreads,
+                   withContents);
+  state.split = splitSource(text ? *text : source, work.path(), splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
   progress.advance();
@@ -107,10 +170,11 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
 
   beginStep(state, 13);
   writeSizeFile(work.file(kSizeName), state.split);
+  if (withContents) writeNewFile(work.file(kContentsName), document->contents);
   progress.advance();
 
   beginStep(state, 14);
-  writeListFile(state.names, work, state.split.lastChunk);
+  writeListFile(state.names, work, state.split.lastChunk, withContents);
   progress.advance();
 
   beginStep(state, 15);
@@ -122,13 +186,14 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
 
   // The archive is built in-process and is complete when this returns: no wait is needed.
   beginStep(state, 18);
-  buildArchive(*archive, state.split);
+  buildArchive(*archive, state.split, withContents ? document->contents : std::string());
   archive.reset();
   progress.advance();
   progress.advance();
 
   beginStep(state, 20);
   writeDescriptor(state.names, work, *state.fileSystem, templateJar.identity);
+  state.jarSizes = {state.fileSystem->GetFile(work.file(state.names.jar)).size()};
 
   ui.showStage(texts::kForming);
   progress.advance();
@@ -138,16 +203,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   beginStep(state, 22);
   if (!placeBook(state.names, work, state.replaceBook)) return Message::BookExists;
   guard.commit();
-
-  ui.showStage(texts::kDeleting);
-  progress.advance();
-
-  beginStep(state, 24);
-  work.remove();
-
-  ui.showStage(texts::kFinishing);
-  progress.set(kProgressMaximum);
-  return Message::Done;
+  return endBook(ui, state, progress, work);
 }
 
 // The whole run up to its last box. Returns the message to end with.
@@ -177,6 +233,16 @@ Message convert(RunUi& ui, RunState& state) {
   if (sizeUnknown(source)) return Message::SizeUnknown;
   if (std::optional<Message> refusal = refusalOfFolder(state.names, source, state.replaceBook))
     return *refusal;
+  // By its content, whatever its name says: a PDF or an image is no book.
+  const DocumentFormat format = recogniseFormat(state.sourcePath);
+
+  // A document becomes book text before anything is written: one that cannot be read leaves no
+  // trace. A file of no kind we know is a text book, cut byte for byte.
+  state.step = 9;
+  const std::optional<BookText> document = convertDocument(ui, progress, state.sourcePath, format);
+  if (document && tooLargeForBook(static_cast<int64_t>(document->text.size())))
+    return Message::TooLarge;
+  const int64_t size = document ? static_cast<int64_t>(document->text.size()) : source.size();
 
   // Read and checked once, before anything is written: a broken template leaves no trace.
   state.step = 12;
@@ -184,7 +250,8 @@ Message convert(RunUi& ui, RunState& state) {
 
   // From here on the run writes: a signal is taken back at the next step rather than at once.
   SignalWatch watch;
-  return writeBook(ui, state, progress, source, lastChunkFor(source.size()), templateJar);
+  return writeBook(ui, state, progress, source, document ? &*document : nullptr, lastChunkFor(size),
+                   templateJar);
 }
 
 }  // namespace
@@ -202,6 +269,8 @@ std::string stepDescription(int step) {
       return "проверка исходного файла";
     case 8:
       return "создание рабочей папки";
+    case 9:
+      return "преобразование документа";
     case 10:
       return "разбивка на куски";
     case 12:

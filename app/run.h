@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book_names.h"
 #include "deflate_pool.h"
@@ -41,11 +42,13 @@ struct RunState {
   int packLevel = kPackLevel;
   unsigned packThreads = 0;  // threads that deflate the book; 0 for every core
   bool replaceBook = false;  // a book folder already there is replaced once the new book is whole
+  int64_t maxJar = 0;        // the largest jar of a volume; 0 makes one jar of the book
   std::unique_ptr<FileSystemObject> fileSystem;
-  std::string sourcePath;  // as the dialog returned it
-  BookNames names;         // the book's name and every name formed from it
-  SplitResult split;       // source size, last chunk index, chunk fill
-  int step = 0;            // the step under way, named when an error ends the run
+  std::string sourcePath;         // as the dialog returned it
+  BookNames names;                // the book's name and every name formed from it
+  SplitResult split;              // source size, last chunk index, chunk fill
+  std::vector<int64_t> jarSizes;  // the size of each jar made, one per volume
+  int step = 0;                   // the step under way, named when an error ends the run
 };
 
 // Returns the file-name part of path: everything after the last '/'.

@@ -5,6 +5,7 @@
 // Stage texts and messages, as the user sees them.
 namespace texts {
 inline constexpr char kConnecting[] = "Подключение к текстовому файлу";
+inline constexpr char kConverting[] = "Преобразование документа";
 inline constexpr char kSplitting[] = "Разбивка на куски по 15kb";
 inline constexpr char kPreparing[] = "Поготовка к записи в конечный файл";
 inline constexpr char kWriting[] = "Запись в конечный файл";

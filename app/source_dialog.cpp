@@ -88,7 +88,8 @@ QString askSourceFile(QWidget* parent, const QString& firstFolder, int textHeigh
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // AnyFile accepts a typed name that does not exist; the run answers it with its own message.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({"Текстовые файлы (*.txt)", "Все файлы (*)"});
+  dialog.setNameFilters(
+      {"Книги (*.txt *.fb2 *.fb2.zip *.epub *.html *.htm *.xhtml *.docx *.odt)", "Все файлы (*)"});
   dialog.setDirectory(startFolder(firstFolder));
   dialog.resize(kBaseWidth * textHeight / kBaseTextHeight,
                 kBaseHeight * textHeight / kBaseTextHeight);

@@ -1,6 +1,8 @@
 // Times the conversion of a 10 MB FB2 and a 10 MB EPUB into book text, next to the cut of the
 // same text as a plain file, and the cut of the converted text: the document's extra cost is
-// the conversion. Run by hand: fobrent_document_bench [MB] [REPS].
+// the conversion. Run by hand: fobrent_document_bench [MB] [REPS]. With --write DIR [MB] it only
+// writes the books (plain.txt, book.fb2, book.epub, and converted.txt, the text both become)
+// into DIR, for bench/document_run.sh to time whole runs of the program on.
 #include <zip.h>
 
 #include <algorithm>
@@ -147,7 +149,21 @@ double cutSeconds(const fs::path& text, int reps) {
 
 }  // namespace
 
+// Writes the books of mb MB into folder.
+int writeBooks(const fs::path& folder, int64_t mb) {
+  fs::create_directories(folder);
+  fs::current_path(folder);
+  writeBook("plain.txt", mb << 20, kSeed);
+  const std::vector<std::string> lines = paragraphs(readAll("plain.txt"));
+  writeAll("book.fb2", fb2Of(lines));
+  writeEpubOf("book.epub", lines);
+  writeAll("converted.txt", documentText("book.fb2", DocumentFormat::kFb2).text);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--write")
+    return writeBooks(argv[2], argc > 3 ? std::atoll(argv[3]) : 10);
   const int64_t mb = argc > 1 ? std::atoll(argv[1]) : 10;
   const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
   const fs::path folder = fs::temp_directory_path() / "fobrent-document-bench";

@@ -28,11 +28,12 @@ void stage(const BookNames& names, const WorkFolder& work) {
   syncToDisk(staging);
 }
 
-// Copies the staged book from work into a staging folder of there, flushed to the disk.
-void copyStaged(const BookNames& names, const WorkFolder& work, const WorkFolder& there) {
+// Copies the staged book, every jar and descriptor of it, from work into a staging folder of
+// there, flushed to the disk.
+void copyStaged(const WorkFolder& work, const WorkFolder& there) {
   createStaging(there);
-  for (const std::string& name : {names.jad, names.jar})
-    copyToNewFile(work.staging() / name, there.staging() / name);
+  for (const auto& entry : std::filesystem::directory_iterator(work.staging()))
+    copyToNewFile(entry.path(), there.staging() / entry.path().filename());
   syncToDisk(there.staging());
 }
 
@@ -89,15 +90,17 @@ void copyTemplate(const BookNames& names, const WorkFolder& work, const Template
   writeNewFile(work.file(names.jar), templateJar.bytes);
 }
 
-std::vector<std::string> listLines(int32_t lastChunk) {
+std::vector<std::string> listLines(int32_t lastChunk, bool withContents) {
   std::vector<std::string> lines;
   for (int32_t j = 0; j <= lastChunk; ++j) lines.push_back(chunkName(j));
   lines.push_back(kSizeName);
+  if (withContents) lines.push_back(kContentsName);
   return lines;
 }
 
-void writeListFile(const BookNames& names, const WorkFolder& work, int32_t lastChunk) {
-  saveLineList(work.file(names.list), listLines(lastChunk));
+void writeListFile(const BookNames& names, const WorkFolder& work, int32_t lastChunk,
+                   bool withContents) {
+  saveLineList(work.file(names.list), listLines(lastChunk, withContents));
 }
 
 bool createOutFolder(const BookNames& names) {
@@ -124,15 +127,17 @@ void createStaging(const WorkFolder& work) {
 
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar, int level,
-                                       unsigned threads) {
-  return std::make_unique<Archiver>(templateJar, work.file(names.jar), listLines(lastChunk),
-                                    names.suite, threads == 0 ? availableCores() : threads, level);
+                                       unsigned threads, bool withContents) {
+  return std::make_unique<Archiver>(templateJar, work.file(names.jar),
+                                    listLines(lastChunk, withContents), names.suite,
+                                    threads == 0 ? availableCores() : threads, level);
 }
 
-void buildArchive(Archiver& archive, const SplitResult& split) {
+void buildArchive(Archiver& archive, const SplitResult& split, const std::string& contents) {
   // The size file's bytes as written, without reading them back.
   std::string size = sizeFileText(split);
   archive.takeChunk(split.lastChunk + 1, size.data(), size.size());
+  if (!contents.empty()) archive.takeChunk(split.lastChunk + 2, contents.data(), contents.size());
   archive.finish();
 }
 
@@ -154,11 +159,15 @@ void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileS
 
 bool placeBook(const BookNames& names, const WorkFolder& work, bool replace) {
   stage(names, work);
+  return placeStaged(names, work, replace);
+}
+
+bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace) {
   FolderMove moved = putInPlace(names, work.staging(), replace);
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.
     WorkFolder there(names.out);
-    copyStaged(names, work, there);
+    copyStaged(work, there);
     moved = putInPlace(names, there.staging(), replace);
     if (moved == FolderMove::kOtherDisk)
       throw RunError("FileMoveError",

@@ -20,11 +20,18 @@ int32_t lastChunkFor(int64_t size);
 // Writes the checked template's bytes to BOOK.jar in work. Throws RunError.
 void copyTemplate(const BookNames& names, const WorkFolder& work, const TemplateJar& templateJar);
 
-// Returns the list file's lines: the chunk names 0..lastChunk, then "size".
-std::vector<std::string> listLines(int32_t lastChunk);
+// The entry that gives a converted book's titles, after "size".
+inline constexpr char kContentsName[] = "contents";
+// The file in the work folder a converted book's text is cut from, as a source of its own.
+inline constexpr char kTextName[] = "text";
+
+// Returns the list file's lines: the chunk names 0..lastChunk, then "size", then "contents"
+// for a book that has one.
+std::vector<std::string> listLines(int32_t lastChunk, bool withContents = false);
 
 // Writes BOOK.lst in work. Throws RunError.
-void writeListFile(const BookNames& names, const WorkFolder& work, int32_t lastChunk);
+void writeListFile(const BookNames& names, const WorkFolder& work, int32_t lastChunk,
+                   bool withContents = false);
 
 // Creates the folder of books unless it exists. Returns true when it was made here. Throws
 // RunError("FolderError").
@@ -34,14 +41,17 @@ bool createOutFolder(const BookNames& names);
 void createStaging(const WorkFolder& work);
 
 // Starts BOOK.jar in work from the checked template, its suite named as the book, to take the
-// chunks 0..lastChunk as the splitter makes them and then "size", deflated at level on threads
-// threads, 0 for every core. Throws nothing: the archive step reports what went wrong.
+// chunks 0..lastChunk as the splitter makes them and then "size" (and "contents" when
+// withContents), deflated at level on threads threads, 0 for every core. Throws nothing: the
+// archive step reports what went wrong.
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar,
-                                       int level = kPackLevel, unsigned threads = 0);
+                                       int level = kPackLevel, unsigned threads = 0,
+                                       bool withContents = false);
 
-// Adds the size file's text to the archive and completes BOOK.jar. Throws RunError.
-void buildArchive(Archiver& archive, const SplitResult& split);
+// Adds the size file's text, then contents unless it is empty, to the archive and completes
+// BOOK.jar. Throws RunError.
+void buildArchive(Archiver& archive, const SplitResult& split, const std::string& contents = {});
 
 // Returns the descriptor's text for the book whose archive has jarSize bytes and whose suite is
 // the template's reader, as identity names it.
@@ -64,3 +74,8 @@ bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder);
 // nothing, when a book folder, or with replace anything but a book, appeared meanwhile. Throws
 // RunError("FileMoveError"/"FileWriteError").
 bool placeBook(const BookNames& names, const WorkFolder& work, bool replace = false);
+
+// Renames work's staging folder, flushed to the disk with all it holds, to the book folder, as
+// placeBook does once the files are staged (with replace, as placeBook). Returns false when a
+// book folder appeared meanwhile.
+bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace = false);

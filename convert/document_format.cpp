@@ -125,6 +125,8 @@ DocumentFormat markupFormat(std::string_view head) {
   std::string_view text = pastProlog(head);
   if (startsWithNoCase(text, "<!doctype")) {
     if (startsWithNoCase(pastProlog(text.substr(9)), "html")) return DocumentFormat::kHtml;
+    // The declaration names the root; its internal subset, entities and all, may hold '>'.
+    if (startsWith(pastProlog(text.substr(9)), "FictionBook")) return DocumentFormat::kFb2;
     const size_t end = text.find('>');
     if (end == std::string_view::npos) return DocumentFormat::kPlainText;
     text = pastProlog(text.substr(end + 1));

@@ -133,6 +133,13 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
            {{"--window", "-j", "a"}, "--window не сочетается с --jobs"},
            {{"--window", "-j1", "a"}, "--window не сочетается с --jobs"},
            {{"--force", "--window", "a"}, "--window не сочетается с --force"},
+           {{"a", "--max-jar"}, "после --max-jar нужен размер"},
+           {{"--max-jar", "300X", "a"},
+            "неверный размер после --max-jar: «300X» (нужно число байт, можно с K или M: 300K, "
+            "1M)"},
+           {{"--max-jar=0", "a"},
+            "неверный размер после --max-jar: «0» (нужно число байт, можно с K или M: 300K, 1M)"},
+           {{"--max-jar", "1M", "--window", "a"}, "--window не сочетается с --max-jar"},
        }) {
     SCOPED_TRACE(e.arguments.front());
     CommandLine command = parseCommandLine(e.arguments);
@@ -141,8 +148,19 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
   }
 }
 
+TEST(CommandLine, JarSizesTakeKAndM) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {"300K", 307200}, {"1M", 1048576}, {"2m", 2097152}, {"65536", 65536},   {"100k", 102400},
+      {"", 0},          {"K", 0},        {"1.5M", 0},     {"-1M", 0},         {"1MB", 0},
+      {"0", 0},         {" 1M", 0},      {"4096M", 0},    {"99999999999", 0},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(parseJarSize(text), bytes) << text;
+  EXPECT_EQ(parseCommandLine({"--max-jar", "300K", "a"}).maxJar, 307200);
+  EXPECT_EQ(parseCommandLine({"a"}).maxJar, 0);
+}
+
 TEST(CommandLine, UsageTextNamesEveryOption) {
-  for (const char* option : {"--out", "--best", "--quiet", "--jobs", "--force", "--window",
-                             "--help", "--version", "~/Fobrent/"})
+  for (const char* option : {"--out", "--best", "--quiet", "--jobs", "--force", "--max-jar",
+                             "--window", "--help", "--version", "~/Fobrent/"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
 }

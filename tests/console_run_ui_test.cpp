@@ -101,3 +101,26 @@ TEST(ConsoleRunUi, TheSummaryAgreesWithItsNumbers) {
        })
     EXPECT_EQ(summaryLine(c.made, c.given), c.line);
 }
+
+TEST(ConsoleRunUi, TheBooksLineGivesItsJarSizesQuietNone) {
+  for (bool quiet : {false, true}) {
+    std::ostringstream out;
+    RunState state;
+    ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, 0, quiet);
+    ui.reportSizesOf(state);
+    state.jarSizes = {301234, 299876, 120000};
+    ui.showMessage(Message::Done);
+    EXPECT_EQ(out.str(), quiet ? ""
+                               : "«war.txt»: книга готова: «/p/out/war.txt», 3 тома, jar 301234, "
+                                 "299876, 120000 байт\n");
+  }
+  EXPECT_EQ(jarSizesText({}), "");
+  EXPECT_EQ(jarSizesText({4096}), ", jar 4096 байт");
+  const std::pair<size_t, const char*> words[] = {{2, "тома"}, {5, "томов"}, {11, "томов"},
+                                                  {21, "том"}, {22, "тома"}, {112, "томов"}};
+  for (const auto& [count, word] : words)
+    EXPECT_NE(
+        jarSizesText(std::vector<int64_t>(count, 1)).find(std::to_string(count) + " " + word + ","),
+        std::string::npos)
+        << count;
+}

@@ -219,3 +219,15 @@ std::vector<ZipEntry> odtBook() {
           {"content.xml", content},
           {"META-INF/manifest.xml", "<manifest/>"}};
 }
+
+std::vector<ZipEntry> encryptedEpubBook() {
+  std::vector<ZipEntry> entries = epubBook(3);
+  entries.push_back(
+      {"META-INF/encryption.xml",
+       "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+       "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
+       "<enc:EncryptionMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#aes128-cbc\"/>"
+       "<enc:CipherData><enc:CipherReference URI=\"OEBPS/Text/a.xhtml\"/></enc:CipherData>"
+       "</enc:EncryptedData></encryption>"});
+  return entries;
+}

@@ -114,6 +114,13 @@ TEST(DocumentFormat, MarkupIsKnownByItsRoot) {
   EXPECT_EQ(markupFormat("<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<html xmlns=\"x\">"),
             DocumentFormat::kHtml);
   EXPECT_EQ(markupFormat("<HTML><BODY>"), DocumentFormat::kHtml);
+  // An internal subset holds '>' of its own: an FB2 with entities is an FB2 still, so that its
+  // reader refuses what it must rather than the XML becoming a text book.
+  EXPECT_EQ(markupFormat("<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY e SYSTEM "
+                         "\"file:///etc/passwd\">]><FictionBook><body>"),
+            DocumentFormat::kFb2);
+  EXPECT_EQ(markupFormat("<!DOCTYPE FictionBook [<!ENTITY a \"" + std::string(5000, 'a')),
+            DocumentFormat::kFb2);
   EXPECT_EQ(markupFormat("<!-- a comment that never ends"), DocumentFormat::kPlainText);
 }
 

@@ -180,17 +180,7 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
        "(EPUB): повреждённый XML в «OEBPS/content.opf», строка 1: Opening and ending tag "
        "mismatch: manifest line 1 and package"},
       {"encrypted EPUB", "locked.epub", DocumentFormat::kEpub,
-       [](auto& p) {
-         std::vector<ZipEntry> entries = epubBook(3);
-         entries.push_back(
-             {"META-INF/encryption.xml",
-              "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
-              "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
-              "<enc:EncryptionMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#aes128-cbc\"/>"
-              "<enc:CipherData><enc:CipherReference URI=\"OEBPS/Text/a.xhtml\"/></enc:CipherData>"
-              "</enc:EncryptedData></encryption>"});
-         writeZip(p, entries);
-       },
+       [](auto& p) { writeZip(p, encryptedEpubBook()); },
        "(EPUB): EPUB зашифрован: «OEBPS/Text/a.xhtml» не прочесть без ключа"},
       {"encrypted zip member", "locked.docx", DocumentFormat::kDocx,
        [](auto& p) {

@@ -7,8 +7,10 @@
 #include <map>
 #include <set>
 
+#include "deflate_pool.h"
 #include "fake_run_ui.h"
 #include "run_error.h"
+#include "run_fixture.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;
@@ -52,23 +54,32 @@ std::pair<std::string, std::string> firstEntry(const fs::path& jar) {
   return entry;
 }
 
-// A program folder with the template, and a source folder elsewhere.
-class Run : public ::testing::Test {
- protected:
-  void SetUp() override {
-    program = folder.path() / "program";
-    fs::create_directories(program);
-    fs::create_directories(folder.path() / "books");
-    writeTemplate(program / "Fobrent.jar");
-    state.programFolder = program;
+// Returns the jar's bytes with the entries' modification times zeroed: the times record when
+// the pieces were cut, everything else is the package.
+std::string withoutTimes(const fs::path& jar) {
+  std::string data = readBytes(jar);
+  auto u16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(data[at])) |
+           static_cast<size_t>(static_cast<unsigned char>(data[at + 1])) << 8;
+  };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const size_t end = data.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos) return {};
+  size_t at = u32(end + 16);
+  for (size_t i = 0, count = u16(end + 10); i < count && at + 46 <= data.size(); ++i) {
+    data.replace(at + 12, 4, 4, '\0');
+    const size_t local = u32(at + 42);
+    if (local + 14 <= data.size()) data.replace(local + 10, 4, 4, '\0');
+    at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
   }
+  return data;
+}
 
+// The run of the fixture, with a look at the program folder.
+class Run : public RunFixture {
+ protected:
   // Returns the names in the program folder.
   std::set<std::string> programFiles() const { return namesIn(program); }
-
-  TestFolder folder;
-  fs::path program;
-  RunState state;
 };
 
 TEST_F(Run, ConvertsABookOutsideTheProgramFolder) {
@@ -215,6 +226,27 @@ TEST_F(Run, NamesLikeTheProgramsOwnAreBooksAsAnyOther) {
   }
   EXPECT_EQ(programFiles(), (std::set<std::string>{"Fobrent.jar", "out"}));
   EXPECT_EQ(readBytes(program / "Fobrent.jar"), original) << "the template is only read";
+}
+
+TEST_F(Run, PlainTextPackageStaysAsItWas) {
+  // The checksum of this book's package, times aside, as the program made it before it took
+  // documents: a plain text book's jar must not change by a byte.
+  fs::path path = folder.path() / "books" / "plain.txt";
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i)
+    text += "Глава " + std::to_string(i) + "\r\n\r\nВсё смешалось в доме Облонских.\r\n";
+  writeBytes(path, text);
+  FakeRunUi ui(path.string());
+  runConversion(ui, state);
+  fs::path book = program / "out" / "plain.txt";
+  const std::string jar = withoutTimes(book / "plain.txt.jar");
+  EXPECT_EQ(jar.size(), 2236u);
+  EXPECT_EQ(crcOf(jar.data(), jar.size()), 2523261343u);
+  EXPECT_EQ(readBytes(book / "plain.txt.jad"),
+            "MIDlet-1: Fobrent, Fobrent.png, Fobrent\nMIDlet-Jar-Size: " +
+                std::to_string(fs::file_size(book / "plain.txt.jar")) +
+                "\nMIDlet-Jar-URL: plain.txt.jar\nMIDlet-Name: plain.txt\nMIDlet-Vendor: "
+                "Zorq\nMIDlet-Version: 2.1\n\r\n");
 }
 
 TEST(BookName, IsTheLastPathComponent) {

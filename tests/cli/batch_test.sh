@@ -25,13 +25,15 @@ done
 cli "$P" "$B/war.txt" "$B/missing.txt" "$B/old.txt" "$B/folder.txt" books/peace.txt \
   "$B/huge.txt" "$B/empty.txt"
 expect_equal "exit" 1 "$CODE"
-expect_equal "stderr" "«$B/war.txt»: книга готова: «$P/out/war.txt»
+# size BOOK: the size of the batch's jar of BOOK.
+size() { stat -c %s "$P/out/$1/$1.jar"; }
+expect_equal "stderr" "«$B/war.txt»: книга готова: «$P/out/war.txt», jar $(size war.txt) байт
 fobrent: «$B/missing.txt»: Не удалось найти исходный файл
 fobrent: «$B/old.txt»: Книга с таким именем уже существует
 fobrent: «$B/folder.txt»: Не удалось найти исходный файл
-«books/peace.txt»: книга готова: «$P/out/peace.txt»
+«books/peace.txt»: книга готова: «$P/out/peace.txt», jar $(size peace.txt) байт
 fobrent: «$B/huge.txt»: Исходный файл слишком велик: книга должна быть меньше 2 ГБ
-«$B/empty.txt»: книга готова: «$P/out/empty.txt»
+«$B/empty.txt»: книга готова: «$P/out/empty.txt», jar $(size empty.txt) байт
 сделано 3 из 7 книг" "$(cat "$ERR")"
 [ ! -s "$OUT" ] || fail "stdout: $(cat "$OUT")"
 

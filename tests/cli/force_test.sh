@@ -17,7 +17,9 @@ write_text "$WORK/war.txt" 20
 cli "$R" war.txt
 cli "$P" --force war.txt
 expect_equal "replaced: exit" 0 "$CODE"
-expect_equal "replaced: stderr" "«war.txt»: книга готова: «$P/out/war.txt»" "$(cat "$ERR")"
+expect_equal "replaced: stderr" \
+  "«war.txt»: книга готова: «$P/out/war.txt», jar $(stat -c %s "$P/out/war.txt/war.txt.jar") байт" \
+  "$(cat "$ERR")"
 cmp "$R/out/war.txt/war.txt.jad" "$P/out/war.txt/war.txt.jad" || fail "replaced: the descriptor"
 expect_same_jar "$R/out/war.txt/war.txt.jar" "$P/out/war.txt/war.txt.jar"
 [ "$(cksum <"$P/out/war.txt/war.txt.jar")" != "$old_jar" ] || fail "replaced: the old jar is there"

@@ -11,7 +11,8 @@ write_text "$WORK/peace.txt" 2
 # Relative to where the program was started, not to the program folder.
 cli "$P" --out shelf war.txt
 expect_equal "exit" 0 "$CODE"
-expect_equal "stderr" "«war.txt»: книга готова: «$WORK/shelf/war.txt»" "$(cat "$ERR")"
+expect_equal "stderr" \
+  "«war.txt»: книга готова: «$WORK/shelf/war.txt», jar $(stat -c %s "$WORK/shelf/war.txt/war.txt.jar") байт" "$(cat "$ERR")"
 expect_entries "$WORK/shelf/war.txt" war.txt.jar war.txt.jad
 unzip -tq "$WORK/shelf/war.txt/war.txt.jar" >/dev/null || fail "the jar does not test clean"
 expect_entries "$P" fobrent Fobrent.jar

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Sources that are no book, or too large a book, are refused before anything is written; sources
+# Sources that are no book (the template, a zip, among them), or too large a book, are refused before anything is written; sources
 # under the names the run's pieces once had (in the program folder, linked from elsewhere) are
 # books like any other. Each source is left as it was.
 . "$(dirname "$0")/lib.sh"
@@ -40,7 +40,13 @@ for source in "$B/pipe.txt" /dev/null "$B/dangling.txt" "$B/socket.txt" "$B/huge
   expect_equal "everything after $source" "$before" "$(state "$P" && state "$B")"
 done
 
-for source in "$P/1" "$P/size" "$P/Fobrent.jar" "$B/link.txt" "$B/hard.txt" "$B/w.txt" \
+# The template itself is a zip archive, not a book: refused in the error box, nothing written.
+before=$(state "$P" && state "$B")
+convert_in "$P" "$P/Fobrent.jar"
+expect_end "Application Error" 1 "$P/Fobrent.jar"
+expect_equal "everything after the template" "$before" "$(state "$P" && state "$B")"
+
+for source in "$P/1" "$P/size" "$B/link.txt" "$B/hard.txt" "$B/w.txt" \
   "$B/s.txt" "$P/5"; do
   [ -e "$source" ] || text_book "$source" 20000
   sum=$(sha256sum <"$source")

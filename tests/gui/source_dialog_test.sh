@@ -1,5 +1,5 @@
 #!/bin/sh
-# The file dialog: sized for the screen's density, text files first, and opened where the last
+# The file dialog: sized for the screen's density, books (text and documents) first, and opened where the last
 # book was taken from (the program folder on the first start, and again once that folder is gone).
 . "$(dirname "$0")/lib.sh"
 gui_start 96
@@ -34,9 +34,11 @@ grep -qxF "lastFolder=$B" "$HOME/.config/fobrent/fobrent.conf" ||
 expect_equal "peace.txt, a bare name: exit code" 0 "$(run_conversion "$P" peace.txt)"
 expect_book_of "$B/peace.txt"
 
-# Text files first: in a folder with another file before it, the list's first entry is the
-# text. The list lies before the name field; Home picks its first entry and Return takes it.
+# Books first: in a folder with another file before it, the list's first entry is the book, here
+# an FB2, which becomes a book with its titles. The list lies before the name field; Home picks
+# its first entry and Return takes it.
 printf 'не текст\n' >"$B/a-notes.dat"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<FictionBook><body><section><title><p>Глава</p></title><p>Текст.</p></section></body></FictionBook>\n' >"$B/b-tale.fb2"
 rm -rf "$P/out"
 start_program "$P"
 dialog=$(find_window "Открыть")
@@ -46,7 +48,9 @@ xdotool key --clearmodifiers End Home
 sleep 0.3
 xdotool key --clearmodifiers Return
 finish_with "Fobrent"
-expect_entries "$P/out" peace.txt
+expect_entries "$P/out" b-tale.fb2
+expect_equal "the FB2's contents" "0 $(printf 'Глава\r' | iconv -f UTF-8 -t WINDOWS-1251)" \
+  "$(unzip -p "$P/out/b-tale.fb2/b-tale.fb2.jar" contents)"
 
 # The remembered folder gone: the program folder again.
 rm -rf "$B"
@@ -61,4 +65,4 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 expect_equal "the dialog's size at 144 dpi" "1200x676" "${WIDTH}x$HEIGHT"
 cancel_dialog
 finish_with "Ошибка!!!"
-echo "ok: the dialog's size, filter and remembered folder"
+echo "ok: the dialog's size, the books filter and remembered folder"

@@ -50,7 +50,7 @@ expect_installed_copy_works() {
   (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$HOME" "$1" book.txt) \
     >"$WORK/run.out" 2>"$WORK/run.err" </dev/null || code=$?
   [ "$code" = 0 ] || fail "$1: exit $code: $(cat "$WORK/run.err")"
-  grep -qx "«book.txt»: книга готова: «$HOME/Fobrent/out/book.txt»" "$WORK/run.err" ||
+  grep -qx "«book.txt»: книга готова: «$HOME/Fobrent/out/book.txt», jar [0-9]* байт" "$WORK/run.err" ||
     fail "$1: $(cat "$WORK/run.err")"
   got=$(cd "$HOME" && find . | sort | tr '\n' ' ')
   [ "$got" = ". ./Fobrent ./Fobrent/out ./Fobrent/out/book.txt ./Fobrent/out/book.txt/book.txt.jad ./Fobrent/out/book.txt/book.txt.jar " ] ||

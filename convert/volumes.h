@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book_names.h"
+#include "file_system_object.h"
+#include "splitter.h"
+#include "template_jar.h"
+#include "work_folder.h"
+
+// Returns the names of volume index (from 1) of count of the book names: BOOK.index.jar and
+// .jad in the same book folder, its suite "BOOK (index из count)" so that each installs alone.
+BookNames volumeNames(const BookNames& names, int index, int count);
+
+// Returns where a volume of text starting at from ends when it may hold about want bytes: after
+// the last line end within them, else after the last space, else just there; never at from.
+size_t volumeEnd(std::string_view text, size_t from, size_t want);
+
+// Returns the lines of contents whose titles lie in text[from, to), their offsets from from.
+std::string volumeContents(const std::string& contents, size_t from, size_t to);
+
+// Cuts text, with its contents, into BOOK.jar and BOOK.jad of names in work, as a book is
+// made: chunks, size and list files, the archive at level, the descriptor. Returns the jar's
+// size. Throws RunError.
+int64_t packText(const BookNames& names, const WorkFolder& work, std::string_view text,
+                 const std::string& contents, const TemplateJar& templateJar, int level,
+                 const FileSystemObject& fso, SplitProgress& progress);
+
+// Cuts text into volumes of whole paragraphs whose jars have at most maxJar bytes each, and
+// puts their jars and descriptors in work's staging folder, which it creates. Returns each
+// jar's size, in order. Throws RunError("VolumeError") when maxJar cannot hold the reader with
+// a line of text, and the RunError of the step that failed.
+std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
+                                  std::string_view text, const std::string& contents,
+                                  const TemplateJar& templateJar, int level, int64_t maxJar,
+                                  const FileSystemObject& fso, SplitProgress& progress);

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Documents through the window: an EPUB picked in the dialog becomes a book with its titles; a
+# PDF, and through --window a damaged FB2, end in the error box with exit code 1 and leave
+# nothing behind, as a source that cannot be read does.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../cli/documents.sh"
+gui_start 96
+P="$WORK/program"
+make_program_folder "$P"
+B="$WORK/books"
+mkdir -p "$B"
+write_epub "$B/war.epub"
+write_fb2 "$B/war.fb2"
+printf '%%PDF-1.4\n' >"$B/paper.pdf"
+printf '<FictionBook><body><p>x</body></FictionBook>' >"$B/broken.fb2"
+
+expect_equal "EPUB: exit code" 0 "$(run_conversion "$P" "$B/war.epub")"
+book_contents >"$WORK/want.contents"
+unzip -p "$P/out/war.epub/war.epub.jar" contents | cmp -s - "$WORK/want.contents" ||
+  fail "the EPUB's contents differ"
+
+start_program "$P"
+choose_file "$B/paper.pdf"
+finish_with "Application Error"
+expect_equal "PDF: exit code" 1 "$EXIT_CODE"
+
+start_program "$P" --window "$B/broken.fb2" "$B/war.fb2"
+box=$(find_window "Application Error" 60) || exit 1
+press "$box" Return
+finish_with "Fobrent"
+expect_equal "--window: exit code" 1 "$EXIT_CODE"
+expect_entries "$P" fobrent Fobrent.jar out
+expect_entries "$P/out" war.epub war.fb2
+echo "ok: a document from the dialog and --window; a PDF and a damaged FB2 in the error box"

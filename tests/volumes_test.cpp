@@ -1,0 +1,205 @@
+#include "volumes.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <random>
+
+#include "document_fixtures.h"
+#include "document_text.h"
+#include "run.h"
+#include "run_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Returns the bytes of entry in the archive jar, "" when it has none.
+std::string entryOf(const fs::path& jar, const std::string& entry) {
+  int error = 0;
+  zip_t* za = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  if (za == nullptr) return "";
+  std::string data;
+  zip_stat_t st;
+  if (zip_stat(za, entry.c_str(), 0, &st) == 0) {
+    data.resize(st.size);
+    zip_file_t* file = zip_fopen(za, entry.c_str(), 0);
+    zip_fread(file, data.data(), st.size);
+    zip_fclose(file);
+  }
+  zip_discard(za);
+  return data;
+}
+
+// Returns the chunks of jar put together.
+std::string textOf(const fs::path& jar) {
+  std::string text;
+  for (int i = 0;; ++i) {
+    std::string chunk = entryOf(jar, std::to_string(i));
+    if (chunk.empty()) return text;
+    text += chunk;
+  }
+}
+
+// Lines of words that deflate about as Russian text does, not to nothing.
+std::string wordsText(size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* words[] = {"дом ",  "Облонских ", "всё ",          "смешалось ",
+                         "жена ", "узнала ",    "муж ",          "был ",
+                         "в ",    "связи ",     "француженкой ", "гувернанткой "};
+  std::string text;
+  while (text.size() < bytes) {
+    for (int w = 0, n = 3 + random() % 20; w < n; ++w)
+      text += words[random() % 12] + std::to_string(random() % 1000) + " ";
+    text += std::to_string(random()) + ".\r\n";
+  }
+  return text;
+}
+
+TEST(Volumes, EndAfterALineThenASpaceThenAnywhere) {
+  const std::string text = "один два\r\nтри четыре\r\nпять";
+  EXPECT_EQ(volumeEnd(text, 0, 100), text.size()) << "the rest fits";
+  EXPECT_EQ(volumeEnd(text, 0, 20), text.find("три")) << "after the line end";
+  EXPECT_EQ(volumeEnd(text, text.find("три"), 10), text.find("четыре")) << "after a space";
+  const std::string word(100, 'x');
+  EXPECT_EQ(volumeEnd(word, 10, 30), 40u) << "no space: just there";
+  EXPECT_EQ(volumeEnd(word, 10, 0), 11u) << "never empty";
+}
+
+TEST(Volumes, ContentsKeepTheirOwnTitlesFromTheirStart) {
+  const std::string contents = "0 Первая\r\n120 Вторая\r\n300 Третья\r\n";
+  EXPECT_EQ(volumeContents(contents, 0, 120), "0 Первая\r\n");
+  EXPECT_EQ(volumeContents(contents, 100, 400), "20 Вторая\r\n200 Третья\r\n");
+  EXPECT_EQ(volumeContents(contents, 130, 300), "");
+}
+
+TEST(Volumes, NamesSayThePart) {
+  const BookNames volume = volumeNames(bookNamesOf("war.txt", "/b/out"), 2, 3);
+  EXPECT_EQ(volume.jar, "war.txt.2.jar");
+  EXPECT_EQ(volume.jad, "war.txt.2.jad");
+  EXPECT_EQ(volume.suite, "war.txt (2 из 3)");
+  EXPECT_EQ(volume.folder, fs::path("/b/out/war.txt"));
+}
+
+// Whole runs of books.
+using VolumeRun = RunFixture;
+
+TEST_F(VolumeRun, EveryJarStaysWithinTheLimitAndTheVolumesMakeTheBook) {
+  const std::string text = wordsText(400000, 1);
+  const fs::path path = folder.path() / "books" / "war.txt";
+  writeBytes(path, text);
+  for (int64_t maxJar : {20 * 1024, 40 * 1024, 80 * 1024}) {
+    SCOPED_TRACE(maxJar);
+    fs::remove_all(program / "out");
+    FakeRunUi ui(path.string());
+    ASSERT_EQ(convert(ui, maxJar), "");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Fobrent");
+    const fs::path book = program / "out" / "war.txt";
+    const int count = static_cast<int>(state.jarSizes.size());
+    EXPECT_GT(count, 1);
+    EXPECT_EQ(namesIn(book).size(), 2u * count) << "a jar and a jad a volume, nothing else";
+    std::string together;
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = "war.txt." + std::to_string(i);
+      const fs::path jar = book / (name + ".jar");
+      const int64_t size = static_cast<int64_t>(fs::file_size(jar));
+      EXPECT_LE(size, maxJar) << name;
+      EXPECT_EQ(size, state.jarSizes[i - 1]) << name;
+      const std::string part = textOf(jar);
+      if (i < count) {
+        EXPECT_EQ(part.substr(part.size() - 2), "\r\n") << name << ": whole lines";
+      }
+      together += part;
+      const std::string suite =
+          "war.txt (" + std::to_string(i) + " из " + std::to_string(count) + ")";
+      EXPECT_EQ(
+          readBytes(book / (name + ".jad")),
+          "MIDlet-1: Fobrent, Fobrent.png, Fobrent\nMIDlet-Jar-Size: " + std::to_string(size) +
+              "\nMIDlet-Jar-URL: " + name + ".jar\nMIDlet-Name: " + suite +
+              "\nMIDlet-Vendor: Zorq\nMIDlet-Version: 2.1\n\r\n");
+      EXPECT_NE(entryOf(jar, "META-INF/MANIFEST.MF").find("MIDlet-Name: " + suite + "\r\n"),
+                std::string::npos)
+          << name;
+    }
+    EXPECT_EQ(together, text);
+    EXPECT_EQ(namesIn(program), (std::set<std::string>{"Fobrent.jar", "out"}));
+  }
+}
+
+TEST_F(VolumeRun, ADocumentsTitlesGoWithTheirVolumes) {
+  // Chapters long enough that the book takes a few volumes.
+  std::string fb2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body>";
+  for (int i = 1; i <= 6; ++i)
+    fb2 += "<section><title><p>Глава " + std::to_string(i) + "</p></title><p>" +
+           wordsText(60000, i) + "</p></section>";
+  fb2 += "</body></FictionBook>";
+  const fs::path path = folder.path() / "books" / "war.fb2";
+  writeBytes(path, fb2);
+  FakeRunUi ui(path.string());
+  ASSERT_EQ(convert(ui, 20 * 1024), "");
+  const BookText whole = documentText(path, DocumentFormat::kFb2);
+  const fs::path book = program / "out" / "war.fb2";
+  std::string text, contents;
+  for (size_t i = 1; i <= state.jarSizes.size(); ++i) {
+    const fs::path jar = book / ("war.fb2." + std::to_string(i) + ".jar");
+    const std::string part = textOf(jar);
+    // Each volume's offsets count from its own start.
+    const std::string own = entryOf(jar, "contents");
+    EXPECT_EQ(own, volumeContents(whole.contents, text.size(), text.size() + part.size()));
+    for (size_t at = 0; at < own.size(); at = own.find('\n', at) + 1) {
+      const size_t offset = std::stoul(own.substr(at));
+      const std::string title = inWindows1251("Глава ");
+      EXPECT_EQ(part.compare(offset, title.size(), title), 0) << i << ": " << offset;
+    }
+    contents += own;
+    text += part;
+  }
+  EXPECT_GT(state.jarSizes.size(), 2u);
+  EXPECT_EQ(text, whole.text);
+  EXPECT_FALSE(contents.empty());
+}
+
+TEST_F(VolumeRun, AParagraphLargerThanAVolumeIsSplitAtASpace) {
+  const std::string line = wordsText(200000, 7);
+  std::string paragraph;
+  for (char c : line)
+    if (c != '\r' && c != '\n') paragraph += c;
+  const fs::path path = folder.path() / "books" / "long.txt";
+  writeBytes(path, paragraph);
+  FakeRunUi ui(path.string());
+  ASSERT_EQ(convert(ui, 20 * 1024), "");
+  std::string together;
+  for (size_t i = 1; i <= state.jarSizes.size(); ++i) {
+    const std::string part =
+        textOf(program / "out" / "long.txt" / ("long.txt." + std::to_string(i) + ".jar"));
+    if (i < state.jarSizes.size()) {
+      EXPECT_EQ(part.back(), ' ') << i;
+    }
+    EXPECT_LE(state.jarSizes[i - 1], 30 * 1024);
+    together += part;
+  }
+  EXPECT_GT(state.jarSizes.size(), 1u);
+  EXPECT_EQ(together, paragraph);
+}
+
+TEST_F(VolumeRun, ALimitBelowTheReaderIsAnErrorAndWritesNothing) {
+  const fs::path path = folder.path() / "books" / "war.txt";
+  writeBytes(path, wordsText(10000, 3));
+  const int64_t bare = static_cast<int64_t>(fs::file_size(program / "Fobrent.jar"));
+  for (int64_t maxJar : {int64_t{1}, bare, bare + 100}) {
+    FakeRunUi ui(path.string());
+    const std::string error = convert(ui, maxJar);
+    EXPECT_EQ(
+        error.rfind("VolumeError: Книга «war.txt» не делится на тома по " + std::to_string(maxJar) +
+                        " байт: читателю с одной строкой текста нужно ",
+                    0),
+        0u)
+        << error;
+    EXPECT_EQ(state.step, 10);
+    EXPECT_EQ(namesIn(program), std::set<std::string>{"Fobrent.jar"}) << maxJar;
+  }
+}
+
+}  // namespace
