@@ -156,9 +156,8 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   beginStep(state, 10);
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
-  std::unique_ptr<Archiver> archive =
-      startArchive(state.names, work, lastChunk, templateJar, state.packLevel, state.packThreads,
-                   withContents);
+  std::unique_ptr<Archiver> archive = startArchive(
+      state.names, work, lastChunk, templateJar, state.packLevel, state.packThreads, withContents);
   state.split = splitSource(text ? *text : source, work.path(), splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
