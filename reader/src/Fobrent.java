@@ -165,7 +165,7 @@ public class Fobrent extends MIDlet {
             return view.book.enc;
         }
         if (id == JOIN) {
-            return view.join.on ? 1 : 0;
+            return view.book.on ? 1 : 0;
         }
         if (id == LIGHT) {
             return view.light ? 0 : 1;

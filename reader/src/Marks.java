@@ -39,7 +39,7 @@ final class Marks {
     void write(byte[] r, int off) {
         r[off] = (byte) count;
         for (int i = 0; i < count; i++) {
-            Store.putInt(r, off + 1 + 4 * i, at[i]);
+            Book.putInt(r, off + 1 + 4 * i, at[i]);
         }
     }
 
@@ -53,7 +53,7 @@ final class Marks {
         }
         int last = lo - 1;
         for (int i = 0; i < n; i++) {
-            int p = Store.getInt(r, off + 1 + 4 * i);
+            int p = Book.getInt(r, off + 1 + 4 * i);
             if (p <= last || p > hi) {
                 return false;
             }

@@ -28,7 +28,7 @@ final class View extends Canvas implements Runnable {
     private static final String[] KINDS = { "глава", "часть", "книга", "пролог", "эпилог" };
 
     final Book book = new Book();
-    final Joiner join = new Joiner(book);
+
     final String title;
     int fontIndex = 1;
     boolean night;
@@ -51,7 +51,7 @@ final class View extends Canvas implements Runnable {
     private final Fobrent app;
     /** The open menu, or null. */
     private Menu menu;
-    private Store store;
+    private boolean stored;
     private Font font;
     private final Font small = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
     private final Font menuFont = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_MEDIUM);
@@ -103,12 +103,13 @@ final class View extends Canvas implements Runnable {
         } else if (book.total <= book.base) {
             book.showNote("Книга пуста.");
         } else {
-            store = new Store(book.total, book.hash, this.title);
+            book.keep(this.title);
+            stored = true;
             boolean kept = load();
             // Lengths count characters: the encoding must be settled first.
-            join.measure();
+            book.measure();
             if (!kept) {
-                join.on = join.width > 0;
+                book.on = book.width > 0;
             }
         }
         top = book.base;
@@ -132,7 +133,7 @@ final class View extends Canvas implements Runnable {
     void setEncoding(int e) {
         book.setEncoding(e);
         // Line lengths count characters, and those depend on the encoding.
-        join.measure();
+        book.measure();
         top = book.align(top);
         changed();
     }
@@ -166,7 +167,7 @@ final class View extends Canvas implements Runnable {
     }
 
     void setJoin(boolean on) {
-        join.on = on;
+        book.on = on;
         // the line that held the top in the old layout starts the page
         top = lineStart(top);
         changed();
@@ -326,11 +327,11 @@ final class View extends Canvas implements Runnable {
             int c = b.ch;
             if (c == '\n' || c == '\r') {
                 q = lineBreak(q, lim);
-                if (!join.joins(p)) {
+                if (!book.joins(p)) {
                     return q;
                 }
                 c = ' ';
-            } else if (c == '-' && q < lim && join.hyphen(q)) {
+            } else if (c == '-' && q < lim && book.hyphen(q)) {
                 // a word cut at the line end reads whole
                 p = lineBreak(q + 1, lim);
                 continue;
@@ -398,7 +399,7 @@ final class View extends Canvas implements Runnable {
     private int paragraphStart(int p, int lo) {
         while (p > lo) {
             int c = book.byteAt(p - 1);
-            if ((c == '\n' || c == '\r') && !join.joins(p - 1)) {
+            if ((c == '\n' || c == '\r') && !book.joins(p - 1)) {
                 return p;
             }
             p--;
@@ -593,9 +594,9 @@ final class View extends Canvas implements Runnable {
         for (int p = from; p < to; ) {
             p = b.decode(p);
             int c = b.ch;
-            if (Joiner.small(c)) {
+            if (Book.small(c)) {
                 small++;
-            } else if (Joiner.letter(c)) {
+            } else if (Book.letter(c)) {
                 caps++;
                 capital |= sb.length() == 0;
             }
@@ -927,13 +928,13 @@ final class View extends Canvas implements Runnable {
      * true when it also held the paragraph setting, pace and bookmarks.
      */
     private boolean load() {
-        byte[] r = store.load();
+        byte[] r = book.loadRecord();
         // Later versions append their settings: a longer record is still ours.
-        if (r == null || r.length < Store.HEAD + 7) {
+        if (r == null || r.length < Book.HEAD + 7) {
             return false;
         }
-        int h = Store.HEAD;
-        int at = Store.getInt(r, h);
+        int h = Book.HEAD;
+        int at = Book.getInt(r, h);
         if (at < 0 || at > book.total || r[h + 4] < 0 || r[h + 4] > 2 || r[h + 5] < 0 || r[h + 5] > 1
                 || r[h + 6] < 0 || r[h + 6] > 3) {
             return false;
@@ -947,7 +948,7 @@ final class View extends Canvas implements Runnable {
                 || !marks.read(r, h + 9, book.base, book.total)) {
             return false;
         }
-        join.on = r[h + 7] == 1;
+        book.on = r[h + 7] == 1;
         seconds = r[h + 8];
         h += 9 + marks.size();
         if (r.length > h + 1 && (r[h] & ~1) == 0) {
@@ -958,23 +959,23 @@ final class View extends Canvas implements Runnable {
     }
 
     void save() {
-        if (store == null) {
+        if (!stored) {
             return;
         }
-        byte[] r = store.blank(11 + marks.size() + heads.size());
-        int h = Store.HEAD;
-        Store.putInt(r, h, top);
+        byte[] r = book.blank(11 + marks.size() + heads.size());
+        int h = Book.HEAD;
+        Book.putInt(r, h, top);
         r[h + 4] = (byte) fontIndex;
         r[h + 5] = (byte) (night ? 1 : 0);
         r[h + 6] = (byte) book.enc;
-        r[h + 7] = (byte) (join.on ? 1 : 0);
+        r[h + 7] = (byte) (book.on ? 1 : 0);
         r[h + 8] = (byte) seconds;
         marks.write(r, h + 9);
         h += 9 + marks.size();
         r[h] = (byte) (light ? 0 : 1);
         r[h + 1] = (byte) (scanned ? 1 : 0);
         heads.write(r, h + 2);
-        if (store.save(r)) {
+        if (book.saveRecord(r)) {
             note = "Память полна";
         }
     }
