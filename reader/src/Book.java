@@ -119,7 +119,7 @@ final class Book {
      * Adds the places a converted document's "/contents" lists (a decimal
      * offset starting each line) to m; false when the book has no such list.
      */
-    boolean contents(Marks m) {
+    boolean contents(int[] m) {
         InputStream in = getClass().getResourceAsStream("/contents");
         if (in == null) {
             return false;
@@ -137,7 +137,7 @@ final class Book {
                 } else if (digits) {
                     digits = false;
                     if (v >= base && v < total) {
-                        m.add(v);
+                        add(m, v);
                     }
                 }
             }
@@ -406,25 +406,24 @@ final class Book {
         if (!on) {
             return false;
         }
-        Book b = this;
         int q = p + 1;
-        if (b.byteAt(p) == '\n') {
-            if (b.byteAt(p - 1) == '\r') {
+        if (byteAt(p) == '\n') {
+            if (byteAt(p - 1) == '\r') {
                 p--;
             }
-        } else if (b.byteAt(q) == '\n') {
+        } else if (byteAt(q) == '\n') {
             q++;
         }
-        int c = b.byteAt(q);
+        int c = byteAt(q);
         // A blank or indented line, or the end, starts anew.
         if (c < 0 || c == '\n' || c == '\r' || c == ' ' || c == '\t') {
             return false;
         }
         int s = p;
-        while (s > b.base && ((c = b.byteAt(s - 1)) == ' ' || c == '\t')) {
+        while (s > base && ((c = byteAt(s - 1)) == ' ' || c == '\t')) {
             s--;
         }
-        if (s <= b.base || c == '\n' || c == '\r') {
+        if (s <= base || c == '\n' || c == '\r') {
             return false;
         }
         if (s == p && hyphen(p)) {
@@ -440,13 +439,13 @@ final class Book {
         // The next line, no further than a full one.
         int m = 0;
         int e = q;
-        for (; m <= w && (c = b.byteAt(e)) >= 0 && c != '\n' && c != '\r'; e++) {
-            if (b.enc != UTF8 || (c & 0xC0) != 0x80) {
+        for (; m <= w && (c = byteAt(e)) >= 0 && c != '\n' && c != '\r'; e++) {
+            if (enc != UTF8 || (c & 0xC0) != 0x80) {
                 m++;
             }
         }
-        b.decode(q);
-        boolean capital = letter(b.ch) && !small(b.ch);
+        decode(q);
+        boolean capital = letter(ch) && !small(ch);
         if (n <= w / 2 && heading(from, s, capital) || m <= w / 2 && heading(q, e, false)) {
             return false;
         }
@@ -458,8 +457,8 @@ final class Book {
         if (m <= w - w / 4 && 2 * m >= n && 2 * n >= m) {
             return false;
         }
-        b.decode(q);
-        c = b.ch;
+        decode(q);
+        c = ch;
         return c != '\u2014' && c != '\u2013' && c != '-' && !endsSentence(s);
     }
 
@@ -469,21 +468,20 @@ final class Book {
      * read as one word.
      */
     boolean hyphen(int p) {
-        Book b = this;
-        int x = b.byteAt(p);
-        if (!on || x != '\n' && x != '\r' || b.byteAt(p - 1) != '-' || p - 1 <= b.base) {
+        int x = byteAt(p);
+        if (!on || x != '\n' && x != '\r' || byteAt(p - 1) != '-' || p - 1 <= base) {
             return false;
         }
         charBefore(p - 1);
-        if (!letter(b.ch)) {
+        if (!letter(ch)) {
             return false;
         }
         int q = p + 1;
-        if (b.byteAt(p) == '\r' && b.byteAt(q) == '\n') {
+        if (byteAt(p) == '\r' && byteAt(q) == '\n') {
             q++;
         }
-        b.decode(q);
-        return small(b.ch);
+        decode(q);
+        return small(ch);
     }
 
     /**
@@ -492,14 +490,13 @@ final class Book {
      * without a stop ("Глава первая").
      */
     private boolean heading(int from, int to, boolean capital) {
-        Book b = this;
         int small = 0;
         int words = 1;
         int first = -1;
         int last = 0;
         for (int p = from; p < to; ) {
-            p = b.decode(p);
-            int c = b.ch;
+            p = decode(p);
+            int c = ch;
             if (first < 0) {
                 first = c;
             }
@@ -571,24 +568,23 @@ final class Book {
     void measure() {
         int[] seen = new int[LONG + 1];
         int[] ends = new int[LONG + 1];
-        Book b = this;
-        int lim = b.total < Book.CHUNK ? b.total : Book.CHUNK;
+        int lim = total < CHUNK ? total : CHUNK;
         int lines = 0;
-        int p = b.base;
+        int p = base;
         while (p < lim) {
-            while (p < lim && isBreak(b.byteAt(p))) {
+            while (p < lim && isBreak(byteAt(p))) {
                 p++;
             }
             int e = p;
-            while (e < lim && !isBreak(b.byteAt(e))) {
+            while (e < lim && !isBreak(byteAt(e))) {
                 e++;
             }
-            if (e >= lim && lim < b.total) {
+            if (e >= lim && lim < total) {
                 // cut by the end of the sample
                 break;
             }
             int s = e;
-            while (s > p && b.byteAt(s - 1) == ' ') {
+            while (s > p && byteAt(s - 1) == ' ') {
                 s--;
             }
             if (s > p) {
@@ -774,5 +770,66 @@ final class Book {
         b[i + 1] = (byte) (v >> 16);
         b[i + 2] = (byte) (v >> 8);
         b[i + 3] = (byte) v;
+    }
+
+    // Places in the text (bookmarks, headings) in reading order: m[0] says how
+    // many, m[1] on are the places; at most m.length - 1, 255 at most (the count takes a byte).
+
+    /** Marks place p; false when m is full. A place marked already stays marked once. */
+    static boolean add(int[] m, int p) {
+        int n = m[0];
+        int i = 1;
+        while (i <= n && m[i] < p) {
+            i++;
+        }
+        if (i <= n && m[i] == p) {
+            return true;
+        }
+        if (n == m.length - 1) {
+            return false;
+        }
+        System.arraycopy(m, i, m, i + 1, n + 1 - i);
+        m[i] = p;
+        m[0] = n + 1;
+        return true;
+    }
+
+    /** Drops the i-th place of m, counted from 1. */
+    static void remove(int[] m, int i) {
+        int n = --m[0];
+        System.arraycopy(m, i + 1, m, i, n + 1 - i);
+    }
+
+    /** Bytes the places of m take in a record. */
+    static int size(int[] m) {
+        return 1 + 4 * m[0];
+    }
+
+    static void write(int[] m, byte[] r, int off) {
+        r[off] = (byte) m[0];
+        for (int i = 1; i <= m[0]; i++) {
+            putInt(r, off + 4 * i - 3, m[i]);
+        }
+    }
+
+    /** Reads places at off, each within lo..hi and in order; anything else leaves none at all. */
+    static boolean read(int[] m, byte[] r, int off, int lo, int hi) {
+        m[0] = 0;
+        int n = off < r.length ? r[off] & 0xFF : -1;
+        // a later reader may append settings of its own
+        if (n < 0 || n >= m.length || r.length < off + 1 + 4 * n) {
+            return false;
+        }
+        int last = lo - 1;
+        for (int i = 1; i <= n; i++) {
+            int p = getInt(r, off + 4 * i - 3);
+            if (p <= last || p > hi) {
+                return false;
+            }
+            m[i] = p;
+            last = p;
+        }
+        m[0] = n;
+        return true;
     }
 }

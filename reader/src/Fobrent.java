@@ -5,23 +5,24 @@ import javax.microedition.midlet.MIDlet;
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
     private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, LIGHT = 12;
+        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14;
     static final int CONTENTS = 11;
-    private static final String[] NAMES = { View.MENU, "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход",
-        "Закладки", "Абзацы", "Автолистание", "Клавиши", null, "Оглавление", "Подсветка" };
-    private static final int[] ENTRIES = { GOTO, CONTENTS, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
+    // Texts are kept as one string each, split as the class loads: a jar holds one string in less room than an array's.
+    private static final String[] NAMES = Menu.split(View.MENU + "|Перейти|Шрифт|Цвет|Кодировка|Выход"
+        + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка");
+    private static final int[] ENTRIES = { GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
         LIGHT, KEYS, EXIT };
     private static final int[] ONLY_EXIT = { EXIT };
     /** Auto-paging: stop, or the seconds between turns. */
     private static final int[] SECONDS = { 0, 5, 10, 15, 20, 30, 45, 60 };
-    private static final String[][] CHOICES = { null, null, { "Мелкий", "Средний", "Крупный" },
-        { "День", "Ночь" }, { "UTF-8", "Windows-1251", "KOI8-R", "CP866" }, null, null, { "Выкл", "Вкл" },
-        { "Стоп", "5 с", "10 с", "15 с", "20 с", "30 с", "45 с", "60 с" },
+    private static final String[][] CHOICES = { null, null, Menu.split("Мелкий|Средний|Крупный"),
+        Menu.split("День|Ночь"), Menu.split("UTF-8|Windows-1251|KOI8-R|CP866"), null, null, Menu.split("Выкл|Вкл"),
+        Menu.split("Стоп|5 с|10 с|15 с|20 с|30 с|45 с|60 с"),
         // one short line each: a row of the narrowest screens holds some 15 letters
-        { "2, 4: назад", "6, 8: вперёд", "5: вперёд", "Вверх: назад", "Влево: назад", "Вниз: вперёд",
-          "Вправо: вперёд", "Центр: вперёд", "1: -10 страниц", "3: +10 страниц", "7: закладка", "9: авто",
-          "*: пред. глава", "#: след. глава", "0, Меню: меню", "Касания:", "Вверху: назад", "Внизу: вперёд", "Полоса: меню" },
-        { "Перейти", "Удалить" }, null, { "Всегда", "Как в телефоне" } };
+        Menu.split("2, 4: назад|6, 8: вперёд|5: вперёд|Вверх: назад|Влево: назад|Вниз: вперёд"
+          + "|Вправо: вперёд|Центр: вперёд|1: -10 страниц|3: +10 страниц|7: закладка|9: авто"
+          + "|*: пред. глава|#: след. глава|0, Меню: меню|Касания:|Вверху: назад|Внизу: вперёд|Полоса: меню"),
+        Menu.split("Перейти|Удалить"), null, null, null, Menu.split("Всегда|Как в телефоне") };
 
     private View view;
     /** The bookmark a MARK menu is about. */
@@ -76,7 +77,7 @@ public class Fobrent extends MIDlet {
                 return null;
             }
             mark = v - 1;
-            return new Menu(MARK, view.label(view.marks.at[mark]), CHOICES[MARK], -1, 0);
+            return new Menu(MARK, view.label(view.marks[mark + 1]), CHOICES[MARK], -1, 0);
         }
         if (m.id == MARK) {
             if (v == 1) {
@@ -85,7 +86,9 @@ public class Fobrent extends MIDlet {
             }
             view.goMark(mark);
         } else if (m.id == CONTENTS) {
-            view.go(view.heads.at[v]);
+            view.go(view.heads[v + 1]);
+        } else if (m.id == FIND) {
+            view.find(m.text.toString());
         } else if (m.id == LIGHT) {
             view.setLight(v == 0);
         } else if (m.id == JOIN) {
@@ -124,31 +127,40 @@ public class Fobrent extends MIDlet {
             return new Menu(MARKS, NAMES[MARKS], items, -1, 0);
         }
         if (id == CONTENTS) {
-            Marks h = view.heads;
+            int[] h = view.heads;
             if (!view.scanned) {
                 // opens the contents when done
                 view.scan(0);
-            } else if (h.count == 0) {
+            } else if (h[0] == 0) {
                 view.say("Нет глав");
             } else {
                 // the heading read now is offered first
-                int i = h.count - 1;
-                while (i > 0 && h.at[i] > view.top) {
+                int i = h[0] - 1;
+                while (i > 0 && h[i + 1] > view.top) {
                     i--;
                 }
                 return new Menu(CONTENTS, NAMES[CONTENTS], places(h, 0), -1, i);
             }
             return null;
         }
+        if (id == AGAIN && view.query != null) {
+            view.find(null);
+            return null;
+        }
+        if (id == FIND || id == AGAIN) {
+            Menu m = new Menu(FIND, NAMES[id], null, -1, 0);
+            m.text = new StringBuffer();
+            return m;
+        }
         int now = now(id);
         return new Menu(id, NAMES[id], CHOICES[id], now, id == KEYS ? 0 : now);
     }
 
     /** The places of m as listed, after skip entries left for the caller. */
-    private String[] places(Marks m, int skip) {
-        String[] items = new String[m.count + skip];
-        for (int i = 0; i < m.count; i++) {
-            items[i + skip] = view.label(m.at[i]);
+    private String[] places(int[] m, int skip) {
+        String[] items = new String[m[0] + skip];
+        for (int i = 0; i < m[0]; i++) {
+            items[i + skip] = view.label(m[i + 1]);
         }
         return items;
     }

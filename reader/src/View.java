@@ -16,16 +16,19 @@ final class View extends Canvas implements Runnable {
     // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
     private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
     // Key names that tell a vendor key's job where its game action does not.
-    private static final String[] NAMED = { "UP", "DOWN", "LEFT", "RIGHT", "SELECT", "FIRE" };
+    private static final String[] NAMED = Menu.split("UP|DOWN|LEFT|RIGHT|SELECT|FIRE");
     private static final int[] NAMED_ACTION = { UP, DOWN, LEFT, RIGHT, FIRE, FIRE };
     /** Tops of the pages turned forward from, newest last: paging back shows them again exactly. */
     private static final int HISTORY = 1024;
     /** How long the light stays on after a turn: longer than the slowest auto-paging. */
     private static final int LIT = 120000;
     /** The work done a chunk at a time on the event thread. */
-    private static final int SCAN = 1;
+    /** Day, then night: paper, ink, the find's mark, the bar's line, the bar's text (7:1 and more). */
+    private static final int[] COLOURS = { 0xFFFFFF, 0x000000, 0xC8C8C8, 0xA0A0A0, 0x404040,
+        0x000000, 0xB4B4B4, 0x505050, 0x505050, 0x9A9A9A };
+    private static final int SCAN = 1, FIND = 2;
     /** First words of the headings looked for, folded. */
-    private static final String[] KINDS = { "глава", "часть", "книга", "пролог", "эпилог" };
+    private static final String[] KINDS = Menu.split("глава|часть|книга|пролог|эпилог");
 
     final Book book = new Book();
 
@@ -39,12 +42,14 @@ final class View extends Canvas implements Runnable {
     Timer timer;
     /** The running auto-paging, or null. */
     Pager pager;
-    final Marks marks = new Marks(16);
+    final int[] marks = new int[17];
     /** The headings, once the book has been looked through for them (scanned). */
-    final Marks heads = new Marks(255);
+    final int[] heads = new int[256];
     boolean scanned;
     /** "Подсветка" "Всегда": the light renewed on every turn. */
     boolean light = true;
+    /** The words looked for, folded; null before the first search. */
+    String query;
     /** Said in the status line in place of the title until the next turn, or null. */
     private String note;
 
@@ -78,7 +83,7 @@ final class View extends Canvas implements Runnable {
     private int first;
     private final int[] history = new int[HISTORY];
     private int behind;
-    /** SCAN or 0, where it goes on from, and what follows it (see heading). */
+    /** SCAN, FIND or 0, where it goes on from, and for a scan what follows it (see heading). */
     private int task;
     private int at;
     private int after;
@@ -87,6 +92,12 @@ final class View extends Canvas implements Runnable {
     private int from;
     private boolean empty;
     private boolean blank;
+    // The search: the last characters read, folded, where each starts, how many were read.
+    private char[] ring;
+    private int[] ringAt;
+    private int seen;
+    /** Where the find shown on the page starts, or -1. */
+    private int hit = -1;
 
     View(Fobrent app, String title) {
         this.app = app;
@@ -179,7 +190,7 @@ final class View extends Canvas implements Runnable {
             return;
         }
         ensure();
-        note = marks.add(first) ? "+ закладка" : "Уже 16 закладок";
+        note = Book.add(marks, first) ? "+ закладка" : "Уже 16 закладок";
         save();
         repaint();
     }
@@ -201,7 +212,7 @@ final class View extends Canvas implements Runnable {
 
     /** Opens at the bookmark itself, so the page shows the percent listed whatever the font. */
     void goMark(int i) {
-        top = book.align(marks.at[i]);
+        top = book.align(marks[i + 1]);
         changed();
     }
 
@@ -212,7 +223,7 @@ final class View extends Canvas implements Runnable {
     }
 
     void dropMark(int i) {
-        marks.remove(i);
+        Book.remove(marks, i + 1);
         save();
     }
 
@@ -240,6 +251,7 @@ final class View extends Canvas implements Runnable {
     }
 
     private void changed() {
+        hit = -1;
         stop = book.total;
         laidW = -1;
         save();
@@ -474,6 +486,7 @@ final class View extends Canvas implements Runnable {
                 break;
             }
             laidW = -1;
+            hit = -1;
             moved = true;
         }
         if (moved) {
@@ -548,13 +561,36 @@ final class View extends Canvas implements Runnable {
         if (lim > b.total + 1) {
             lim = b.total + 1;
         }
+        int m = task == FIND ? query.length() : 0;
         for (; at < lim; at++) {
+            if (task == FIND) {
+                int q = b.decode(at);
+                int c = fold(b.ch);
+                // a run of spaces and line breaks is one space
+                if (c != ' ' || seen == 0 || ring[(seen - 1) % m] != ' ') {
+                    ring[seen % m] = (char) c;
+                    ringAt[seen % m] = at;
+                    seen++;
+                    int j = m - 1;
+                    for (int k = seen - 1; seen >= m && j >= 0 && ring[k % m] == query.charAt(j); k--) {
+                        j--;
+                    }
+                    if (j < 0) {
+                        task = 0;
+                        go(ringAt[seen % m]);
+                        hit = ringAt[seen % m];
+                        return;
+                    }
+                }
+                at = q - 1;
+                continue;
+            }
             int c = b.byteAt(at);
             if (c < 0 || c == '\n' || c == '\r') {
                 // the LF of a CR LF ends no line
                 if (c != '\n' || b.byteAt(at - 1) != '\r') {
                     if (!empty && from >= 0 && heading(from, at)) {
-                        heads.add(from);
+                        Book.add(heads, from);
                     }
                     blank = empty;
                 }
@@ -568,6 +604,9 @@ final class View extends Canvas implements Runnable {
         }
         if (at <= b.total && lim <= b.total) {
             display.callSerially(this);
+        } else if (task == FIND) {
+            task = 0;
+            note = "Не найдено";
         } else {
             task = 0;
             scanned = true;
@@ -644,7 +683,7 @@ final class View extends Canvas implements Runnable {
         }
     }
 
-    /** Lower case, ё as е, any space or line break as a space: how headings are compared. */
+    /** Lower case, ё as е, any space or line break as a space: how search and headings compare letters. */
     static int fold(int c) {
         if (c >= 'A' && c <= 'Z' || c >= 0x410 && c < 0x430) {
             return c + 32;
@@ -667,13 +706,13 @@ final class View extends Canvas implements Runnable {
         ensure();
         int q = line(first, book.total);
         int t = -1;
-        for (int i = 0; i < heads.count; i++) {
-            int h = heads.at[i];
+        for (int i = 1; i <= heads[0]; i++) {
+            int h = heads[i];
             if (dir < 0 ? h < first : h >= q && t < 0) {
                 t = h;
             }
         }
-        if (heads.count == 0) {
+        if (heads[0] == 0) {
             say("Нет глав");
         } else if (t >= 0) {
             go(t);
@@ -682,13 +721,35 @@ final class View extends Canvas implements Runnable {
 
     /** Looks for headings, then opens the contents (then 0) or goes to a heading (1 or -1). */
     void scan(int then) {
-        heads.count = 0;
+        heads[0] = 0;
         after = then;
         from = book.base;
         empty = true;
         blank = true;
         // a converted document lists its own
         start(SCAN, book.contents(heads) ? book.total + 1 : book.base);
+    }
+
+    /** Looks for words from the page shown, or (words null) on from the find shown. */
+    void find(String words) {
+        ensure();
+        int p = first;
+        if (words != null) {
+            sb.setLength(0);
+            for (int i = 0; i < words.length(); i++) {
+                put(words.charAt(i));
+            }
+            query = sb.toString().trim();
+        } else if (hit >= 0) {
+            p = book.align(hit + 1);
+        }
+        int m = query.length();
+        if (m > 0) {
+            ring = new char[m];
+            ringAt = new int[m];
+            seen = 0;
+            start(FIND, p);
+        }
     }
 
     void say(String s) {
@@ -792,7 +853,7 @@ final class View extends Canvas implements Runnable {
         }
     }
 
-    /** Any key or tap stops a scan; true when one did. */
+    /** Any key or tap stops a scan or a search; true when one did. */
     private boolean stopped() {
         if (task == 0) {
             return false;
@@ -870,24 +931,64 @@ final class View extends Canvas implements Runnable {
         ensure();
         int w = laidW;
         int h = laidH;
-        int paper = night ? 0x000000 : 0xFFFFFF;
-        int ink = night ? 0xB4B4B4 : 0x000000;
+        int c = night ? 5 : 0;
+        int paper = COLOURS[c];
+        int ink = COLOURS[c + 1];
         g.setColor(paper);
         g.fillRect(0, 0, w, h);
         g.setFont(font);
-        g.setColor(ink);
-        for (int i = 0; i < count; i++) {
-            g.drawString(lines[i], MARGIN, MARGIN + i * lineH, Graphics.TOP | Graphics.LEFT);
+        int mk = marked();
+        int m = query == null ? 0 : query.length();
+        for (int i = 0, o = 0; i < count; i++) {
+            String s = lines[i];
+            int n = s.length();
+            int a = mk - o < 0 ? 0 : mk - o;
+            int e = mk + m - o > n ? n : mk + m - o;
+            int y = MARGIN + i * lineH;
+            if (mk >= 0 && a < e) {
+                g.setColor(COLOURS[c + 2]);
+                g.fillRect(MARGIN + font.substringWidth(s, 0, a), y, font.substringWidth(s, a, e - a), lineH);
+            }
+            g.setColor(ink);
+            g.drawString(s, MARGIN, y, Graphics.TOP | Graphics.LEFT);
+            o += n + 1;
         }
+        bar(g, w, c);
+    }
+
+    /** Where the find shown starts in the rows, folded and joined by spaces; -1 when none is shown. */
+    private int marked() {
+        if (hit < 0) {
+            return -1;
+        }
+        // counted as the search reads them; a hyphen joined away or a double space may shift it a little
+        sb.setLength(0);
+        for (int p = first; p < hit; ) {
+            p = book.decode(p);
+            put(book.ch);
+        }
+        int k = sb.length();
+        sb.setLength(0);
+        for (int i = 0; i < count; i++) {
+            for (int j = 0; j < lines[i].length(); j++) {
+                sb.append((char) fold(lines[i].charAt(j)));
+            }
+            sb.append(' ');
+        }
+        return sb.toString().indexOf(query, k > 3 ? k - 3 : 0);
+    }
+
+    /** The soft-key bar, or the open menu over the page. */
+    private void bar(Graphics g, int w, int c) {
         int y = barTop();
-        g.setColor(night ? 0x505050 : 0xA0A0A0);
+        g.setColor(COLOURS[c + 3]);
         g.drawLine(0, y, w, y);
         // Grey enough to step back from the page, dark enough to read (7:1 and more).
-        g.setColor(night ? 0x9A9A9A : 0x404040);
+        g.setColor(COLOURS[c + 4]);
         g.setFont(small);
         String left = menu != null ? menu.pickLabel() : task != 0 ? "Стоп" : MENU;
         // A note or a task's progress stands in for the title and the percent, which leave no room for it on small screens.
-        String busy = task == 0 ? note : "Оглавление " + percentAt(at > book.total ? book.total : at) + "%";
+        String busy = task == 0 ? note : (task == SCAN ? "Оглавление " : "Поиск ") + percentAt(at > book.total ? book.total : at) + "%";
         String right = menu != null ? Menu.BACK_LABEL : busy != null ? busy
             : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;
@@ -898,7 +999,7 @@ final class View extends Canvas implements Runnable {
             int room = w - x - 2 * MARGIN - small.stringWidth(right);
             g.drawString(fitTitle(room), x, y + 1, a);
         } else if (menu != null) {
-            menu.paint(g, menuFont, w, y, paper, ink);
+            menu.paint(g, menuFont, w, y, COLOURS[c], COLOURS[c + 1]);
         }
     }
 
@@ -945,15 +1046,15 @@ final class View extends Canvas implements Runnable {
         saved = at;
         // Joining, seconds, bookmarks: all of them or none.
         if (r.length < h + 10 || r[h + 7] < 0 || r[h + 7] > 1 || r[h + 8] < 5 || r[h + 8] > 60
-                || !marks.read(r, h + 9, book.base, book.total)) {
+                || !Book.read(marks, r, h + 9, book.base, book.total)) {
             return false;
         }
         book.on = r[h + 7] == 1;
         seconds = r[h + 8];
-        h += 9 + marks.size();
+        h += 9 + Book.size(marks);
         if (r.length > h + 1 && (r[h] & ~1) == 0) {
             light = r[h] == 0;
-            scanned = r[h + 1] == 1 && heads.read(r, h + 2, book.base, book.total);
+            scanned = r[h + 1] == 1 && Book.read(heads, r, h + 2, book.base, book.total);
         }
         return true;
     }
@@ -962,7 +1063,7 @@ final class View extends Canvas implements Runnable {
         if (!stored) {
             return;
         }
-        byte[] r = book.blank(11 + marks.size() + heads.size());
+        byte[] r = book.blank(11 + Book.size(marks) + Book.size(heads));
         int h = Book.HEAD;
         Book.putInt(r, h, top);
         r[h + 4] = (byte) fontIndex;
@@ -970,11 +1071,11 @@ final class View extends Canvas implements Runnable {
         r[h + 6] = (byte) book.enc;
         r[h + 7] = (byte) (book.on ? 1 : 0);
         r[h + 8] = (byte) seconds;
-        marks.write(r, h + 9);
-        h += 9 + marks.size();
+        Book.write(marks, r, h + 9);
+        h += 9 + Book.size(marks);
         r[h] = (byte) (light ? 0 : 1);
         r[h + 1] = (byte) (scanned ? 1 : 0);
-        heads.write(r, h + 2);
+        Book.write(heads, r, h + 2);
         if (book.saveRecord(r)) {
             note = "Память полна";
         }

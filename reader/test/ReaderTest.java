@@ -1100,7 +1100,7 @@ public class ReaderTest {
             RecordStore.wipe();
         }
     }
-    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Закладки", "Шрифт", "Цвет",
+    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Найти", "Найти далее", "Закладки", "Шрифт", "Цвет",
         "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Клавиши", "Выход");
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
@@ -1154,7 +1154,7 @@ public class ReaderTest {
         app.key('#');
         same(30, app.percent(), "digits then # go there");
         app.key('0');
-        for (int i = 0; i < 4; i++) app.key('8');
+        for (int i = 0; i < 6; i++) app.key('8');
         app.key('5');
         same("Цвет", app.menu().get(0), "8 moves down the list");
         app.key('8');

@@ -61,6 +61,36 @@ public class ScreenTest extends FeatureTest {
         }
     }
 
+    /** The search entry in each way of typing: every key with its letters within its third of the screen. */
+    static void checkKeys(App app, String name) {
+        for (int way = 0; way < 3; way++) {
+            checkScreen(app, name + ", way " + way);
+            List<Graphics.Op> texts = new ArrayList<>();
+            boolean in = false;
+            for (Graphics.Op op : app.paint().ops) {
+                if (op.kind.equals("rect")) in = true;
+                else if (in && op.kind.equals("text")) texts.add(op);
+            }
+            check(texts.size() == 14, name + ": title, words and 12 keys: " + texts);
+            for (int i = 0; i < 12 && i + 2 < texts.size(); i++) {
+                Graphics.Op op = texts.get(i + 2);
+                int c = i % 3;
+                check(op.x >= c * W / 3 && op.x + op.w + (c < 2 ? 1 : 0) <= (c + 1) * W / 3,
+                    name + ", way " + way + ": key within its column: " + op + " (" + op.w + " wide)");
+            }
+            app.key('#');
+        }
+        // "ъ", then "ъ" again: found nowhere
+        for (int i = 0; i < 6; i++) app.key(i == 3 ? RIGHT : '8');
+        app.key(SOFT1);
+        check(app.status().contains("Поиск"), name + ": the search's progress: " + app.status());
+        checkScreen(app, name + ", the search's progress");
+        settle();
+        check(app.status().contains("Не найдено"), name + ": not found said: " + app.status());
+        checkScreen(app, name + ", not found");
+        app.key(SOFT1);
+    }
+
     /** Bar, menus, key help and notes at 128x160 in each font, a long title too. */
     static void fit() throws Exception {
         File f = book(utf8(chapters(70, 5, 10000)));
@@ -91,6 +121,13 @@ public class ScreenTest extends FeatureTest {
                 for (String entry : main) {
                     if (entry.equals("Выход")) continue;
                     app.command(entry);
+                    if (entry.equals("Найти далее")) {
+                        // goes on with the words of "Найти" at once
+                        settle();
+                        check(app.status().contains("Не найдено"), name + ": searched on: " + app.status());
+                        checkScreen(app, name + ", searched on");
+                        continue;
+                    }
                     if (entry.equals("Оглавление")) {
                         check(app.status().contains("Оглавление"), name + ": the scan's progress: " + app.status());
                         checkScreen(app, name + ", the scan's progress");
@@ -98,6 +135,7 @@ public class ScreenTest extends FeatureTest {
                     }
                     // the percent chooser has one row
                     if (entry.equals("Перейти")) checkScreen(app, name + ", " + entry);
+                    else if (entry.startsWith("Найти")) checkKeys(app, name + ", " + entry);
                     else checkMenu(app, name + ", " + entry);
                     if (entry.equals("Закладки")) {
                         app.pick(app.entries().get(1));
