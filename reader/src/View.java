@@ -16,7 +16,7 @@ final class View extends Canvas implements Runnable {
     // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
     private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
     // Key names that tell a vendor key's job where its game action does not.
-    private static final String[] NAMED = Menu.split("UP|DOWN|LEFT|RIGHT|SELECT|FIRE");
+    private static final String[] NAMED = split("UP|DOWN|LEFT|RIGHT|SELECT|FIRE");
     private static final int[] NAMED_ACTION = { UP, DOWN, LEFT, RIGHT, FIRE, FIRE };
     /** Tops of the pages turned forward from, newest last: paging back shows them again exactly. */
     private static final int HISTORY = 1024;
@@ -28,7 +28,7 @@ final class View extends Canvas implements Runnable {
         0x000000, 0xB4B4B4, 0x505050, 0x505050, 0x9A9A9A };
     private static final int SCAN = 1, FIND = 2;
     /** First words of the headings looked for, folded. */
-    private static final String[] KINDS = Menu.split("глава|часть|книга|пролог|эпилог");
+    private static final String[] KINDS = split("глава|часть|книга|пролог|эпилог");
 
     final Book book = new Book();
 
@@ -54,8 +54,6 @@ final class View extends Canvas implements Runnable {
     private String note;
 
     private final Fobrent app;
-    /** The open menu, or null. */
-    private Menu menu;
     private boolean stored;
     private Font font;
     private final Font small = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
@@ -612,7 +610,7 @@ final class View extends Canvas implements Runnable {
             scanned = true;
             save();
             if (after == 0) {
-                menu = app.open(Fobrent.CONTENTS);
+                app.open(Fobrent.CONTENTS);
             } else {
                 heading(after);
             }
@@ -769,8 +767,8 @@ final class View extends Canvas implements Runnable {
         }
         int action = action(key);
         int soft = soft(key, action);
-        if (menu != null) {
-            act(menu.key(key, action, soft));
+        if (menuId >= 0) {
+            act(menuKey(key, action, soft));
             return;
         }
         if (soft != 0 || key == KEY_NUM0) {
@@ -847,7 +845,7 @@ final class View extends Canvas implements Runnable {
     protected void keyRepeated(int key) {
         int a = action(key);
         // 7 and 9 would mark again and switch auto-paging back and forth
-        if (soft(key, a) == 0 && (menu == null ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
+        if (soft(key, a) == 0 && (menuId < 0 ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
                 : key < 0 && a != FIRE)) {
             keyPressed(key);
         }
@@ -894,8 +892,8 @@ final class View extends Canvas implements Runnable {
             return;
         }
         int bar = barTop();
-        if (menu != null) {
-            act(menu.tap(x, y, bar));
+        if (menuId >= 0) {
+            act(menuTap(x, y, bar));
         } else if (y >= bar) {
             openMain();
         } else {
@@ -911,18 +909,18 @@ final class View extends Canvas implements Runnable {
 
     private void openMain() {
         autoPage(false);
-        menu = app.mainMenu();
+        app.mainMenu();
         repaint();
     }
 
     /** Carries out what the open menu asked for. */
     private void act(int what) {
-        Menu m = menu;
-        if (what != Menu.STAY) {
-            menu = null;
+        int id = menuId;
+        if (what != STAY) {
+            menuId = -1;
         }
-        if (what == Menu.PICK) {
-            menu = app.picked(m);
+        if (what == PICK) {
+            app.picked(id, sel);
         }
         repaint();
     }
@@ -986,20 +984,20 @@ final class View extends Canvas implements Runnable {
         // Grey enough to step back from the page, dark enough to read (7:1 and more).
         g.setColor(COLOURS[c + 4]);
         g.setFont(small);
-        String left = menu != null ? menu.pickLabel() : task != 0 ? "Стоп" : MENU;
+        String left = menuId >= 0 ? pickLabel() : task != 0 ? "Стоп" : MENU;
         // A note or a task's progress stands in for the title and the percent, which leave no room for it on small screens.
         String busy = task == 0 ? note : (task == SCAN ? "Оглавление " : "Поиск ") + percentAt(at > book.total ? book.total : at) + "%";
-        String right = menu != null ? Menu.BACK_LABEL : busy != null ? busy
+        String right = menuId >= 0 ? BACK_LABEL : busy != null ? busy
             : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;
         g.drawString(left, MARGIN, y + 1, a);
         g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
-        if (menu == null && busy == null) {
+        if (menuId < 0 && busy == null) {
             int x = 3 * MARGIN + small.stringWidth(left);
             int room = w - x - 2 * MARGIN - small.stringWidth(right);
             g.drawString(fitTitle(room), x, y + 1, a);
-        } else if (menu != null) {
-            menu.paint(g, menuFont, w, y, COLOURS[c], COLOURS[c + 1]);
+        } else if (menuId >= 0) {
+            paintMenu(g, menuFont, w, y, COLOURS[c], COLOURS[c + 1]);
         }
     }
 
@@ -1078,6 +1076,297 @@ final class View extends Canvas implements Runnable {
         Book.write(heads, r, h + 2);
         if (book.saveRecord(r)) {
             note = "Память полна";
+        }
+    }
+
+    // The menu drawn on the page: a list of entries, or a percent to set. Some clients show
+    // no Commands, List or TextBox over a full-screen Canvas, so it works from keys and touches alone.
+
+    /** What a key or a tap asks of the owner. */
+    static final int STAY = 0, PICK = 1, BACK = 2;
+    static final String BACK_LABEL = "Назад";
+    /** The clear key of Nokia and Sony Ericsson keypads. */
+    private static final int CLEAR = -8;
+    private static final String[] STEPS = { "-10", "-1", null, "+1", "+10" };
+    /** The steps in small type: five of them share the narrowest screens' 128 pixels. */
+    private static final Font STEP_FONT = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
+    private static final int[] STEP = { -10, -1, 0, 1, 10 };
+    /** The keypad as drawn for typing, row by row. */
+    private static final String PAD = "123456789*0#";
+    /** The letters of keys 0-9 as phones have them, Russian then Latin. */
+    private static final String[] KEYS = split(" |.,-!?|абвг|дежз|ийкл|мноп|рсту|фхцч|шщъы|ьэюя"
+        + "| |.,-!?|abc|def|ghi|jkl|mno|pqrs|tuv|wxyz");
+    private static final String[] WAYS = split("Рус|Lat|123");
+    /** How long a key may rest before its next press starts a new letter. */
+    private static final int TAPS = 1200;
+
+    /** The open menu, -1 when none; what a pick does is up to the MIDlet. */
+    int menuId = -1;
+    private String menuTitle;
+    /** The entries; null for the percent chooser. */
+    private String[] items;
+    /** The entry now in force, marked; -1 for none. */
+    private int menuMark;
+    /** The selected entry, or the percent. */
+    int sel;
+    /** The first digit typed replaces the offered percent. */
+    private boolean typed;
+    private int menuFirst;
+    // Where the last paint put the rows, for taps.
+    private int rowsY = -1;
+    private int rowH;
+    private int shown;
+    private int menuW;
+    /** The words typed, when this menu is the search entry; else null. */
+    StringBuffer text;
+    /** Russian, Latin or digits; the key whose letters are being stepped through and when, and which letter. */
+    private int way;
+    private int held = -1;
+    private long when;
+    private int letter;
+
+    /** Opens a menu: its id for the owner, a list of items (null: a percent to set), the item in force or -1, and the one selected. */
+    void show(int id, String title, String[] items, int mark, int sel) {
+        menuId = id;
+        menuTitle = title;
+        this.items = items;
+        menuMark = mark;
+        this.sel = sel;
+        typed = false;
+        menuFirst = 0;
+        rowsY = -1;
+        text = null;
+        way = 0;
+        held = -1;
+    }
+
+    /** Label of the left soft key while this menu is open. */
+    String pickLabel() {
+        return items == null ? "OK" : "Выбор";
+    }
+
+    /** A key press; action is its game action, soft 1 or 2 for the left or right soft key. */
+    int menuKey(int key, int action, int soft) {
+        if (text != null) {
+            return type(key, action, soft);
+        }
+        if (soft == 1 || key == Canvas.KEY_POUND) {
+            return PICK;
+        }
+        if (soft == 2 || key == Canvas.KEY_STAR) {
+            return BACK;
+        }
+        if (items == null) {
+            // Digits first: most phones also give 2, 4, 6 and 8 a game action.
+            if (key >= Canvas.KEY_NUM0 && key <= Canvas.KEY_NUM9) {
+                int d = key - Canvas.KEY_NUM0;
+                setSel(typed ? sel * 10 + d : d);
+                typed = true;
+                return STAY;
+            }
+            if (key == CLEAR) {
+                setSel(sel / 10);
+                typed = true;
+                return STAY;
+            }
+        } else if (key == Canvas.KEY_NUM0) {
+            return BACK;
+        }
+        if (action == Canvas.FIRE) {
+            return PICK;
+        }
+        int step = action == Canvas.UP ? 1 : action == Canvas.DOWN ? -1
+            : action == Canvas.RIGHT ? 10 : action == Canvas.LEFT ? -10 : 0;
+        if (items == null) {
+            setSel(sel + step);
+            typed = true;
+        } else if (step == 1 || step == -1) {
+            int n = items.length;
+            sel = (sel - step + n) % n;
+        }
+        return STAY;
+    }
+
+    /**
+     * A key of the search entry: digits type as on a phone (a key pressed
+     * again soon steps to its next letter), # goes Russian, Latin, digits,
+     * * and the clear key delete, Right starts a new letter; select searches.
+     */
+    private int type(int key, int action, int soft) {
+        int d = PAD.indexOf(key);
+        int n = text.length();
+        if (soft == 1 || d < 0 && action == Canvas.FIRE) {
+            return PICK;
+        }
+        if (soft == 2) {
+            return BACK;
+        }
+        long now = System.currentTimeMillis();
+        if (d == 11) {
+            way = (way + 1) % 3;
+        } else if (d == 9 || key == CLEAR || d < 0 && action == Canvas.LEFT) {
+            if (n > 0) {
+                text.setLength(n - 1);
+            }
+        } else if (d >= 0) {
+            int k = d == 10 ? 0 : d + 1;
+            String s = letters(k) + k;
+            if (k == held && now - when < TAPS) {
+                letter = (letter + 1) % s.length();
+                text.setCharAt(n - 1, s.charAt(letter));
+            } else {
+                letter = 0;
+                text.append(s.charAt(0));
+            }
+            held = k;
+            when = now;
+            return STAY;
+        }
+        held = -1;
+        return STAY;
+    }
+
+    /** The letters of key k in the way typed now; none for digits. */
+    private String letters(int k) {
+        return way == 2 ? "" : KEYS[way * 10 + k];
+    }
+
+    /** The parts of s between bars. */
+    static String[] split(String s) {
+        int n = 1;
+        for (int i = s.indexOf('|'); i >= 0; i = s.indexOf('|', i + 1)) {
+            n++;
+        }
+        String[] r = new String[n];
+        for (int i = 0, k = 0; k < n; k++) {
+            int e = s.indexOf('|', i);
+            e = e < 0 ? s.length() : e;
+            r[k] = s.substring(i, e);
+            i = e + 1;
+        }
+        return r;
+    }
+
+    private void setSel(int v) {
+        sel = v < 0 ? 0 : v > 100 ? 100 : v;
+    }
+
+    /** A tap at x, y; barTop is where the soft-key bar starts. */
+    int menuTap(int x, int y, int barTop) {
+        if (y >= barTop) {
+            return x < menuW / 2 ? PICK : BACK;
+        }
+        if (rowsY < 0 || y < rowsY - rowH) {
+            return BACK;
+        }
+        if (y < rowsY) {
+            return STAY;
+        }
+        int r = (y - rowsY) / rowH;
+        if (text != null) {
+            // the keys drawn below the words typed
+            int i = (r - 1) * 3 + x * 3 / menuW;
+            return r > 0 && i < PAD.length() ? type(PAD.charAt(i), 0, 0) : STAY;
+        }
+        if (items == null) {
+            int c = x * STEP.length / menuW;
+            int s = STEP[c < 0 ? 0 : c >= STEP.length ? STEP.length - 1 : c];
+            if (s == 0) {
+                return PICK;
+            }
+            setSel(sel + s);
+            typed = true;
+            return STAY;
+        }
+        if (r >= shown) {
+            return STAY;
+        }
+        sel = menuFirst + r;
+        return PICK;
+    }
+
+    /** Draws the menu as a box resting on the soft-key bar at barTop. */
+    void paintMenu(Graphics g, Font f, int w, int barTop, int paper, int ink) {
+        menuW = w;
+        rowH = f.getHeight() + 4;
+        int n = text != null ? 5 : items == null ? 1 : items.length;
+        int room = barTop / rowH - 1;
+        shown = n < room ? n : room < 1 ? 1 : room;
+        if (sel < menuFirst) {
+            menuFirst = sel;
+        } else if (sel >= menuFirst + shown) {
+            menuFirst = sel - shown + 1;
+        }
+        if (items == null) {
+            menuFirst = 0;
+        }
+        rowsY = barTop - shown * rowH;
+        int y = rowsY - rowH;
+        g.setColor(paper);
+        g.fillRect(0, y, w, barTop - y);
+        g.setColor(ink);
+        g.drawRect(0, y, w - 1, barTop - y - 1);
+        g.setFont(f);
+        g.drawString(menuTitle, 4, y + 2, Graphics.TOP | Graphics.LEFT);
+        if (text != null) {
+            paintKeys(g, f, w);
+            return;
+        }
+        if (items == null) {
+            paintSteps(g, f, w, paper, ink);
+            return;
+        }
+        int dot = f.getHeight() / 4 + 1;
+        for (int r = 0; r < shown; r++) {
+            int i = menuFirst + r;
+            int ry = rowsY + r * rowH;
+            if (i == sel) {
+                g.setColor(ink);
+                g.fillRect(2, ry, w - 4, rowH);
+                g.setColor(paper);
+            } else {
+                g.setColor(ink);
+            }
+            if (i == menuMark) {
+                g.fillRect(6, ry + (rowH - dot) / 2, dot, dot);
+            }
+            g.drawString(items[i], 8 + 2 * dot, ry + 2, Graphics.TOP | Graphics.LEFT);
+        }
+    }
+
+    /** The words typed, their end in view, and the keys with their letters. */
+    private void paintKeys(Graphics g, Font f, int w) {
+        String s = text.toString() + '_';
+        int k = 0;
+        while (f.substringWidth(s, k, s.length() - k) > w - 8) {
+            k++;
+        }
+        g.drawSubstring(s, k, s.length() - k, 4, rowsY + 2, Graphics.TOP | Graphics.LEFT);
+        g.setFont(STEP_FONT);
+        for (int i = 0; i < PAD.length(); i++) {
+            char c = PAD.charAt(i);
+            int d = i == 10 ? 0 : i + 1;
+            String hint = i == 11 ? WAYS[way] : i == 9 ? "<" : letters(d).replace(' ', '_');
+            g.drawString(c + hint, w * (i % 3) / 3 + 2, rowsY + rowH * (1 + i / 3) + 2, Graphics.TOP | Graphics.LEFT);
+        }
+    }
+
+    /** The percent between the steps a tap can make. */
+    private void paintSteps(Graphics g, Font f, int w, int paper, int ink) {
+        int n = STEPS.length;
+        for (int i = 0; i < n; i++) {
+            int x = w * i / n;
+            int cx = x + w / n / 2;
+            if (STEPS[i] == null) {
+                g.fillRect(x, rowsY, w / n, rowH);
+                g.setColor(paper);
+                g.drawString(String.valueOf(sel), cx, rowsY + 2, Graphics.TOP | Graphics.HCENTER);
+                g.setColor(ink);
+            } else {
+                g.setFont(STEP_FONT);
+                g.drawString(STEPS[i], cx, rowsY + 2, Graphics.TOP | Graphics.HCENTER);
+                g.setFont(f);
+            }
         }
     }
 }
