@@ -5,24 +5,25 @@ import javax.microedition.midlet.MIDlet;
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
     private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14;
+        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14, TURN = 15;
     static final int CONTENTS = 11;
     // Texts are kept as one string each, split as the class loads: a jar holds one string in less room than an array's.
     private static final String[] NAMES = View.split(View.MENU + "|Перейти|Шрифт|Цвет|Кодировка|Выход"
-        + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка");
+        + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка|Поворот");
     private static final int[] ENTRIES = { GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
-        LIGHT, KEYS, EXIT };
+        LIGHT, TURN, KEYS, EXIT };
     private static final int[] ONLY_EXIT = { EXIT };
+    private static final String[] OFF_ON = View.split("Выкл|Вкл");
     /** Auto-paging: stop, or the seconds between turns. */
     private static final int[] SECONDS = { 0, 5, 10, 15, 20, 30, 45, 60 };
     private static final String[][] CHOICES = { null, null, View.split("Мелкий|Средний|Крупный"),
-        View.split("День|Ночь"), View.split("UTF-8|Windows-1251|KOI8-R|CP866"), null, null, View.split("Выкл|Вкл"),
+        View.split("День|Ночь"), View.split("UTF-8|Windows-1251|KOI8-R|CP866"), null, null, OFF_ON,
         View.split("Стоп|5 с|10 с|15 с|20 с|30 с|45 с|60 с"),
         // one short line each: a row of the narrowest screens holds some 15 letters
         View.split("2, 4: назад|6, 8: вперёд|5: вперёд|Вверх: назад|Влево: назад|Вниз: вперёд"
           + "|Вправо: вперёд|Центр: вперёд|1: -10 страниц|3: +10 страниц|7: закладка|9: авто"
           + "|*: пред. глава|#: след. глава|0, Меню: меню|Касания:|Вверху: назад|Внизу: вперёд|Полоса: меню"),
-        View.split("Перейти|Удалить"), null, null, null, View.split("Всегда|Как в телефоне") };
+        View.split("Перейти|Удалить"), null, null, null, View.split("Всегда|Как в телефоне"), OFF_ON };
 
     private View view;
     /** The bookmark a MARK menu is about. */
@@ -93,6 +94,8 @@ public class Fobrent extends MIDlet {
             view.find(view.text.toString());
         } else if (id == LIGHT) {
             view.setLight(v == 0);
+        } else if (id == TURN) {
+            view.setTurned(v == 1);
         } else if (id == JOIN) {
             view.setJoin(v == 1);
         } else if (id == AUTO) {
@@ -184,6 +187,9 @@ public class Fobrent extends MIDlet {
         }
         if (id == LIGHT) {
             return view.light ? 0 : 1;
+        }
+        if (id == TURN) {
+            return view.turned ? 1 : 0;
         }
         for (int i = SECONDS.length - 1; id == AUTO && i > 0; i--) {
             if (SECONDS[i] == view.seconds) {

@@ -3,6 +3,7 @@ import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
+import javax.microedition.lcdui.Image;
 
 /** The page on screen: lays the text out, turns pages, shows the open menu and keeps the place. */
 final class View extends Canvas implements Runnable {
@@ -48,6 +49,9 @@ final class View extends Canvas implements Runnable {
     boolean scanned;
     /** "Подсветка" "Всегда": the light renewed on every turn. */
     boolean light = true;
+    /** "Поворот": the page drawn turned by 90 degrees, into turnedPage first. */
+    boolean turned;
+    private Image turnedPage;
     /** The words looked for, folded; null before the first search. */
     String query;
     /** Said in the status line in place of the title until the next turn, or null. */
@@ -258,8 +262,21 @@ final class View extends Canvas implements Runnable {
 
     /** Lays the page out again when the screen or the settings changed. */
     private void ensure() {
-        int w = getWidth();
-        int h = getHeight();
+        Image i = turnedPage;
+        int sw = getWidth();
+        int sh = getHeight();
+        if (turned != (i != null) || i != null && (i.getWidth() != sh || i.getHeight() != sw)) {
+            turnedPage = null;
+            try {
+                turnedPage = turned ? Image.createImage(sh, sw) : null;
+            } catch (OutOfMemoryError e) {
+                // no room for a second screen: the page stays upright
+                turned = false;
+                note = "Мало памяти";
+            }
+        }
+        int w = w();
+        int h = h();
         if (w == laidW && h == laidH) {
             return;
         }
@@ -318,7 +335,21 @@ final class View extends Canvas implements Runnable {
 
     /** Where the soft-key bar starts: its text has room below for descenders. */
     private int barTop() {
-        return getHeight() - small.getHeight() - 3;
+        return h() - small.getHeight() - 3;
+    }
+
+    /** The width of the page as laid out: turned, the screen's height. */
+    private int w() {
+        return turnedPage != null ? getHeight() : getWidth();
+    }
+
+    private int h() {
+        return turnedPage != null ? getWidth() : getHeight();
+    }
+
+    void setTurned(boolean on) {
+        turned = on;
+        changed();
     }
 
     /**
@@ -862,7 +893,16 @@ final class View extends Canvas implements Runnable {
     }
 
     /** The game action of key; a vendor key named as an arrow or select is taken by its name. */
+    /** The game action of key, turned with the page: the key pointing up as the reader holds the phone is Up. */
     private int action(int key) {
+        int a = keyAction(key);
+        if (turnedPage != null) {
+            a = a == UP ? LEFT : a == DOWN ? RIGHT : a == LEFT ? DOWN : a == RIGHT ? UP : a;
+        }
+        return a;
+    }
+
+    private int keyAction(int key) {
         String name = name(key);
         for (int i = 0; name.indexOf("SOFT") < 0 && i < NAMED.length; i++) {
             // "Up" or "Up arrow", not "Volume up"
@@ -888,6 +928,11 @@ final class View extends Canvas implements Runnable {
 
     protected void pointerPressed(int x, int y) {
         drop();
+        if (turnedPage != null) {
+            int t = x;
+            x = y;
+            y = getWidth() - 1 - t;
+        }
         if (stopped()) {
             return;
         }
@@ -897,7 +942,7 @@ final class View extends Canvas implements Runnable {
         } else if (y >= bar) {
             openMain();
         } else {
-            turnByHand(y >= getHeight() / 2 ? 1 : -1, 1);
+            turnByHand(y >= h() / 2 ? 1 : -1, 1);
         }
     }
 
@@ -927,6 +972,17 @@ final class View extends Canvas implements Runnable {
 
     protected void paint(Graphics g) {
         ensure();
+        Image i = turnedPage;
+        if (i != null) {
+            draw(i.getGraphics());
+            // 5 is Sprite.TRANS_ROT90: the page's top to the screen's right
+            g.drawRegion(i, 0, 0, laidW, laidH, 5, 0, 0, Graphics.TOP | Graphics.LEFT);
+        } else {
+            draw(g);
+        }
+    }
+
+    private void draw(Graphics g) {
         int w = laidW;
         int h = laidH;
         int c = night ? 5 : 0;

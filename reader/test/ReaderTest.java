@@ -1101,7 +1101,7 @@ public class ReaderTest {
         }
     }
     static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Найти", "Найти далее", "Закладки", "Шрифт", "Цвет",
-        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Клавиши", "Выход");
+        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиши", "Выход");
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
     static void softKeys() throws Exception {
