@@ -893,10 +893,13 @@ final class View extends Canvas implements Runnable {
     }
 
     /** The game action of key; a vendor key named as an arrow or select is taken by its name. */
-    /** The game action of key, turned with the page: the key pointing up as the reader holds the phone is Up. */
+    /**
+     * The game action of key, turned with the page: the arrow pointing up as the
+     * reader holds the phone is Up. Digits keep theirs: they are read by their labels.
+     */
     private int action(int key) {
         int a = keyAction(key);
-        if (turnedPage != null) {
+        if (turnedPage != null && (key < KEY_NUM0 || key > KEY_NUM9)) {
             a = a == UP ? LEFT : a == DOWN ? RIGHT : a == LEFT ? DOWN : a == RIGHT ? UP : a;
         }
         return a;

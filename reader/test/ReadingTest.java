@@ -7,11 +7,12 @@ import java.util.List;
 import java.util.Map;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
+import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.TestKit;
 import javax.microedition.rms.RecordStore;
 
 /**
- * Contents (headings found, jumps, kept), the light, CP866, and search.
+ * Contents (headings found, jumps, kept), the light, CP866, search, and the turned page.
  *
  * Usage: ReadingTest GROUP path/to/Fobrent.jar WORKDIR
  */
@@ -26,6 +27,7 @@ public class ReadingTest extends FeatureTest {
             case "light": light(); break;
             case "cp866": cp866(); break;
             case "search": search(); break;
+            case "turned": turned(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         finish();
@@ -397,5 +399,104 @@ public class ReadingTest extends FeatureTest {
         settle();
         check(app.page().get(0).startsWith("Эх, сказал"), "found: " + app.page());
         RecordStore.wipe();
+    }
+
+    /** The turned page's "region" op: the image drawn on the screen; null when the page is upright. */
+    static Graphics.Op region(App app) {
+        for (Graphics.Op op : app.paint().ops) if (op.kind.equals("region")) return op;
+        return null;
+    }
+
+    /**
+     * "Поворот" at two sizes: the page laid out as on a screen of the turned
+     * shape, drawn turned; arrows, digits and touch as the reader holds the
+     * phone; upright again, and upright where the heap has no room for it.
+     */
+    static void turned() throws Exception {
+        File f = book(utf8(chapters(95, 3, 20000)));
+        for (int[] size : new int[][] { { 240, 320 }, { 128, 160 } }) {
+            int w = size[0], h = size[1];
+            String name = w + "x" + h;
+            App upright = new App(f, h, w, false);
+            List<List<String>> want = new ArrayList<>();
+            for (int i = 0; i < 3; i++) {
+                want.add(upright.page());
+                upright.key(DOWN);
+            }
+            RecordStore.wipe();
+            App app = new App(f, w, h, false);
+            app.choose("Поворот", 1);
+            Graphics.Op r = region(app);
+            check(r != null && r.text.equals("5") && r.w == h && r.h == w && r.x == 0 && r.y == 0,
+                name + ": the page drawn turned by 90 degrees: " + r);
+            same(want.get(0), app.page(), name + ": laid out for the turned screen");
+            Graphics g = app.paint();
+            int top = App.statusTop(g);
+            check(top > w / 2 && top < w, name + ": the bar at the foot of the turned page: " + top);
+            for (Graphics.Op op : g.ops) {
+                if (op.kind.equals("text")) {
+                    check(op.x >= 0 && op.x + op.w <= h && op.y + op.h <= w, name + ": within the turned page: " + op);
+                }
+            }
+            // the arrows as held: Left points down, Right up; the digits keep their meaning
+            app.key(LEFT);
+            same(want.get(1), app.page(), name + ": Left turns on");
+            app.key(RIGHT);
+            same(want.get(0), app.page(), name + ": Right turns back");
+            app.key(DOWN);
+            same(want.get(1), app.page(), name + ": Down, pointing left, turns on too");
+            app.key(UP);
+            same(want.get(0), app.page(), name + ": Up, pointing left, turns back");
+            app.key('6');
+            same(want.get(1), app.page(), name + ": 6 turns on");
+            app.key('4');
+            same(want.get(0), app.page(), name + ": 4 turns back");
+            // touch: the screen's left is the page's foot
+            TestKit.tap(app.canvas, w / 4, h / 2);
+            same(want.get(1), app.page(), name + ": a tap on the page's lower half");
+            TestKit.tap(app.canvas, w * 3 / 4, h / 2);
+            same(want.get(0), app.page(), name + ": a tap on its upper half");
+            TestKit.tap(app.canvas, 2, h / 2);
+            same(MAIN_MENU.get(0), app.menu().get(0), name + ": a tap on the bar, along the screen's left edge, opens the menu");
+            app.key(LEFT);
+            same(1, app.selected(), name + ": Left moves down the menu");
+            app.key(RIGHT);
+            same(0, app.selected(), name + ": Right moves up");
+            app.key('8');
+            same(1, app.selected(), name + ": 8 moves down");
+            app.key(SOFT2);
+            // upright again, from the keys as held
+            app.key('0');
+            for (int i = 0; i < 20 && !app.menu().get(1 + app.selected()).equals("Поворот"); i++) app.key('8');
+            app.key(FIRE);
+            same(1, app.selected(), name + ": the entry says it is on");
+            app.key(RIGHT);
+            app.key(FIRE);
+            check(region(app) == null, name + ": upright again");
+            same(upright(f, w, h), app.page(), name + ": laid out for the upright screen again");
+            RecordStore.wipe();
+        }
+
+        // No room for a second screen: said, and the page stays upright.
+        Image.room = 0;
+        App app = new App(f);
+        List<String> page = app.page();
+        app.choose("Поворот", 1);
+        check(app.status().contains("Мало памяти"), "no room said: " + app.status());
+        check(region(app) == null, "upright");
+        same(page, app.page(), "the page as it was");
+        app.command("Поворот");
+        same(0, app.selected(), "the entry says it is off");
+        app.key(SOFT2);
+        Image.room = Long.MAX_VALUE;
+        RecordStore.wipe();
+    }
+
+    /** The first page of f on an upright screen of w x h. */
+    static List<String> upright(File f, int w, int h) throws Exception {
+        App app = new App(f, w, h, false);
+        List<String> p = app.page();
+        RecordStore.wipe();
+        return p;
     }
 }

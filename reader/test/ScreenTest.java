@@ -5,6 +5,7 @@ import java.util.List;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import javax.microedition.lcdui.Graphics;
+import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.TestKit;
 import javax.microedition.midlet.MIDlet;
 import javax.microedition.rms.RecordStore;
@@ -32,6 +33,11 @@ public class ScreenTest extends FeatureTest {
 
     /** Every text drawn lies on the screen, above the bar or in it; the bar's texts keep apart. */
     static void checkScreen(App app, String name) {
+        checkScreen(app, name, W, H);
+    }
+
+    /** The same on a page of w x h: the turned page's own shape. */
+    static void checkScreen(App app, String name, int W, int H) {
         Graphics g = app.paint();
         int bar = App.statusTop(g);
         List<Graphics.Op> inBar = new ArrayList<>();
@@ -151,6 +157,22 @@ public class ScreenTest extends FeatureTest {
             check(app.status().contains("Память полна"), "a full store said: " + app.status());
             checkScreen(app, "a full store");
             RecordStore.capacity = 65536;
+            // The page turned, and upright with the note when there is no room for it, in each font.
+            for (int font = 0; font < 3; font++) {
+                app = new App(f, W, H, false);
+                if (font != 1) app.choose("Шрифт", font);
+                app.choose("Поворот", 1);
+                checkScreen(app, "turned, font " + font, H, W);
+                RecordStore.wipe();
+                Image.room = 0;
+                app = new App(f, W, H, false);
+                if (font != 1) app.choose("Шрифт", font);
+                app.choose("Поворот", 1);
+                check(app.status().contains("Мало памяти"), "no room said: " + app.status());
+                checkScreen(app, "no room to turn, font " + font);
+                Image.room = Long.MAX_VALUE;
+                RecordStore.wipe();
+            }
             RecordStore.wipe();
             for (int font = 0; font < 3; font++) {
                 app = new App(book(utf8(prose(73, 20000, "\n"))), W, H, false);
