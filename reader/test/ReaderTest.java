@@ -1403,6 +1403,16 @@ public class ReaderTest {
         same(50, app.percent(), "half way");
         for (int i = 0; i < 30; i++) app.key(DOWN);
         for (int i = 0; i < 10; i++) app.key(UP);
+        // a search reads one chunk at a time: hundreds of chunks on, the heap is as small; a key stops it
+        app.command("Найти");
+        for (int i = 0; i < 7; i++) app.key(i == 3 ? RIGHT : '8');
+        app.key(SOFT1);
+        for (int i = 0; i < 300; i++) TestKit.events();
+        check(app.status().contains("Поиск"), "searching the huge book: " + app.status());
+        live = TestKit.liveHeap() - before;
+        check(live < 256 * 1024, "live heap while searching " + live + " bytes");
+        app.key(DOWN);
+        check(!app.status().contains("Поиск"), "the search stopped: " + app.status());
         app.goTo("100");
         same(100, app.percent(), "the end");
         live = TestKit.liveHeap() - before;
