@@ -1,5 +1,9 @@
 import java.io.IOException;
 import java.io.InputStream;
+import javax.microedition.rms.InvalidRecordIDException;
+import javax.microedition.rms.RecordStore;
+import javax.microedition.rms.RecordStoreException;
+import javax.microedition.rms.RecordStoreFullException;
 
 /**
  * The book text as packed in the jar: chunk files "/0", "/1", ... whose
@@ -115,7 +119,7 @@ final class Book {
      * Adds the places a converted document's "/contents" lists (a decimal
      * offset starting each line) to m; false when the book has no such list.
      */
-    boolean contents(Marks m) {
+    boolean contents(int[] m) {
         InputStream in = getClass().getResourceAsStream("/contents");
         if (in == null) {
             return false;
@@ -133,7 +137,7 @@ final class Book {
                 } else if (digits) {
                     digits = false;
                     if (v >= base && v < total) {
-                        m.add(v);
+                        add(m, v);
                     }
                 }
             }
@@ -377,5 +381,455 @@ final class Book {
             }
         }
         return p > total ? total : p;
+    }
+
+    // Paragraphs: whether a line break reads as a space.
+
+    /** Lines from 0 to LONG characters are told apart; longer ones count as LONG. */
+    private static final int LONG = 255;
+    /** The width assumed when the samples show none. */
+    private static final int GUESS = 72;
+
+    /** Where the line measured last starts. */
+    private int start;
+    boolean on;
+    /** The usual length of a full line in characters; 0 when the book is not hard-wrapped. */
+    int width;
+
+
+    /**
+     * Does the break at p (a CR or an LF) read as a space, or as nothing
+     * after a hyphen (see hyphen)? A break stays after and before a heading,
+     * and between short lines of like length (verse).
+     */
+    boolean joins(int p) {
+        if (!on) {
+            return false;
+        }
+        int q = p + 1;
+        if (byteAt(p) == '\n') {
+            if (byteAt(p - 1) == '\r') {
+                p--;
+            }
+        } else if (byteAt(q) == '\n') {
+            q++;
+        }
+        int c = byteAt(q);
+        // A blank or indented line, or the end, starts anew.
+        if (c < 0 || c == '\n' || c == '\r' || c == ' ' || c == '\t') {
+            return false;
+        }
+        int s = p;
+        while (s > base && ((c = byteAt(s - 1)) == ' ' || c == '\t')) {
+            s--;
+        }
+        if (s <= base || c == '\n' || c == '\r') {
+            return false;
+        }
+        if (s == p && hyphen(p)) {
+            return true;
+        }
+        int w = width > 0 ? width : GUESS;
+        int n = length(s, w + w / 4 + 1);
+        int from = start;
+        if (n > w + w / 4) {
+            // far longer than a wrapped line: a paragraph of its own
+            return false;
+        }
+        // The next line, no further than a full one.
+        int m = 0;
+        int e = q;
+        for (; m <= w && (c = byteAt(e)) >= 0 && c != '\n' && c != '\r'; e++) {
+            if (enc != UTF8 || (c & 0xC0) != 0x80) {
+                m++;
+            }
+        }
+        decode(q);
+        boolean capital = letter(ch) && !small(ch);
+        if (n <= w / 2 && heading(from, s, capital) || m <= w / 2 && heading(q, e, false)) {
+            return false;
+        }
+        if (n > w - w / 4) {
+            return true;
+        }
+        // Well short: verse when the next line is short too and of like length;
+        // else a new paragraph when a sentence ends or a dialogue line starts.
+        if (m <= w - w / 4 && 2 * m >= n && 2 * n >= m) {
+            return false;
+        }
+        decode(q);
+        c = ch;
+        return c != '\u2014' && c != '\u2013' && c != '-' && !endsSentence(s);
+    }
+
+    /**
+     * Is the break at p (its first byte) a word cut by a hyphen: a letter and
+     * a hyphen before it, a small letter after it? Then the two halves are
+     * read as one word.
+     */
+    boolean hyphen(int p) {
+        int x = byteAt(p);
+        if (!on || x != '\n' && x != '\r' || byteAt(p - 1) != '-' || p - 1 <= base) {
+            return false;
+        }
+        charBefore(p - 1);
+        if (!letter(ch)) {
+            return false;
+        }
+        int q = p + 1;
+        if (byteAt(p) == '\r' && byteAt(q) == '\n') {
+            q++;
+        }
+        decode(q);
+        return small(ch);
+    }
+
+    /**
+     * A line of its own: no small letter ("ГЛАВА ПЕРВАЯ", "III", "* * *"), or
+     * a capitalised word or two and a number ("Глава 3"), or before a capital
+     * without a stop ("Глава первая").
+     */
+    private boolean heading(int from, int to, boolean capital) {
+        int small = 0;
+        int words = 1;
+        int first = -1;
+        int last = 0;
+        for (int p = from; p < to; ) {
+            p = decode(p);
+            int c = ch;
+            if (first < 0) {
+                first = c;
+            }
+            if (c == ' ') {
+                words++;
+            } else {
+                last = c;
+            }
+            if (small(c)) {
+                small++;
+            }
+        }
+        return small == 0 || words <= 2 && letter(first) && !small(first)
+            && (last >= '0' && last <= '9' || last == 'I' || last == 'V' || last == 'X' || capital && letter(last));
+    }
+
+    static boolean small(int c) {
+        return c >= 'a' && c <= 'z' || c >= 0x430 && c <= 0x45F;
+    }
+
+    static boolean letter(int c) {
+        return small(c) || c >= 'A' && c <= 'Z' || c >= 0x400 && c <= 0x42F;
+    }
+
+    private boolean endsSentence(int s) {
+        int r = charBefore(s);
+        int c = ch;
+        if ((c == '\u00BB' || c == '"' || c == ')' || c == '\u201D' || c == '\'') && r > base) {
+            charBefore(r);
+            c = ch;
+        }
+        return c == '.' || c == '!' || c == '?' || c == '\u2026' || c == ':';
+    }
+
+    /** Start of the character before s; the character is left in ch. */
+    private int charBefore(int s) {
+        int r = s - 1;
+        if (enc == UTF8) {
+            for (int k = 0; k < 3 && r > base && (byteAt(r) & 0xC0) == 0x80; k++) {
+                r--;
+            }
+        }
+        decode(r);
+        return r;
+    }
+
+    /** Characters from the line start up to s, counted no further than max; where they start is left in start. */
+    private int length(int s, int max) {
+        int n = 0;
+        boolean utf8 = enc == UTF8;
+        int r = s - 1;
+        for (; r >= base && n < max; r--) {
+            int x = byteAt(r);
+            if (x == '\n' || x == '\r') {
+                break;
+            }
+            if (!utf8 || (x & 0xC0) != 0x80) {
+                n++;
+            }
+        }
+        start = r + 1;
+        return n;
+    }
+
+    /**
+     * Finds the usual line length from the first chunk, which opening the
+     * book has read already: 0 unless it looks hard-wrapped.
+     */
+    void measure() {
+        int[] seen = new int[LONG + 1];
+        int[] ends = new int[LONG + 1];
+        int lim = total < CHUNK ? total : CHUNK;
+        int lines = 0;
+        int p = base;
+        while (p < lim) {
+            while (p < lim && isBreak(byteAt(p))) {
+                p++;
+            }
+            int e = p;
+            while (e < lim && !isBreak(byteAt(e))) {
+                e++;
+            }
+            if (e >= lim && lim < total) {
+                // cut by the end of the sample
+                break;
+            }
+            int s = e;
+            while (s > p && byteAt(s - 1) == ' ') {
+                s--;
+            }
+            if (s > p) {
+                int n = length(s, LONG);
+                seen[n]++;
+                if (endsSentence(s)) {
+                    ends[n]++;
+                }
+                lines++;
+            }
+            p = e;
+        }
+        width = wrapWidth(seen, ends, lines);
+    }
+
+    /**
+     * The width a sample is wrapped at, or 0: no more than one line in ten
+     * is longer, many lines are nearly that long, and most of those break
+     * inside a sentence. Poems and soft-wrapped text fail one of these.
+     */
+    private static int wrapWidth(int[] seen, int[] ends, int lines) {
+        int w = 0;
+        int over = lines;
+        while (w < LONG && over * 10 > lines) {
+            over -= seen[++w];
+        }
+        int full = 0;
+        int stops = 0;
+        for (int n = w - w / 4 + 1; n <= w; n++) {
+            full += seen[n];
+            stops += ends[n];
+        }
+        return lines >= 20 && w >= 45 && w < LONG && full * 5 >= lines * 2 && stops * 2 < full ? w : 0;
+    }
+
+    private static boolean isBreak(int c) {
+        return c == '\n' || c == '\r';
+    }
+
+    // The saved state of the newest few books, one record each, in one record store.
+
+    private static final String STORE = "place";
+    private static final int KEEP = 16;
+    /** Bytes of the head: "FBR", the format, total, chunk hash, name hash. */
+    static final int HEAD = 16;
+
+    private final byte[] head = new byte[HEAD];
+    /** This book's record, or 0 while it has none. */
+    private int record;
+    /** A save has found the store full. */
+    private boolean full;
+
+    /** Names the book's record: its size, the hash of chunk 0 and its title. */
+    void keep(String name) {
+        head[0] = 'F';
+        head[1] = 'B';
+        head[2] = 'R';
+        head[3] = 2;
+        putInt(head, 4, total);
+        putInt(head, 8, hash);
+        putInt(head, 12, name.hashCode());
+    }
+
+    /** A record of n bytes after the head, the head filled in. */
+    byte[] blank(int n) {
+        byte[] r = new byte[HEAD + n];
+        System.arraycopy(head, 0, r, 0, HEAD);
+        return r;
+    }
+
+    /**
+     * This book's record, or null. It is copied to the newest id, so the oldest books go first.
+     * Record ids are walked, newest first: some clients' enumerations never move on.
+     */
+    byte[] loadRecord() {
+        byte[] found = null;
+        RecordStore rs = null;
+        try {
+            rs = RecordStore.openRecordStore(STORE, false);
+            int left = rs.getNumRecords();
+            for (int i = rs.getNextRecordID() - 1; found == null && left > 0 && i > 0; i--) {
+                byte[] r = get(rs, i);
+                if (r != null) {
+                    left--;
+                    if (ours(r)) {
+                        found = r;
+                        record = i;
+                    }
+                }
+            }
+            if (found != null) {
+                try {
+                    int at = record;
+                    record = rs.addRecord(found, 0, found.length);
+                    rs.deleteRecord(at);
+                } catch (RecordStoreFullException e) {
+                    // no room to move it: it stays where it is
+                }
+            }
+        } catch (Exception e) {
+            // no store yet, or a broken one: start afresh
+        }
+        close(rs);
+        return found;
+    }
+
+    /** Record i, or null when there is none (deleted, or empty). */
+    private static byte[] get(RecordStore rs, int i) throws RecordStoreException {
+        try {
+            return rs.getRecord(i);
+        } catch (InvalidRecordIDException e) {
+            return null;
+        }
+    }
+
+    private boolean ours(byte[] r) {
+        if (r.length < HEAD) {
+            return false;
+        }
+        for (int i = 0; i < HEAD; i++) {
+            if (r[i] != head[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** Saves r as this book's record; true the first time the store is found full, to be said once. */
+    boolean saveRecord(byte[] r) {
+        RecordStore rs = null;
+        boolean was = full;
+        try {
+            rs = RecordStore.openRecordStore(STORE, true);
+            try {
+                if (record > 0) {
+                    rs.setRecord(record, r, 0, r.length);
+                    r = null;
+                }
+            } catch (InvalidRecordIDException e) {
+                // deleted meanwhile: add it anew
+            }
+            if (r != null) {
+                trim(rs, KEEP - 1);
+                record = rs.addRecord(r, 0, r.length);
+            }
+        } catch (RecordStoreFullException e) {
+            full = true;
+        } catch (Exception e) {
+            // a broken store only costs the saved place
+        }
+        close(rs);
+        return full && !was;
+    }
+
+    /** Deletes the oldest records, walking ids up from 1, until no more than keep are left. */
+    private static void trim(RecordStore rs, int keep) throws RecordStoreException {
+        int n = rs.getNextRecordID();
+        for (int i = 1; i < n && rs.getNumRecords() > keep; i++) {
+            try {
+                rs.deleteRecord(i);
+            } catch (InvalidRecordIDException e) {
+                // deleted long ago
+            }
+        }
+    }
+
+    private static void close(RecordStore rs) {
+        if (rs != null) {
+            try {
+                rs.closeRecordStore();
+            } catch (Exception e) {
+                // nothing to save anyway
+            }
+        }
+    }
+
+    static int getInt(byte[] b, int i) {
+        return (b[i] << 24) | ((b[i + 1] & 0xFF) << 16) | ((b[i + 2] & 0xFF) << 8) | (b[i + 3] & 0xFF);
+    }
+
+    static void putInt(byte[] b, int i, int v) {
+        b[i] = (byte) (v >> 24);
+        b[i + 1] = (byte) (v >> 16);
+        b[i + 2] = (byte) (v >> 8);
+        b[i + 3] = (byte) v;
+    }
+
+    // Places in the text (bookmarks, headings) in reading order: m[0] says how
+    // many, m[1] on are the places; at most m.length - 1, 255 at most (the count takes a byte).
+
+    /** Marks place p; false when m is full. A place marked already stays marked once. */
+    static boolean add(int[] m, int p) {
+        int n = m[0];
+        int i = 1;
+        while (i <= n && m[i] < p) {
+            i++;
+        }
+        if (i <= n && m[i] == p) {
+            return true;
+        }
+        if (n == m.length - 1) {
+            return false;
+        }
+        System.arraycopy(m, i, m, i + 1, n + 1 - i);
+        m[i] = p;
+        m[0] = n + 1;
+        return true;
+    }
+
+    /** Drops the i-th place of m, counted from 1. */
+    static void remove(int[] m, int i) {
+        int n = --m[0];
+        System.arraycopy(m, i + 1, m, i, n + 1 - i);
+    }
+
+    /** Bytes the places of m take in a record. */
+    static int size(int[] m) {
+        return 1 + 4 * m[0];
+    }
+
+    static void write(int[] m, byte[] r, int off) {
+        r[off] = (byte) m[0];
+        for (int i = 1; i <= m[0]; i++) {
+            putInt(r, off + 4 * i - 3, m[i]);
+        }
+    }
+
+    /** Reads places at off, each within lo..hi and in order; anything else leaves none at all. */
+    static boolean read(int[] m, byte[] r, int off, int lo, int hi) {
+        m[0] = 0;
+        int n = off < r.length ? r[off] & 0xFF : -1;
+        // a later reader may append settings of its own
+        if (n < 0 || n >= m.length || r.length < off + 1 + 4 * n) {
+            return false;
+        }
+        int last = lo - 1;
+        for (int i = 1; i <= n; i++) {
+            int p = getInt(r, off + 4 * i - 3);
+            if (p <= last || p > hi) {
+                return false;
+            }
+            m[i] = p;
+            last = p;
+        }
+        m[0] = n;
+        return true;
     }
 }

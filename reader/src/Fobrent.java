@@ -5,23 +5,25 @@ import javax.microedition.midlet.MIDlet;
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
     private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, LIGHT = 12;
+        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14, TURN = 15;
     static final int CONTENTS = 11;
-    private static final String[] NAMES = { View.MENU, "Перейти", "Шрифт", "Цвет", "Кодировка", "Выход",
-        "Закладки", "Абзацы", "Автолистание", "Клавиши", null, "Оглавление", "Подсветка" };
-    private static final int[] ENTRIES = { GOTO, CONTENTS, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
-        LIGHT, KEYS, EXIT };
+    // Texts are kept as one string each, split as the class loads: a jar holds one string in less room than an array's.
+    private static final String[] NAMES = View.split(View.MENU + "|Перейти|Шрифт|Цвет|Кодировка|Выход"
+        + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка|Поворот");
+    private static final int[] ENTRIES = { GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
+        LIGHT, TURN, KEYS, EXIT };
     private static final int[] ONLY_EXIT = { EXIT };
+    private static final String[] OFF_ON = View.split("Выкл|Вкл");
     /** Auto-paging: stop, or the seconds between turns. */
     private static final int[] SECONDS = { 0, 5, 10, 15, 20, 30, 45, 60 };
-    private static final String[][] CHOICES = { null, null, { "Мелкий", "Средний", "Крупный" },
-        { "День", "Ночь" }, { "UTF-8", "Windows-1251", "KOI8-R", "CP866" }, null, null, { "Выкл", "Вкл" },
-        { "Стоп", "5 с", "10 с", "15 с", "20 с", "30 с", "45 с", "60 с" },
+    private static final String[][] CHOICES = { null, null, View.split("Мелкий|Средний|Крупный"),
+        View.split("День|Ночь"), View.split("UTF-8|Windows-1251|KOI8-R|CP866"), null, null, OFF_ON,
+        View.split("Стоп|5 с|10 с|15 с|20 с|30 с|45 с|60 с"),
         // one short line each: a row of the narrowest screens holds some 15 letters
-        { "2, 4: назад", "6, 8: вперёд", "5: вперёд", "Вверх: назад", "Влево: назад", "Вниз: вперёд",
-          "Вправо: вперёд", "Центр: вперёд", "1: -10 страниц", "3: +10 страниц", "7: закладка", "9: авто",
-          "*: пред. глава", "#: след. глава", "0, Меню: меню", "Касания:", "Вверху: назад", "Внизу: вперёд", "Полоса: меню" },
-        { "Перейти", "Удалить" }, null, { "Всегда", "Как в телефоне" } };
+        View.split("2, 4: назад|6, 8: вперёд|5: вперёд|Вверх: назад|Влево: назад|Вниз: вперёд"
+          + "|Вправо: вперёд|Центр: вперёд|1: -10 страниц|3: +10 страниц|7: закладка|9: авто"
+          + "|*: пред. глава|#: след. глава|0, Меню: меню|Касания:|Вверху: назад|Внизу: вперёд|Полоса: меню"),
+        View.split("Перейти|Удалить"), null, null, null, View.split("Всегда|Как в телефоне"), OFF_ON };
 
     private View view;
     /** The bookmark a MARK menu is about. */
@@ -55,100 +57,116 @@ public class Fobrent extends MIDlet {
         return view.hasBook() ? ENTRIES : ONLY_EXIT;
     }
 
-    Menu mainMenu() {
+    void mainMenu() {
         int[] e = entries();
         String[] items = new String[e.length];
         for (int i = 0; i < items.length; i++) {
             items[i] = NAMES[e[i]];
         }
-        return new Menu(MAIN, NAMES[MAIN], items, -1, 0);
+        view.show(MAIN, NAMES[MAIN], items, -1, 0);
     }
 
-    /** Carries out the entry picked in m; returns the menu to show next, or null for the page. */
-    Menu picked(Menu m) {
-        int v = m.sel;
-        if (m.id == MAIN) {
-            return open(entries()[v]);
+    /** Carries out entry v picked in menu id; it may open the menu to show next. */
+    void picked(int id, int v) {
+        if (id == MAIN) {
+            open(entries()[v]);
+            return;
         }
-        if (m.id == MARKS) {
+        if (id == MARKS) {
             if (v == 0) {
                 view.addMark();
-                return null;
+                return;
             }
             mark = v - 1;
-            return new Menu(MARK, view.label(view.marks.at[mark]), CHOICES[MARK], -1, 0);
+            view.show(MARK, view.label(view.marks[mark + 1]), CHOICES[MARK], -1, 0);
+            return;
         }
-        if (m.id == MARK) {
+        if (id == MARK) {
             if (v == 1) {
                 view.dropMark(mark);
-                return open(MARKS);
+                open(MARKS);
+                return;
             }
             view.goMark(mark);
-        } else if (m.id == CONTENTS) {
-            view.go(view.heads.at[v]);
-        } else if (m.id == LIGHT) {
+        } else if (id == CONTENTS) {
+            view.go(view.heads[v + 1]);
+        } else if (id == FIND) {
+            view.find(view.text.toString());
+        } else if (id == LIGHT) {
             view.setLight(v == 0);
-        } else if (m.id == JOIN) {
+        } else if (id == TURN) {
+            view.setTurned(v == 1);
+        } else if (id == JOIN) {
             view.setJoin(v == 1);
-        } else if (m.id == AUTO) {
+        } else if (id == AUTO) {
             if (v > 0) {
                 view.seconds = SECONDS[v];
                 view.autoPage(true);
                 view.save();
             }
-        } else if (m.id == GOTO) {
+        } else if (id == GOTO) {
             view.goTo(v);
-        } else if (m.id == FONT) {
+        } else if (id == FONT) {
             view.setFont(v);
-        } else if (m.id == COLOUR) {
+        } else if (id == COLOUR) {
             view.setNight(v == 1);
-        } else if (m.id == ENCODING) {
+        } else if (id == ENCODING) {
             view.setEncoding(v);
         }
-        return null;
     }
 
     /** What a main menu entry leads to. */
-    Menu open(int id) {
+    void open(int id) {
         if (id == EXIT) {
             destroyApp(true);
             notifyDestroyed();
-            return null;
+            return;
         }
         if (id == GOTO) {
-            return new Menu(GOTO, NAMES[GOTO] + ", %", null, -1, view.percent());
+            view.show(GOTO, NAMES[GOTO] + ", %", null, -1, view.percent());
+            return;
         }
         if (id == MARKS) {
             String[] items = places(view.marks, 1);
             items[0] = "Добавить";
-            return new Menu(MARKS, NAMES[MARKS], items, -1, 0);
+            view.show(MARKS, NAMES[MARKS], items, -1, 0);
+            return;
         }
         if (id == CONTENTS) {
-            Marks h = view.heads;
+            int[] h = view.heads;
             if (!view.scanned) {
                 // opens the contents when done
                 view.scan(0);
-            } else if (h.count == 0) {
+            } else if (h[0] == 0) {
                 view.say("Нет глав");
             } else {
                 // the heading read now is offered first
-                int i = h.count - 1;
-                while (i > 0 && h.at[i] > view.top) {
+                int i = h[0] - 1;
+                while (i > 0 && h[i + 1] > view.top) {
                     i--;
                 }
-                return new Menu(CONTENTS, NAMES[CONTENTS], places(h, 0), -1, i);
+                view.show(CONTENTS, NAMES[CONTENTS], places(h, 0), -1, i);
             }
-            return null;
+            return;
+        }
+        if (id == AGAIN && view.query != null) {
+            view.find(null);
+            return;
+        }
+        if (id == FIND || id == AGAIN) {
+            view.show(FIND, NAMES[id], null, -1, 0);
+            view.text = new StringBuffer();
+            return;
         }
         int now = now(id);
-        return new Menu(id, NAMES[id], CHOICES[id], now, id == KEYS ? 0 : now);
+        view.show(id, NAMES[id], CHOICES[id], now, id == KEYS ? 0 : now);
     }
 
     /** The places of m as listed, after skip entries left for the caller. */
-    private String[] places(Marks m, int skip) {
-        String[] items = new String[m.count + skip];
-        for (int i = 0; i < m.count; i++) {
-            items[i + skip] = view.label(m.at[i]);
+    private String[] places(int[] m, int skip) {
+        String[] items = new String[m[0] + skip];
+        for (int i = 0; i < m[0]; i++) {
+            items[i + skip] = view.label(m[i + 1]);
         }
         return items;
     }
@@ -165,10 +183,13 @@ public class Fobrent extends MIDlet {
             return view.book.enc;
         }
         if (id == JOIN) {
-            return view.join.on ? 1 : 0;
+            return view.book.on ? 1 : 0;
         }
         if (id == LIGHT) {
             return view.light ? 0 : 1;
+        }
+        if (id == TURN) {
+            return view.turned ? 1 : 0;
         }
         for (int i = SECONDS.length - 1; id == AUTO && i > 0; i--) {
             if (SECONDS[i] == view.seconds) {

@@ -3,6 +3,7 @@ import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Display;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
+import javax.microedition.lcdui.Image;
 
 /** The page on screen: lays the text out, turns pages, shows the open menu and keeps the place. */
 final class View extends Canvas implements Runnable {
@@ -16,19 +17,22 @@ final class View extends Canvas implements Runnable {
     // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
     private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
     // Key names that tell a vendor key's job where its game action does not.
-    private static final String[] NAMED = { "UP", "DOWN", "LEFT", "RIGHT", "SELECT", "FIRE" };
+    private static final String[] NAMED = split("UP|DOWN|LEFT|RIGHT|SELECT|FIRE");
     private static final int[] NAMED_ACTION = { UP, DOWN, LEFT, RIGHT, FIRE, FIRE };
     /** Tops of the pages turned forward from, newest last: paging back shows them again exactly. */
     private static final int HISTORY = 1024;
     /** How long the light stays on after a turn: longer than the slowest auto-paging. */
     private static final int LIT = 120000;
     /** The work done a chunk at a time on the event thread. */
-    private static final int SCAN = 1;
+    /** Day, then night: paper, ink, the find's mark, the bar's line, the bar's text (7:1 and more). */
+    private static final int[] COLOURS = { 0xFFFFFF, 0x000000, 0xC8C8C8, 0xA0A0A0, 0x404040,
+        0x000000, 0xB4B4B4, 0x505050, 0x505050, 0x9A9A9A };
+    private static final int SCAN = 1, FIND = 2;
     /** First words of the headings looked for, folded. */
-    private static final String[] KINDS = { "глава", "часть", "книга", "пролог", "эпилог" };
+    private static final String[] KINDS = split("глава|часть|книга|пролог|эпилог");
 
     final Book book = new Book();
-    final Joiner join = new Joiner(book);
+
     final String title;
     int fontIndex = 1;
     boolean night;
@@ -39,19 +43,22 @@ final class View extends Canvas implements Runnable {
     Timer timer;
     /** The running auto-paging, or null. */
     Pager pager;
-    final Marks marks = new Marks(16);
+    final int[] marks = new int[17];
     /** The headings, once the book has been looked through for them (scanned). */
-    final Marks heads = new Marks(255);
+    final int[] heads = new int[256];
     boolean scanned;
     /** "Подсветка" "Всегда": the light renewed on every turn. */
     boolean light = true;
+    /** "Поворот": the page drawn turned by 90 degrees, into turnedPage first. */
+    boolean turned;
+    private Image turnedPage;
+    /** The words looked for, folded; null before the first search. */
+    String query;
     /** Said in the status line in place of the title until the next turn, or null. */
     private String note;
 
     private final Fobrent app;
-    /** The open menu, or null. */
-    private Menu menu;
-    private Store store;
+    private boolean stored;
     private Font font;
     private final Font small = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
     private final Font menuFont = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_MEDIUM);
@@ -78,7 +85,7 @@ final class View extends Canvas implements Runnable {
     private int first;
     private final int[] history = new int[HISTORY];
     private int behind;
-    /** SCAN or 0, where it goes on from, and what follows it (see heading). */
+    /** SCAN, FIND or 0, where it goes on from, and for a scan what follows it (see heading). */
     private int task;
     private int at;
     private int after;
@@ -87,6 +94,12 @@ final class View extends Canvas implements Runnable {
     private int from;
     private boolean empty;
     private boolean blank;
+    // The search: the last characters read, folded, where each starts, how many were read.
+    private char[] ring;
+    private int[] ringAt;
+    private int seen;
+    /** Where the find shown on the page starts, or -1. */
+    private int hit = -1;
 
     View(Fobrent app, String title) {
         this.app = app;
@@ -103,12 +116,13 @@ final class View extends Canvas implements Runnable {
         } else if (book.total <= book.base) {
             book.showNote("Книга пуста.");
         } else {
-            store = new Store(book.total, book.hash, this.title);
+            book.keep(this.title);
+            stored = true;
             boolean kept = load();
             // Lengths count characters: the encoding must be settled first.
-            join.measure();
+            book.measure();
             if (!kept) {
-                join.on = join.width > 0;
+                book.on = book.width > 0;
             }
         }
         top = book.base;
@@ -132,7 +146,7 @@ final class View extends Canvas implements Runnable {
     void setEncoding(int e) {
         book.setEncoding(e);
         // Line lengths count characters, and those depend on the encoding.
-        join.measure();
+        book.measure();
         top = book.align(top);
         changed();
     }
@@ -166,7 +180,7 @@ final class View extends Canvas implements Runnable {
     }
 
     void setJoin(boolean on) {
-        join.on = on;
+        book.on = on;
         // the line that held the top in the old layout starts the page
         top = lineStart(top);
         changed();
@@ -178,7 +192,7 @@ final class View extends Canvas implements Runnable {
             return;
         }
         ensure();
-        note = marks.add(first) ? "+ закладка" : "Уже 16 закладок";
+        note = Book.add(marks, first) ? "+ закладка" : "Уже 16 закладок";
         save();
         repaint();
     }
@@ -200,7 +214,7 @@ final class View extends Canvas implements Runnable {
 
     /** Opens at the bookmark itself, so the page shows the percent listed whatever the font. */
     void goMark(int i) {
-        top = book.align(marks.at[i]);
+        top = book.align(marks[i + 1]);
         changed();
     }
 
@@ -211,7 +225,7 @@ final class View extends Canvas implements Runnable {
     }
 
     void dropMark(int i) {
-        marks.remove(i);
+        Book.remove(marks, i + 1);
         save();
     }
 
@@ -239,6 +253,7 @@ final class View extends Canvas implements Runnable {
     }
 
     private void changed() {
+        hit = -1;
         stop = book.total;
         laidW = -1;
         save();
@@ -247,8 +262,21 @@ final class View extends Canvas implements Runnable {
 
     /** Lays the page out again when the screen or the settings changed. */
     private void ensure() {
-        int w = getWidth();
-        int h = getHeight();
+        Image i = turnedPage;
+        int sw = getWidth();
+        int sh = getHeight();
+        if (turned != (i != null) || i != null && (i.getWidth() != sh || i.getHeight() != sw)) {
+            turnedPage = null;
+            try {
+                turnedPage = turned ? Image.createImage(sh, sw) : null;
+            } catch (OutOfMemoryError e) {
+                // no room for a second screen: the page stays upright
+                turned = false;
+                note = "Мало памяти";
+            }
+        }
+        int w = w();
+        int h = h();
         if (w == laidW && h == laidH) {
             return;
         }
@@ -307,7 +335,21 @@ final class View extends Canvas implements Runnable {
 
     /** Where the soft-key bar starts: its text has room below for descenders. */
     private int barTop() {
-        return getHeight() - small.getHeight() - 3;
+        return h() - small.getHeight() - 3;
+    }
+
+    /** The width of the page as laid out: turned, the screen's height. */
+    private int w() {
+        return turnedPage != null ? getHeight() : getWidth();
+    }
+
+    private int h() {
+        return turnedPage != null ? getWidth() : getHeight();
+    }
+
+    void setTurned(boolean on) {
+        turned = on;
+        changed();
     }
 
     /**
@@ -326,11 +368,11 @@ final class View extends Canvas implements Runnable {
             int c = b.ch;
             if (c == '\n' || c == '\r') {
                 q = lineBreak(q, lim);
-                if (!join.joins(p)) {
+                if (!book.joins(p)) {
                     return q;
                 }
                 c = ' ';
-            } else if (c == '-' && q < lim && join.hyphen(q)) {
+            } else if (c == '-' && q < lim && book.hyphen(q)) {
                 // a word cut at the line end reads whole
                 p = lineBreak(q + 1, lim);
                 continue;
@@ -398,7 +440,7 @@ final class View extends Canvas implements Runnable {
     private int paragraphStart(int p, int lo) {
         while (p > lo) {
             int c = book.byteAt(p - 1);
-            if ((c == '\n' || c == '\r') && !join.joins(p - 1)) {
+            if ((c == '\n' || c == '\r') && !book.joins(p - 1)) {
                 return p;
             }
             p--;
@@ -473,6 +515,7 @@ final class View extends Canvas implements Runnable {
                 break;
             }
             laidW = -1;
+            hit = -1;
             moved = true;
         }
         if (moved) {
@@ -547,13 +590,36 @@ final class View extends Canvas implements Runnable {
         if (lim > b.total + 1) {
             lim = b.total + 1;
         }
+        int m = task == FIND ? query.length() : 0;
         for (; at < lim; at++) {
+            if (task == FIND) {
+                int q = b.decode(at);
+                int c = fold(b.ch);
+                // a run of spaces and line breaks is one space
+                if (c != ' ' || seen == 0 || ring[(seen - 1) % m] != ' ') {
+                    ring[seen % m] = (char) c;
+                    ringAt[seen % m] = at;
+                    seen++;
+                    int j = m - 1;
+                    for (int k = seen - 1; seen >= m && j >= 0 && ring[k % m] == query.charAt(j); k--) {
+                        j--;
+                    }
+                    if (j < 0) {
+                        task = 0;
+                        go(ringAt[seen % m]);
+                        hit = ringAt[seen % m];
+                        return;
+                    }
+                }
+                at = q - 1;
+                continue;
+            }
             int c = b.byteAt(at);
             if (c < 0 || c == '\n' || c == '\r') {
                 // the LF of a CR LF ends no line
                 if (c != '\n' || b.byteAt(at - 1) != '\r') {
                     if (!empty && from >= 0 && heading(from, at)) {
-                        heads.add(from);
+                        Book.add(heads, from);
                     }
                     blank = empty;
                 }
@@ -567,12 +633,15 @@ final class View extends Canvas implements Runnable {
         }
         if (at <= b.total && lim <= b.total) {
             display.callSerially(this);
+        } else if (task == FIND) {
+            task = 0;
+            note = "Не найдено";
         } else {
             task = 0;
             scanned = true;
             save();
             if (after == 0) {
-                menu = app.open(Fobrent.CONTENTS);
+                app.open(Fobrent.CONTENTS);
             } else {
                 heading(after);
             }
@@ -593,9 +662,9 @@ final class View extends Canvas implements Runnable {
         for (int p = from; p < to; ) {
             p = b.decode(p);
             int c = b.ch;
-            if (Joiner.small(c)) {
+            if (Book.small(c)) {
                 small++;
-            } else if (Joiner.letter(c)) {
+            } else if (Book.letter(c)) {
                 caps++;
                 capital |= sb.length() == 0;
             }
@@ -643,7 +712,7 @@ final class View extends Canvas implements Runnable {
         }
     }
 
-    /** Lower case, ё as е, any space or line break as a space: how headings are compared. */
+    /** Lower case, ё as е, any space or line break as a space: how search and headings compare letters. */
     static int fold(int c) {
         if (c >= 'A' && c <= 'Z' || c >= 0x410 && c < 0x430) {
             return c + 32;
@@ -666,13 +735,13 @@ final class View extends Canvas implements Runnable {
         ensure();
         int q = line(first, book.total);
         int t = -1;
-        for (int i = 0; i < heads.count; i++) {
-            int h = heads.at[i];
+        for (int i = 1; i <= heads[0]; i++) {
+            int h = heads[i];
             if (dir < 0 ? h < first : h >= q && t < 0) {
                 t = h;
             }
         }
-        if (heads.count == 0) {
+        if (heads[0] == 0) {
             say("Нет глав");
         } else if (t >= 0) {
             go(t);
@@ -681,13 +750,35 @@ final class View extends Canvas implements Runnable {
 
     /** Looks for headings, then opens the contents (then 0) or goes to a heading (1 or -1). */
     void scan(int then) {
-        heads.count = 0;
+        heads[0] = 0;
         after = then;
         from = book.base;
         empty = true;
         blank = true;
         // a converted document lists its own
         start(SCAN, book.contents(heads) ? book.total + 1 : book.base);
+    }
+
+    /** Looks for words from the page shown, or (words null) on from the find shown. */
+    void find(String words) {
+        ensure();
+        int p = first;
+        if (words != null) {
+            sb.setLength(0);
+            for (int i = 0; i < words.length(); i++) {
+                put(words.charAt(i));
+            }
+            query = sb.toString().trim();
+        } else if (hit >= 0) {
+            p = book.align(hit + 1);
+        }
+        int m = query.length();
+        if (m > 0) {
+            ring = new char[m];
+            ringAt = new int[m];
+            seen = 0;
+            start(FIND, p);
+        }
     }
 
     void say(String s) {
@@ -707,8 +798,8 @@ final class View extends Canvas implements Runnable {
         }
         int action = action(key);
         int soft = soft(key, action);
-        if (menu != null) {
-            act(menu.key(key, action, soft));
+        if (menuId >= 0) {
+            act(menuKey(key, action, soft));
             return;
         }
         if (soft != 0 || key == KEY_NUM0) {
@@ -785,13 +876,13 @@ final class View extends Canvas implements Runnable {
     protected void keyRepeated(int key) {
         int a = action(key);
         // 7 and 9 would mark again and switch auto-paging back and forth
-        if (soft(key, a) == 0 && (menu == null ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
+        if (soft(key, a) == 0 && (menuId < 0 ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
                 : key < 0 && a != FIRE)) {
             keyPressed(key);
         }
     }
 
-    /** Any key or tap stops a scan; true when one did. */
+    /** Any key or tap stops a scan or a search; true when one did. */
     private boolean stopped() {
         if (task == 0) {
             return false;
@@ -802,7 +893,19 @@ final class View extends Canvas implements Runnable {
     }
 
     /** The game action of key; a vendor key named as an arrow or select is taken by its name. */
+    /**
+     * The game action of key, turned with the page: the arrow pointing up as the
+     * reader holds the phone is Up. Digits keep theirs: they are read by their labels.
+     */
     private int action(int key) {
+        int a = keyAction(key);
+        if (turnedPage != null && (key < KEY_NUM0 || key > KEY_NUM9)) {
+            a = a == UP ? LEFT : a == DOWN ? RIGHT : a == LEFT ? DOWN : a == RIGHT ? UP : a;
+        }
+        return a;
+    }
+
+    private int keyAction(int key) {
         String name = name(key);
         for (int i = 0; name.indexOf("SOFT") < 0 && i < NAMED.length; i++) {
             // "Up" or "Up arrow", not "Volume up"
@@ -828,16 +931,21 @@ final class View extends Canvas implements Runnable {
 
     protected void pointerPressed(int x, int y) {
         drop();
+        if (turnedPage != null) {
+            int t = x;
+            x = y;
+            y = getWidth() - 1 - t;
+        }
         if (stopped()) {
             return;
         }
         int bar = barTop();
-        if (menu != null) {
-            act(menu.tap(x, y, bar));
+        if (menuId >= 0) {
+            act(menuTap(x, y, bar));
         } else if (y >= bar) {
             openMain();
         } else {
-            turnByHand(y >= getHeight() / 2 ? 1 : -1, 1);
+            turnByHand(y >= h() / 2 ? 1 : -1, 1);
         }
     }
 
@@ -849,55 +957,106 @@ final class View extends Canvas implements Runnable {
 
     private void openMain() {
         autoPage(false);
-        menu = app.mainMenu();
+        app.mainMenu();
         repaint();
     }
 
     /** Carries out what the open menu asked for. */
     private void act(int what) {
-        Menu m = menu;
-        if (what != Menu.STAY) {
-            menu = null;
+        int id = menuId;
+        if (what != STAY) {
+            menuId = -1;
         }
-        if (what == Menu.PICK) {
-            menu = app.picked(m);
+        if (what == PICK) {
+            app.picked(id, sel);
         }
         repaint();
     }
 
     protected void paint(Graphics g) {
         ensure();
+        Image i = turnedPage;
+        if (i != null) {
+            draw(i.getGraphics());
+            // 5 is Sprite.TRANS_ROT90: the page's top to the screen's right
+            g.drawRegion(i, 0, 0, laidW, laidH, 5, 0, 0, Graphics.TOP | Graphics.LEFT);
+        } else {
+            draw(g);
+        }
+    }
+
+    private void draw(Graphics g) {
         int w = laidW;
         int h = laidH;
-        int paper = night ? 0x000000 : 0xFFFFFF;
-        int ink = night ? 0xB4B4B4 : 0x000000;
+        int c = night ? 5 : 0;
+        int paper = COLOURS[c];
+        int ink = COLOURS[c + 1];
         g.setColor(paper);
         g.fillRect(0, 0, w, h);
         g.setFont(font);
-        g.setColor(ink);
-        for (int i = 0; i < count; i++) {
-            g.drawString(lines[i], MARGIN, MARGIN + i * lineH, Graphics.TOP | Graphics.LEFT);
+        int mk = marked();
+        int m = query == null ? 0 : query.length();
+        for (int i = 0, o = 0; i < count; i++) {
+            String s = lines[i];
+            int n = s.length();
+            int a = mk - o < 0 ? 0 : mk - o;
+            int e = mk + m - o > n ? n : mk + m - o;
+            int y = MARGIN + i * lineH;
+            if (mk >= 0 && a < e) {
+                g.setColor(COLOURS[c + 2]);
+                g.fillRect(MARGIN + font.substringWidth(s, 0, a), y, font.substringWidth(s, a, e - a), lineH);
+            }
+            g.setColor(ink);
+            g.drawString(s, MARGIN, y, Graphics.TOP | Graphics.LEFT);
+            o += n + 1;
         }
+        bar(g, w, c);
+    }
+
+    /** Where the find shown starts in the rows, folded and joined by spaces; -1 when none is shown. */
+    private int marked() {
+        if (hit < 0) {
+            return -1;
+        }
+        // counted as the search reads them; a hyphen joined away or a double space may shift it a little
+        sb.setLength(0);
+        for (int p = first; p < hit; ) {
+            p = book.decode(p);
+            put(book.ch);
+        }
+        int k = sb.length();
+        sb.setLength(0);
+        for (int i = 0; i < count; i++) {
+            for (int j = 0; j < lines[i].length(); j++) {
+                sb.append((char) fold(lines[i].charAt(j)));
+            }
+            sb.append(' ');
+        }
+        return sb.toString().indexOf(query, k > 3 ? k - 3 : 0);
+    }
+
+    /** The soft-key bar, or the open menu over the page. */
+    private void bar(Graphics g, int w, int c) {
         int y = barTop();
-        g.setColor(night ? 0x505050 : 0xA0A0A0);
+        g.setColor(COLOURS[c + 3]);
         g.drawLine(0, y, w, y);
         // Grey enough to step back from the page, dark enough to read (7:1 and more).
-        g.setColor(night ? 0x9A9A9A : 0x404040);
+        g.setColor(COLOURS[c + 4]);
         g.setFont(small);
-        String left = menu != null ? menu.pickLabel() : task != 0 ? "Стоп" : MENU;
+        String left = menuId >= 0 ? pickLabel() : task != 0 ? "Стоп" : MENU;
         // A note or a task's progress stands in for the title and the percent, which leave no room for it on small screens.
-        String busy = task == 0 ? note : "Оглавление " + percentAt(at > book.total ? book.total : at) + "%";
-        String right = menu != null ? Menu.BACK_LABEL : busy != null ? busy
+        String busy = task == 0 ? note : (task == SCAN ? "Оглавление " : "Поиск ") + percentAt(at > book.total ? book.total : at) + "%";
+        String right = menuId >= 0 ? BACK_LABEL : busy != null ? busy
             : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;
         g.drawString(left, MARGIN, y + 1, a);
         g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
-        if (menu == null && busy == null) {
+        if (menuId < 0 && busy == null) {
             int x = 3 * MARGIN + small.stringWidth(left);
             int room = w - x - 2 * MARGIN - small.stringWidth(right);
             g.drawString(fitTitle(room), x, y + 1, a);
-        } else if (menu != null) {
-            menu.paint(g, menuFont, w, y, paper, ink);
+        } else if (menuId >= 0) {
+            paintMenu(g, menuFont, w, y, COLOURS[c], COLOURS[c + 1]);
         }
     }
 
@@ -927,13 +1086,13 @@ final class View extends Canvas implements Runnable {
      * true when it also held the paragraph setting, pace and bookmarks.
      */
     private boolean load() {
-        byte[] r = store.load();
+        byte[] r = book.loadRecord();
         // Later versions append their settings: a longer record is still ours.
-        if (r == null || r.length < Store.HEAD + 7) {
+        if (r == null || r.length < Book.HEAD + 7) {
             return false;
         }
-        int h = Store.HEAD;
-        int at = Store.getInt(r, h);
+        int h = Book.HEAD;
+        int at = Book.getInt(r, h);
         if (at < 0 || at > book.total || r[h + 4] < 0 || r[h + 4] > 2 || r[h + 5] < 0 || r[h + 5] > 1
                 || r[h + 6] < 0 || r[h + 6] > 3) {
             return false;
@@ -944,38 +1103,329 @@ final class View extends Canvas implements Runnable {
         saved = at;
         // Joining, seconds, bookmarks: all of them or none.
         if (r.length < h + 10 || r[h + 7] < 0 || r[h + 7] > 1 || r[h + 8] < 5 || r[h + 8] > 60
-                || !marks.read(r, h + 9, book.base, book.total)) {
+                || !Book.read(marks, r, h + 9, book.base, book.total)) {
             return false;
         }
-        join.on = r[h + 7] == 1;
+        book.on = r[h + 7] == 1;
         seconds = r[h + 8];
-        h += 9 + marks.size();
+        h += 9 + Book.size(marks);
         if (r.length > h + 1 && (r[h] & ~1) == 0) {
             light = r[h] == 0;
-            scanned = r[h + 1] == 1 && heads.read(r, h + 2, book.base, book.total);
+            scanned = r[h + 1] == 1 && Book.read(heads, r, h + 2, book.base, book.total);
         }
         return true;
     }
 
     void save() {
-        if (store == null) {
+        if (!stored) {
             return;
         }
-        byte[] r = store.blank(11 + marks.size() + heads.size());
-        int h = Store.HEAD;
-        Store.putInt(r, h, top);
+        byte[] r = book.blank(11 + Book.size(marks) + Book.size(heads));
+        int h = Book.HEAD;
+        Book.putInt(r, h, top);
         r[h + 4] = (byte) fontIndex;
         r[h + 5] = (byte) (night ? 1 : 0);
         r[h + 6] = (byte) book.enc;
-        r[h + 7] = (byte) (join.on ? 1 : 0);
+        r[h + 7] = (byte) (book.on ? 1 : 0);
         r[h + 8] = (byte) seconds;
-        marks.write(r, h + 9);
-        h += 9 + marks.size();
+        Book.write(marks, r, h + 9);
+        h += 9 + Book.size(marks);
         r[h] = (byte) (light ? 0 : 1);
         r[h + 1] = (byte) (scanned ? 1 : 0);
-        heads.write(r, h + 2);
-        if (store.save(r)) {
+        Book.write(heads, r, h + 2);
+        if (book.saveRecord(r)) {
             note = "Память полна";
+        }
+    }
+
+    // The menu drawn on the page: a list of entries, or a percent to set. Some clients show
+    // no Commands, List or TextBox over a full-screen Canvas, so it works from keys and touches alone.
+
+    /** What a key or a tap asks of the owner. */
+    static final int STAY = 0, PICK = 1, BACK = 2;
+    static final String BACK_LABEL = "Назад";
+    /** The clear key of Nokia and Sony Ericsson keypads. */
+    private static final int CLEAR = -8;
+    private static final String[] STEPS = { "-10", "-1", null, "+1", "+10" };
+    /** The steps in small type: five of them share the narrowest screens' 128 pixels. */
+    private static final Font STEP_FONT = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
+    private static final int[] STEP = { -10, -1, 0, 1, 10 };
+    /** The keypad as drawn for typing, row by row. */
+    private static final String PAD = "123456789*0#";
+    /** The letters of keys 0-9 as phones have them, Russian then Latin. */
+    private static final String[] KEYS = split(" |.,-!?|абвг|дежз|ийкл|мноп|рсту|фхцч|шщъы|ьэюя"
+        + "| |.,-!?|abc|def|ghi|jkl|mno|pqrs|tuv|wxyz");
+    private static final String[] WAYS = split("Рус|Lat|123");
+    /** How long a key may rest before its next press starts a new letter. */
+    private static final int TAPS = 1200;
+
+    /** The open menu, -1 when none; what a pick does is up to the MIDlet. */
+    int menuId = -1;
+    private String menuTitle;
+    /** The entries; null for the percent chooser. */
+    private String[] items;
+    /** The entry now in force, marked; -1 for none. */
+    private int menuMark;
+    /** The selected entry, or the percent. */
+    int sel;
+    /** The first digit typed replaces the offered percent. */
+    private boolean typed;
+    private int menuFirst;
+    // Where the last paint put the rows, for taps.
+    private int rowsY = -1;
+    private int rowH;
+    private int shown;
+    private int menuW;
+    /** The words typed, when this menu is the search entry; else null. */
+    StringBuffer text;
+    /** Russian, Latin or digits; the key whose letters are being stepped through and when, and which letter. */
+    private int way;
+    private int held = -1;
+    private long when;
+    private int letter;
+
+    /** Opens a menu: its id for the owner, a list of items (null: a percent to set), the item in force or -1, and the one selected. */
+    void show(int id, String title, String[] items, int mark, int sel) {
+        menuId = id;
+        menuTitle = title;
+        this.items = items;
+        menuMark = mark;
+        this.sel = sel;
+        typed = false;
+        menuFirst = 0;
+        rowsY = -1;
+        text = null;
+        way = 0;
+        held = -1;
+    }
+
+    /** Label of the left soft key while this menu is open. */
+    String pickLabel() {
+        return items == null ? "OK" : "Выбор";
+    }
+
+    /** A key press; action is its game action, soft 1 or 2 for the left or right soft key. */
+    int menuKey(int key, int action, int soft) {
+        if (text != null) {
+            return type(key, action, soft);
+        }
+        if (soft == 1 || key == Canvas.KEY_POUND) {
+            return PICK;
+        }
+        if (soft == 2 || key == Canvas.KEY_STAR) {
+            return BACK;
+        }
+        if (items == null) {
+            // Digits first: most phones also give 2, 4, 6 and 8 a game action.
+            if (key >= Canvas.KEY_NUM0 && key <= Canvas.KEY_NUM9) {
+                int d = key - Canvas.KEY_NUM0;
+                setSel(typed ? sel * 10 + d : d);
+                typed = true;
+                return STAY;
+            }
+            if (key == CLEAR) {
+                setSel(sel / 10);
+                typed = true;
+                return STAY;
+            }
+        } else if (key == Canvas.KEY_NUM0) {
+            return BACK;
+        }
+        if (action == Canvas.FIRE) {
+            return PICK;
+        }
+        int step = action == Canvas.UP ? 1 : action == Canvas.DOWN ? -1
+            : action == Canvas.RIGHT ? 10 : action == Canvas.LEFT ? -10 : 0;
+        if (items == null) {
+            setSel(sel + step);
+            typed = true;
+        } else if (step == 1 || step == -1) {
+            int n = items.length;
+            sel = (sel - step + n) % n;
+        }
+        return STAY;
+    }
+
+    /**
+     * A key of the search entry: digits type as on a phone (a key pressed
+     * again soon steps to its next letter), # goes Russian, Latin, digits,
+     * * and the clear key delete, Right starts a new letter; select searches.
+     */
+    private int type(int key, int action, int soft) {
+        int d = PAD.indexOf(key);
+        int n = text.length();
+        if (soft == 1 || d < 0 && action == Canvas.FIRE) {
+            return PICK;
+        }
+        if (soft == 2) {
+            return BACK;
+        }
+        long now = System.currentTimeMillis();
+        if (d == 11) {
+            way = (way + 1) % 3;
+        } else if (d == 9 || key == CLEAR || d < 0 && action == Canvas.LEFT) {
+            if (n > 0) {
+                text.setLength(n - 1);
+            }
+        } else if (d >= 0) {
+            int k = d == 10 ? 0 : d + 1;
+            String s = letters(k) + k;
+            if (k == held && now - when < TAPS) {
+                letter = (letter + 1) % s.length();
+                text.setCharAt(n - 1, s.charAt(letter));
+            } else {
+                letter = 0;
+                text.append(s.charAt(0));
+            }
+            held = k;
+            when = now;
+            return STAY;
+        }
+        held = -1;
+        return STAY;
+    }
+
+    /** The letters of key k in the way typed now; none for digits. */
+    private String letters(int k) {
+        return way == 2 ? "" : KEYS[way * 10 + k];
+    }
+
+    /** The parts of s between bars. */
+    static String[] split(String s) {
+        int n = 1;
+        for (int i = s.indexOf('|'); i >= 0; i = s.indexOf('|', i + 1)) {
+            n++;
+        }
+        String[] r = new String[n];
+        for (int i = 0, k = 0; k < n; k++) {
+            int e = s.indexOf('|', i);
+            e = e < 0 ? s.length() : e;
+            r[k] = s.substring(i, e);
+            i = e + 1;
+        }
+        return r;
+    }
+
+    private void setSel(int v) {
+        sel = v < 0 ? 0 : v > 100 ? 100 : v;
+    }
+
+    /** A tap at x, y; barTop is where the soft-key bar starts. */
+    int menuTap(int x, int y, int barTop) {
+        if (y >= barTop) {
+            return x < menuW / 2 ? PICK : BACK;
+        }
+        if (rowsY < 0 || y < rowsY - rowH) {
+            return BACK;
+        }
+        if (y < rowsY) {
+            return STAY;
+        }
+        int r = (y - rowsY) / rowH;
+        if (text != null) {
+            // the keys drawn below the words typed
+            int i = (r - 1) * 3 + x * 3 / menuW;
+            return r > 0 && i < PAD.length() ? type(PAD.charAt(i), 0, 0) : STAY;
+        }
+        if (items == null) {
+            int c = x * STEP.length / menuW;
+            int s = STEP[c < 0 ? 0 : c >= STEP.length ? STEP.length - 1 : c];
+            if (s == 0) {
+                return PICK;
+            }
+            setSel(sel + s);
+            typed = true;
+            return STAY;
+        }
+        if (r >= shown) {
+            return STAY;
+        }
+        sel = menuFirst + r;
+        return PICK;
+    }
+
+    /** Draws the menu as a box resting on the soft-key bar at barTop. */
+    void paintMenu(Graphics g, Font f, int w, int barTop, int paper, int ink) {
+        menuW = w;
+        rowH = f.getHeight() + 4;
+        int n = text != null ? 5 : items == null ? 1 : items.length;
+        int room = barTop / rowH - 1;
+        shown = n < room ? n : room < 1 ? 1 : room;
+        if (sel < menuFirst) {
+            menuFirst = sel;
+        } else if (sel >= menuFirst + shown) {
+            menuFirst = sel - shown + 1;
+        }
+        if (items == null) {
+            menuFirst = 0;
+        }
+        rowsY = barTop - shown * rowH;
+        int y = rowsY - rowH;
+        g.setColor(paper);
+        g.fillRect(0, y, w, barTop - y);
+        g.setColor(ink);
+        g.drawRect(0, y, w - 1, barTop - y - 1);
+        g.setFont(f);
+        g.drawString(menuTitle, 4, y + 2, Graphics.TOP | Graphics.LEFT);
+        if (text != null) {
+            paintKeys(g, f, w);
+            return;
+        }
+        if (items == null) {
+            paintSteps(g, f, w, paper, ink);
+            return;
+        }
+        int dot = f.getHeight() / 4 + 1;
+        for (int r = 0; r < shown; r++) {
+            int i = menuFirst + r;
+            int ry = rowsY + r * rowH;
+            if (i == sel) {
+                g.setColor(ink);
+                g.fillRect(2, ry, w - 4, rowH);
+                g.setColor(paper);
+            } else {
+                g.setColor(ink);
+            }
+            if (i == menuMark) {
+                g.fillRect(6, ry + (rowH - dot) / 2, dot, dot);
+            }
+            g.drawString(items[i], 8 + 2 * dot, ry + 2, Graphics.TOP | Graphics.LEFT);
+        }
+    }
+
+    /** The words typed, their end in view, and the keys with their letters. */
+    private void paintKeys(Graphics g, Font f, int w) {
+        String s = text.toString() + '_';
+        int k = 0;
+        while (f.substringWidth(s, k, s.length() - k) > w - 8) {
+            k++;
+        }
+        g.drawSubstring(s, k, s.length() - k, 4, rowsY + 2, Graphics.TOP | Graphics.LEFT);
+        g.setFont(STEP_FONT);
+        for (int i = 0; i < PAD.length(); i++) {
+            char c = PAD.charAt(i);
+            int d = i == 10 ? 0 : i + 1;
+            String hint = i == 11 ? WAYS[way] : i == 9 ? "<" : letters(d).replace(' ', '_');
+            g.drawString(c + hint, w * (i % 3) / 3 + 2, rowsY + rowH * (1 + i / 3) + 2, Graphics.TOP | Graphics.LEFT);
+        }
+    }
+
+    /** The percent between the steps a tap can make. */
+    private void paintSteps(Graphics g, Font f, int w, int paper, int ink) {
+        int n = STEPS.length;
+        for (int i = 0; i < n; i++) {
+            int x = w * i / n;
+            int cx = x + w / n / 2;
+            if (STEPS[i] == null) {
+                g.fillRect(x, rowsY, w / n, rowH);
+                g.setColor(paper);
+                g.drawString(String.valueOf(sel), cx, rowsY + 2, Graphics.TOP | Graphics.HCENTER);
+                g.setColor(ink);
+            } else {
+                g.setFont(STEP_FONT);
+                g.drawString(STEPS[i], cx, rowsY + 2, Graphics.TOP | Graphics.HCENTER);
+                g.setFont(f);
+            }
         }
     }
 }

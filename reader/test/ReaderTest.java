@@ -1100,8 +1100,8 @@ public class ReaderTest {
             RecordStore.wipe();
         }
     }
-    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Закладки", "Шрифт", "Цвет",
-        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Клавиши", "Выход");
+    static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Найти", "Найти далее", "Закладки", "Шрифт", "Цвет",
+        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиши", "Выход");
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
     static void softKeys() throws Exception {
@@ -1154,7 +1154,7 @@ public class ReaderTest {
         app.key('#');
         same(30, app.percent(), "digits then # go there");
         app.key('0');
-        for (int i = 0; i < 4; i++) app.key('8');
+        for (int i = 0; i < 6; i++) app.key('8');
         app.key('5');
         same("Цвет", app.menu().get(0), "8 moves down the list");
         app.key('8');
@@ -1403,6 +1403,16 @@ public class ReaderTest {
         same(50, app.percent(), "half way");
         for (int i = 0; i < 30; i++) app.key(DOWN);
         for (int i = 0; i < 10; i++) app.key(UP);
+        // a search reads one chunk at a time: hundreds of chunks on, the heap is as small; a key stops it
+        app.command("Найти");
+        for (int i = 0; i < 7; i++) app.key(i == 3 ? RIGHT : '8');
+        app.key(SOFT1);
+        for (int i = 0; i < 300; i++) TestKit.events();
+        check(app.status().contains("Поиск"), "searching the huge book: " + app.status());
+        live = TestKit.liveHeap() - before;
+        check(live < 256 * 1024, "live heap while searching " + live + " bytes");
+        app.key(DOWN);
+        check(!app.status().contains("Поиск"), "the search stopped: " + app.status());
         app.goTo("100");
         same(100, app.percent(), "the end");
         live = TestKit.liveHeap() - before;

@@ -5,11 +5,14 @@ import java.util.Arrays;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import javax.microedition.lcdui.Font;
+import javax.microedition.lcdui.Graphics;
+import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.TestKit;
 import javax.microedition.rms.RecordStore;
 
 /**
- * Contents (headings found, jumps, kept), the light, and CP866.
+ * Contents (headings found, jumps, kept), the light, CP866, search, and the turned page.
  *
  * Usage: ReadingTest GROUP path/to/Fobrent.jar WORKDIR
  */
@@ -23,6 +26,8 @@ public class ReadingTest extends FeatureTest {
             case "jumps": jumps(); break;
             case "light": light(); break;
             case "cp866": cp866(); break;
+            case "search": search(); break;
+            case "turned": turned(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         finish();
@@ -232,5 +237,266 @@ public class ReadingTest extends FeatureTest {
         app.command("Кодировка");
         same(3, app.selected(), "kept");
         RecordStore.wipe();
+    }
+
+    /** The letters of keys 0-9, Russian and Latin, as a phone has them; each key's digit comes after them. */
+    static final String[][] PAD = {
+        { " ", ".,-!?", "абвг", "дежз", "ийкл", "мноп", "рсту", "фхцч", "шщъы", "ьэюя" },
+        { " ", ".,-!?", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz" } };
+
+    /** Types words into the open search entry as a user would: multi-tap, # for the way of typing. */
+    static void type(App app, String words) {
+        int way = 0, last = -1;
+        for (char c : words.toCharArray()) {
+            int want = 2, key = c - '0', taps = 1;
+            for (int w = 1; w >= 0; w--) {
+                for (int k = 0; k < 10; k++) {
+                    int i = PAD[w][k].indexOf(c);
+                    if (i >= 0) { want = w; key = k; taps = i + 1; }
+                }
+            }
+            while (way != want) {
+                app.key('#');
+                way = (way + 1) % 3;
+                last = -1;
+            }
+            // a new letter on the key just pressed
+            if (key == last) app.key(RIGHT);
+            for (int i = 0; i < taps; i++) app.key('0' + key);
+            last = key;
+        }
+    }
+
+    /** Searches for words from the page shown, and lets the search run to its end. */
+    static void find(App app, String words) {
+        app.command("Найти");
+        type(app, words);
+        app.key(SOFT1);
+        settle();
+    }
+
+    /** The text marked on the page, its pieces on each row joined by a space. */
+    static String marked(App app) {
+        Graphics g = app.paint();
+        int top = App.statusTop(g);
+        StringBuilder out = new StringBuilder();
+        for (Graphics.Op m : g.ops) {
+            if (!m.kind.equals("fill") || m.y >= top || m.w >= 200) continue;
+            for (Graphics.Op t : g.ops) {
+                if (!t.kind.equals("text") || t.y != m.y) continue;
+                Font f = t.font;
+                String s = t.text;
+                for (int a = 0; a <= s.length(); a++) {
+                    for (int e = a + 1; e <= s.length(); e++) {
+                        if (t.x + f.substringWidth(s, 0, a) == m.x && f.substringWidth(s, a, e - a) == m.w) {
+                            out.append(out.length() > 0 ? " " : "").append(s, a, e);
+                            a = e = s.length() + 1;
+                        }
+                    }
+                }
+            }
+        }
+        return out.toString();
+    }
+
+    /**
+     * Words found across a chunk boundary and a line break in every encoding,
+     * whatever their case and ё; "Найти далее", the end, a search stopped;
+     * Latin, digits and the clear key; the keys by touch.
+     */
+    static void search() throws Exception {
+        String pad = repeat("Жили-были дед да баба, и была у них курочка Ряба.\n", 400);
+        for (Charset cs : new Charset[] { UTF_8, CP1251, KOI8R, CP866 }) {
+            for (String br : new String[] { "\n", "\r\n" }) {
+                // the found line starts 3 bytes before the chunk ends: its second letter is cut
+                int lo = 0, hi = pad.length();
+                while (lo < hi) {
+                    int mid = (lo + hi + 1) / 2;
+                    if (pad.substring(0, mid).getBytes(cs).length <= CHUNK - 5) lo = mid; else hi = mid - 1;
+                }
+                String head = pad.substring(0, lo);
+                String fill = "\n" + repeat(" ", CHUNK - 5 - head.getBytes(cs).length) + "\n";
+                String text = head + fill + "ЗЕЛЁНЫЙ" + br + "дом стоял у реки." + br + br + pad;
+                same(CHUNK - 3, (head + fill).getBytes(cs).length, cs + ": the line starts 3 bytes before the boundary");
+                App app = new App(book(text.getBytes(cs)));
+                find(app, "зеленый   дом");
+                String name = cs + (br.length() == 2 ? ", CR LF" : ", LF");
+                check(app.page().get(0).startsWith("ЗЕЛЁНЫЙ"), name + ": the found line at the top: " + app.page());
+                same("ЗЕЛЁНЫЙ дом", marked(app), name + ": the words marked");
+                RecordStore.wipe();
+            }
+        }
+
+        // From the page shown on, "Найти далее", then the end.
+        String one = prose(91, 3000, "\n"), two = prose(92, 3000, "\n"), three = prose(93, 3000, "\n");
+        File f = book(utf8(one + "\nИван пришёл домой.\n" + two + "\nИВАН ушёл.\n" + three + "\nИван Иваныч спит.\n" + one));
+        App app = new App(f);
+        find(app, "иван");
+        check(app.page().get(0).startsWith("Иван пришёл"), "the first found: " + app.page());
+        same("Иван", marked(app), "marked");
+        app.command("Найти далее");
+        settle();
+        check(app.page().get(0).startsWith("ИВАН ушёл"), "found on: " + app.page());
+        same("ИВАН", marked(app), "marked on");
+        app.command("Найти далее");
+        settle();
+        check(app.page().get(0).startsWith("Иван Иваныч"), "the third: " + app.page());
+        same("Иван", marked(app), "its first word");
+        app.command("Найти далее");
+        settle();
+        check(app.page().get(0).startsWith("Иван Иваныч"), "the same line, its second: " + app.page());
+        same("Иван", marked(app), "the second on the line");
+        List<String> last = app.page();
+        app.command("Найти далее");
+        settle();
+        check(app.status().contains("Не найдено"), "the end says so: " + app.status());
+        same(last, app.page(), "and stays");
+        app.key(DOWN);
+        same("", marked(app), "a turn drops the mark");
+        // a search starts from the page shown, not from the last find
+        app.key('1');
+        app.key('1');
+        app.key('1');
+        find(app, "ушел");
+        check(app.page().get(0).startsWith("ИВАН ушёл"), "from the page shown: " + app.page());
+        RecordStore.wipe();
+
+        // Latin and digits one key away; the clear key drops a letter.
+        app = new App(book(utf8(one + "\nRoom 101, Winston.\n" + two)));
+        app.command("Найти");
+        type(app, "room 1011");
+        app.key(-8);
+        check(app.menu().contains("room 101_"), "typed, a letter cleared: " + app.menu());
+        app.key(SOFT1);
+        settle();
+        check(app.page().get(0).startsWith("Room 101"), "Latin and digits found: " + app.page());
+        same("Room 101", marked(app), "marked");
+        RecordStore.wipe();
+
+        // A long search shows its progress, and a key stops it where the page was.
+        app = new App(book(utf8(chapters(94, 3, 60000))));
+        List<String> page = app.page();
+        app.command("Найти");
+        type(app, "щъ");
+        app.key(SOFT1);
+        check(app.status().matches("Стоп\\|Поиск \\d+%\\|"), "progress shown: " + app.status());
+        app.key(DOWN);
+        settle();
+        check(!app.status().contains("Поиск") && !app.status().contains("Не найдено"), "stopped: " + app.status());
+        same(page, app.page(), "the page stays");
+        RecordStore.wipe();
+
+        // The keys by touch, each under its letters.
+        app = new App(book(utf8(one + "\nЭх, сказал он.\n" + two)));
+        app.command("Найти");
+        for (String k : new String[] { "9", "9", "7", "7" }) {
+            for (Graphics.Op op : app.paint().ops) {
+                if (op.kind.equals("text") && op.text.startsWith(k)) TestKit.tap(app.canvas, op.x + 2, op.y + 2);
+            }
+        }
+        check(app.menu().contains("эх_"), "typed by touch: " + app.menu());
+        TestKit.tap(app.canvas, 10, 318);
+        settle();
+        check(app.page().get(0).startsWith("Эх, сказал"), "found: " + app.page());
+        RecordStore.wipe();
+    }
+
+    /** The turned page's "region" op: the image drawn on the screen; null when the page is upright. */
+    static Graphics.Op region(App app) {
+        for (Graphics.Op op : app.paint().ops) if (op.kind.equals("region")) return op;
+        return null;
+    }
+
+    /**
+     * "Поворот" at two sizes: the page laid out as on a screen of the turned
+     * shape, drawn turned; arrows, digits and touch as the reader holds the
+     * phone; upright again, and upright where the heap has no room for it.
+     */
+    static void turned() throws Exception {
+        File f = book(utf8(chapters(95, 3, 20000)));
+        for (int[] size : new int[][] { { 240, 320 }, { 128, 160 } }) {
+            int w = size[0], h = size[1];
+            String name = w + "x" + h;
+            App upright = new App(f, h, w, false);
+            List<List<String>> want = new ArrayList<>();
+            for (int i = 0; i < 3; i++) {
+                want.add(upright.page());
+                upright.key(DOWN);
+            }
+            RecordStore.wipe();
+            App app = new App(f, w, h, false);
+            app.choose("Поворот", 1);
+            Graphics.Op r = region(app);
+            check(r != null && r.text.equals("5") && r.w == h && r.h == w && r.x == 0 && r.y == 0,
+                name + ": the page drawn turned by 90 degrees: " + r);
+            same(want.get(0), app.page(), name + ": laid out for the turned screen");
+            Graphics g = app.paint();
+            int top = App.statusTop(g);
+            check(top > w / 2 && top < w, name + ": the bar at the foot of the turned page: " + top);
+            for (Graphics.Op op : g.ops) {
+                if (op.kind.equals("text")) {
+                    check(op.x >= 0 && op.x + op.w <= h && op.y + op.h <= w, name + ": within the turned page: " + op);
+                }
+            }
+            // the arrows as held: Left points down, Right up; the digits keep their meaning
+            app.key(LEFT);
+            same(want.get(1), app.page(), name + ": Left turns on");
+            app.key(RIGHT);
+            same(want.get(0), app.page(), name + ": Right turns back");
+            app.key(DOWN);
+            same(want.get(1), app.page(), name + ": Down, pointing left, turns on too");
+            app.key(UP);
+            same(want.get(0), app.page(), name + ": Up, pointing left, turns back");
+            app.key('6');
+            same(want.get(1), app.page(), name + ": 6 turns on");
+            app.key('4');
+            same(want.get(0), app.page(), name + ": 4 turns back");
+            // touch: the screen's left is the page's foot
+            TestKit.tap(app.canvas, w / 4, h / 2);
+            same(want.get(1), app.page(), name + ": a tap on the page's lower half");
+            TestKit.tap(app.canvas, w * 3 / 4, h / 2);
+            same(want.get(0), app.page(), name + ": a tap on its upper half");
+            TestKit.tap(app.canvas, 2, h / 2);
+            same(MAIN_MENU.get(0), app.menu().get(0), name + ": a tap on the bar, along the screen's left edge, opens the menu");
+            app.key(LEFT);
+            same(1, app.selected(), name + ": Left moves down the menu");
+            app.key(RIGHT);
+            same(0, app.selected(), name + ": Right moves up");
+            app.key('8');
+            same(1, app.selected(), name + ": 8 moves down");
+            app.key(SOFT2);
+            // upright again, from the keys as held
+            app.key('0');
+            for (int i = 0; i < 20 && !app.menu().get(1 + app.selected()).equals("Поворот"); i++) app.key('8');
+            app.key(FIRE);
+            same(1, app.selected(), name + ": the entry says it is on");
+            app.key(RIGHT);
+            app.key(FIRE);
+            check(region(app) == null, name + ": upright again");
+            same(upright(f, w, h), app.page(), name + ": laid out for the upright screen again");
+            RecordStore.wipe();
+        }
+
+        // No room for a second screen: said, and the page stays upright.
+        Image.room = 0;
+        App app = new App(f);
+        List<String> page = app.page();
+        app.choose("Поворот", 1);
+        check(app.status().contains("Мало памяти"), "no room said: " + app.status());
+        check(region(app) == null, "upright");
+        same(page, app.page(), "the page as it was");
+        app.command("Поворот");
+        same(0, app.selected(), "the entry says it is off");
+        app.key(SOFT2);
+        Image.room = Long.MAX_VALUE;
+        RecordStore.wipe();
+    }
+
+    /** The first page of f on an upright screen of w x h. */
+    static List<String> upright(File f, int w, int h) throws Exception {
+        App app = new App(f, w, h, false);
+        List<String> p = app.page();
+        RecordStore.wipe();
+        return p;
     }
 }

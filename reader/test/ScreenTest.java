@@ -5,6 +5,7 @@ import java.util.List;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import javax.microedition.lcdui.Graphics;
+import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.TestKit;
 import javax.microedition.midlet.MIDlet;
 import javax.microedition.rms.RecordStore;
@@ -32,6 +33,11 @@ public class ScreenTest extends FeatureTest {
 
     /** Every text drawn lies on the screen, above the bar or in it; the bar's texts keep apart. */
     static void checkScreen(App app, String name) {
+        checkScreen(app, name, W, H);
+    }
+
+    /** The same on a page of w x h: the turned page's own shape. */
+    static void checkScreen(App app, String name, int W, int H) {
         Graphics g = app.paint();
         int bar = App.statusTop(g);
         List<Graphics.Op> inBar = new ArrayList<>();
@@ -59,6 +65,36 @@ public class ScreenTest extends FeatureTest {
             checkScreen(app, name + ", entry " + i);
             app.key(TestKit.code(TestKit.DOWN));
         }
+    }
+
+    /** The search entry in each way of typing: every key with its letters within its third of the screen. */
+    static void checkKeys(App app, String name) {
+        for (int way = 0; way < 3; way++) {
+            checkScreen(app, name + ", way " + way);
+            List<Graphics.Op> texts = new ArrayList<>();
+            boolean in = false;
+            for (Graphics.Op op : app.paint().ops) {
+                if (op.kind.equals("rect")) in = true;
+                else if (in && op.kind.equals("text")) texts.add(op);
+            }
+            check(texts.size() == 14, name + ": title, words and 12 keys: " + texts);
+            for (int i = 0; i < 12 && i + 2 < texts.size(); i++) {
+                Graphics.Op op = texts.get(i + 2);
+                int c = i % 3;
+                check(op.x >= c * W / 3 && op.x + op.w + (c < 2 ? 1 : 0) <= (c + 1) * W / 3,
+                    name + ", way " + way + ": key within its column: " + op + " (" + op.w + " wide)");
+            }
+            app.key('#');
+        }
+        // "ъ", then "ъ" again: found nowhere
+        for (int i = 0; i < 6; i++) app.key(i == 3 ? RIGHT : '8');
+        app.key(SOFT1);
+        check(app.status().contains("Поиск"), name + ": the search's progress: " + app.status());
+        checkScreen(app, name + ", the search's progress");
+        settle();
+        check(app.status().contains("Не найдено"), name + ": not found said: " + app.status());
+        checkScreen(app, name + ", not found");
+        app.key(SOFT1);
     }
 
     /** Bar, menus, key help and notes at 128x160 in each font, a long title too. */
@@ -91,6 +127,13 @@ public class ScreenTest extends FeatureTest {
                 for (String entry : main) {
                     if (entry.equals("Выход")) continue;
                     app.command(entry);
+                    if (entry.equals("Найти далее")) {
+                        // goes on with the words of "Найти" at once
+                        settle();
+                        check(app.status().contains("Не найдено"), name + ": searched on: " + app.status());
+                        checkScreen(app, name + ", searched on");
+                        continue;
+                    }
                     if (entry.equals("Оглавление")) {
                         check(app.status().contains("Оглавление"), name + ": the scan's progress: " + app.status());
                         checkScreen(app, name + ", the scan's progress");
@@ -98,6 +141,7 @@ public class ScreenTest extends FeatureTest {
                     }
                     // the percent chooser has one row
                     if (entry.equals("Перейти")) checkScreen(app, name + ", " + entry);
+                    else if (entry.startsWith("Найти")) checkKeys(app, name + ", " + entry);
                     else checkMenu(app, name + ", " + entry);
                     if (entry.equals("Закладки")) {
                         app.pick(app.entries().get(1));
@@ -113,6 +157,22 @@ public class ScreenTest extends FeatureTest {
             check(app.status().contains("Память полна"), "a full store said: " + app.status());
             checkScreen(app, "a full store");
             RecordStore.capacity = 65536;
+            // The page turned, and upright with the note when there is no room for it, in each font.
+            for (int font = 0; font < 3; font++) {
+                app = new App(f, W, H, false);
+                if (font != 1) app.choose("Шрифт", font);
+                app.choose("Поворот", 1);
+                checkScreen(app, "turned, font " + font, H, W);
+                RecordStore.wipe();
+                Image.room = 0;
+                app = new App(f, W, H, false);
+                if (font != 1) app.choose("Шрифт", font);
+                app.choose("Поворот", 1);
+                check(app.status().contains("Мало памяти"), "no room said: " + app.status());
+                checkScreen(app, "no room to turn, font " + font);
+                Image.room = Long.MAX_VALUE;
+                RecordStore.wipe();
+            }
             RecordStore.wipe();
             for (int font = 0; font < 3; font++) {
                 app = new App(book(utf8(prose(73, 20000, "\n"))), W, H, false);

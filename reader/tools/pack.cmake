@@ -1,5 +1,5 @@
 # Builds Fobrent.jar from scratch: stubs, phone classes shrunk by ProGuard, icon, jar.
-# Run with -D ECJ= JAVA= JAR= PROGUARD= SRC= WORK= OUT= VERSION=
+# Run with -D ECJ= JAVA= PROGUARD= SRC= WORK= OUT= VERSION=
 file(REMOVE_RECURSE "${WORK}/stubs" "${WORK}/classes" "${WORK}/pack")
 file(MAKE_DIRECTORY "${WORK}/stubs" "${WORK}/classes" "${WORK}/pack/META-INF")
 
@@ -38,11 +38,10 @@ configure_file("${SRC}/MANIFEST.MF.in" "${WORK}/pack/META-INF/MANIFEST.MF" @ONLY
 file(GLOB classes RELATIVE "${WORK}/pack" "${WORK}/pack/*.class")
 list(SORT classes)
 file(REMOVE "${OUT}")
-# DOS times in a zip are local: pin the zone so the bytes never vary.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${JAR} --create --file "${OUT}" --no-manifest
-                        --date=2001-01-01T00:00:00Z
+# Zip.java packs tighter than the jar tool; DOS times in a zip are local: the zone is pinned.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${JAVA} "${SRC}/tools/Zip.java" "${OUT}" "${WORK}/pack"
                         META-INF/MANIFEST.MF ${classes} Fobrent.png
-                WORKING_DIRECTORY "${WORK}/pack" RESULT_VARIABLE rc)
+                RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "jar failed (${rc})")
+  message(FATAL_ERROR "zip failed (${rc})")
 endif()

@@ -91,5 +91,11 @@ public class Graphics {
     public void drawChars(char[] data, int offset, int length, int x, int y, int anchor) {
         drawString(new String(data, offset, length), x, y, anchor);
     }
+    /** Recorded as what was drawn into the image, in its own coordinates, then a "region" op (its text the transform). */
+    public void drawRegion(Image src, int xSrc, int ySrc, int width, int height, int transform, int xDest, int yDest,
+                           int anchor) {
+        if (src.drawn != null) ops.addAll(src.drawn.ops);
+        add("region", String.valueOf(transform), xDest, yDest, width, height, anchor);
+    }
     public void drawImage(Image img, int x, int y, int anchor) { add("image", null, x, y, 0, 0, anchor); }
 }
