@@ -79,8 +79,10 @@ void createStaging(const WorkFolder& work) {
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar,
                                        int level) {
+  // The chunk files are written by the deflating threads, many at once.
   return std::make_unique<Archiver>(templateJar, work.file(names.jar), listLines(lastChunk),
-                                    names.suite, availableCores(), level);
+                                    names.suite, availableCores(), level, work.path(),
+                                    static_cast<size_t>(lastChunk) + 1);
 }
 
 void buildArchive(Archiver& archive, const SplitResult& split) {

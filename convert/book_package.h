@@ -34,8 +34,8 @@ bool createOutFolder(const BookNames& names);
 void createStaging(const WorkFolder& work);
 
 // Starts BOOK.jar in work from the checked template, its suite named as the book, to take the
-// chunks 0..lastChunk as the splitter makes them and then "size", deflated at level. Throws
-// nothing: the archive step reports what went wrong.
+// chunks 0..lastChunk as the splitter makes them, writing their files in work, and then "size",
+// deflated at level. Throws nothing: the archive step reports what went wrong.
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar,
                                        int level = kPackLevel);

@@ -37,8 +37,11 @@ unsigned availableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-DeflatePool::DeflatePool(unsigned threads, int level, Writer writer)
-    : writer_(std::move(writer)), level_(level), slots_(kPiecesPerThread * std::max(1u, threads)) {
+DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper)
+    : writer_(std::move(writer)),
+      keeper_(std::move(keeper)),
+      level_(level),
+      slots_(kPiecesPerThread * std::max(1u, threads)) {
   // Fewer workers only make it slower: the caller's thread deflates as well. Out of threads or
   // of memory for them, the pool goes on with those it has.
   try {
@@ -57,7 +60,7 @@ DeflatePool::~DeflatePool() {
   for (std::thread& t : workers_) t.join();
 }
 
-void DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
+bool DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
   std::unique_lock lock(mutex_);
   while (!failure_ && added_ - written_ == slots_.size()) {
     if (claimed_ < added_)
@@ -65,7 +68,7 @@ void DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
     else
       room_.wait(lock);
   }
-  if (failure_) return;
+  if (failure_) return false;
   // The slot is nobody else's until added_ counts it.
   Slot& slot = slots_[added_ % slots_.size()];
   lock.unlock();
@@ -77,6 +80,18 @@ void DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
   ++added_;
   lock.unlock();
   claimable_.notify_one();
+  return true;
+}
+
+void DeflatePool::kept() {
+  std::unique_lock lock(mutex_);
+  while (!failure_ && deflated_ < added_) {
+    if (claimed_ < added_)
+      deflateNext(lock, own_);
+    else
+      room_.wait(lock);
+  }
+  if (keeperFailure_) std::rethrow_exception(keeperFailure_);
 }
 
 void DeflatePool::finish() {
@@ -103,8 +118,19 @@ void DeflatePool::work() {
 // Deflates the first unclaimed piece with the lock released, then writes whatever is next in
 // line. Called and returns with the lock held.
 void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor) {
-  Slot& slot = slots_[claimed_++ % slots_.size()];
+  const size_t index = claimed_++;
+  Slot& slot = slots_[index % slots_.size()];
   lock.unlock();
+  if (keeper_) {
+    try {
+      keeper_(index, slot.raw.data(), slot.raw.size());
+    } catch (...) {
+      lock.lock();
+      if (!failure_) keeperFailure_ = std::current_exception();
+      fail(std::current_exception());
+      return;
+    }
+  }
   try {
     if (!compressor) {
       compressor.reset(libdeflate_alloc_compressor(level_));
@@ -124,6 +150,8 @@ void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& co
   }
   lock.lock();
   slot.done = true;
+  // The caller may be waiting in kept() for the last one.
+  if (++deflated_ == added_) room_.notify_one();
   if (!writing_) writeDone(lock);
 }
 
