@@ -122,6 +122,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   beginStep(state, 18);
   buildArchive(*archive, state.split);
   archive.reset();
+  work.startRemovingChunks();
   progress.advance();
   progress.advance();
 

@@ -42,11 +42,19 @@ DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keep
       keeper_(std::move(keeper)),
       level_(level),
       slots_(kPiecesPerThread * std::max(1u, threads)) {
-  // Fewer workers only make it slower: the caller's thread deflates as well. Out of threads or
-  // of memory for them, the pool goes on with those it has.
+  // The first worker starts the others: each start costs the better part of a millisecond,
+  // which the caller spends cutting the text instead. Out of threads or of memory for them,
+  // the pool goes on with those it has: fewer only make it slower, as the caller deflates too.
+  if (threads < 2) return;
   try {
-    workers_.reserve(threads);
-    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
+    starter_ = std::thread([this, threads] {
+      try {
+        workers_.reserve(threads - 2);
+        for (unsigned i = 2; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
+      } catch (...) {
+      }
+      work();
+    });
   } catch (...) {
   }
 }
@@ -57,6 +65,8 @@ DeflatePool::~DeflatePool() {
     stop_ = true;
   }
   claimable_.notify_all();
+  // Joined first: until it is, it may still be starting the others.
+  if (starter_.joinable()) starter_.join();
   for (std::thread& t : workers_) t.join();
 }
 

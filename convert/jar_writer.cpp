@@ -117,6 +117,11 @@ void JarWriter::finish(const std::function<std::string_view(size_t)>& nameOf) {
   put32(buffer_, start);
   put16(buffer_, 0);  // comment
   flush();
+  // The rest of the writeback starts now, while the run writes the descriptor.
+  if (offset_ > startedTo_)
+    ::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(offset_ - startedTo_),
+                      SYNC_FILE_RANGE_WRITE);
+  startedTo_ = offset_;
 }
 
 // Puts the fields the local header and the central record share, from the version needed on.
