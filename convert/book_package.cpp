@@ -15,11 +15,20 @@
 
 namespace {
 
-// Moves BOOK.jad and BOOK.jar from work into its staging folder, flushed to the disk with it.
-void stage(const BookNames& names, const WorkFolder& work) {
+// Returns true unless a and b lie on different file systems, as far as stat tells.
+bool maySameDisk(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_dev == sb.st_dev;
+}
+
+// Moves BOOK.jad and BOOK.jar from work into its staging folder, flushed to the disk with it
+// when that is the book that will be kept; a copy elsewhere is flushed instead.
+void stage(const BookNames& names, const WorkFolder& work, bool kept) {
   const std::filesystem::path staging = work.staging();
   moveFile(work.file(names.jad), staging / names.jad);
   moveFile(work.file(names.jar), staging / names.jar);
+  if (!kept) return;
   syncToDisk(staging / names.jad);
   syncToDisk(staging / names.jar);
   syncToDisk(staging);
@@ -109,8 +118,10 @@ void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileS
 }
 
 bool placeBook(const BookNames& names, const WorkFolder& work) {
-  stage(names, work);
-  FolderMove moved = moveFolderIfAbsent(work.staging(), names.folder);
+  const bool sameDisk = maySameDisk(work.path(), names.out);
+  stage(names, work, sameDisk);
+  FolderMove moved =
+      sameDisk ? moveFolderIfAbsent(work.staging(), names.folder) : FolderMove::kOtherDisk;
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.
     WorkFolder there(names.out);
