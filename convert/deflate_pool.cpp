@@ -113,6 +113,9 @@ void DeflatePool::finish() {
       room_.wait(lock);
   }
   if (failure_) std::rethrow_exception(failure_);
+  // The workers end now, on their own time; the destructor only collects them.
+  stop_ = true;
+  claimable_.notify_all();
 }
 
 void DeflatePool::work() {

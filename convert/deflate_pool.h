@@ -64,8 +64,9 @@ class DeflatePool {
   // Returns once the keeper has had every piece added, deflating on the caller's thread
   // meanwhile. Throws what the keeper threw; what else went wrong is left to finish().
   void kept();
-  // Returns once every piece added has been written, deflating on the caller's thread meanwhile.
-  // Throws what a worker or the writer met (std::bad_alloc when libdeflate had no memory).
+  // Returns once every piece added has been written, deflating on the caller's thread meanwhile,
+  // and lets the workers end. Throws what a worker or the writer met (std::bad_alloc when
+  // libdeflate had no memory).
   void finish();
 
  private:
