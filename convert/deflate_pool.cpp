@@ -95,27 +95,28 @@ bool DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
 
 void DeflatePool::kept() {
   std::unique_lock lock(mutex_);
-  while (!failure_ && deflated_ < added_) {
-    if (claimed_ < added_)
-      deflateNext(lock, own_);
-    else
-      room_.wait(lock);
-  }
+  helpUntilEvery(lock, deflated_);
   if (keeperFailure_) std::rethrow_exception(keeperFailure_);
 }
 
 void DeflatePool::finish() {
   std::unique_lock lock(mutex_);
-  while (!failure_ && written_ < added_) {
+  helpUntilEvery(lock, written_);
+  if (failure_) std::rethrow_exception(failure_);
+  // The workers end now, on their own time; the destructor only collects them.
+  stop_ = true;
+  claimable_.notify_all();
+}
+
+// Deflates on the caller's thread, or waits, until count counts every piece added or the pool
+// has failed. Called and returns with the lock held.
+void DeflatePool::helpUntilEvery(std::unique_lock<std::mutex>& lock, const size_t& count) {
+  while (!failure_ && count < added_) {
     if (claimed_ < added_)
       deflateNext(lock, own_);
     else
       room_.wait(lock);
   }
-  if (failure_) std::rethrow_exception(failure_);
-  // The workers end now, on their own time; the destructor only collects them.
-  stop_ = true;
-  claimable_.notify_all();
 }
 
 void DeflatePool::work() {

@@ -83,6 +83,7 @@ class DeflatePool {
   };
 
   void work();
+  void helpUntilEvery(std::unique_lock<std::mutex>& lock, const size_t& count);
   void deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor);
   void writeDone(std::unique_lock<std::mutex>& lock);
   void fail(std::exception_ptr error);
