@@ -16,7 +16,7 @@
 namespace {
 
 // Returns true unless a and b lie on different file systems, as far as stat tells.
-bool maySameDisk(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool maybeSameDisk(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat sa {
   }, sb{};
   return ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_dev == sb.st_dev;
@@ -118,7 +118,7 @@ void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileS
 }
 
 bool placeBook(const BookNames& names, const WorkFolder& work) {
-  const bool sameDisk = maySameDisk(work.path(), names.out);
+  const bool sameDisk = maybeSameDisk(work.path(), names.out);
   stage(names, work, sameDisk);
   FolderMove moved =
       sameDisk ? moveFolderIfAbsent(work.staging(), names.folder) : FolderMove::kOtherDisk;
