@@ -186,7 +186,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   // The archive is built in-process and is complete when this returns: no wait is needed.
   beginStep(state, 18);
   buildArchive(*archive, state.split, withContents ? document->contents : std::string());
-  archive.reset();
+  work.startRemovingChunks();
   progress.advance();
   progress.advance();
 

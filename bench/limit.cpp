@@ -1,9 +1,10 @@
 // The limit: only the work a book package cannot do without, done as fast as we know how.
 // Threads read the book's 15360-byte pieces, write each 0x1E as 0x2D and deflate them with
 // libdeflate 7; the jar is written in order while they work (the template's entries, the
-// pieces "0".."N", then "size", as the program's jar has them), its writeback started every
-// few MiB so the disk keeps up, and fsynced at the end. No chunk files, checks or clean-up:
-// whatever the program spends beyond this is its own overhead. Prints the seconds it took.
+// pieces "0".."N", then "size", as the program's jar has them) by the program's JarWriter,
+// which starts the writeback every few MiB so the disk keeps up, and fsynced at the end. No chunk
+// files, checks or clean-up: whatever the program spends beyond this is its own overhead. Prints
+// the seconds it took.
 #include <fcntl.h>
 #include <getopt.h>
 #include <libdeflate.h>
@@ -28,12 +29,10 @@
 #include "deflate_pool.h"
 #include "jar_writer.h"
 #include "splitter.h"
-#include "template_entries.h"
+#include "template_jar.h"
 
 namespace {
 
-// How much of the jar may be written before its writeback is started.
-constexpr uint64_t kSyncStep = 4 << 20;
 // Pieces in hand per thread: enough that no thread waits for the writer, few enough to stay flat.
 constexpr size_t kSlotsPerThread = 8;
 
@@ -57,7 +56,6 @@ class Pipeline {
         bookPath_(bookPath),
         pieces_(pieces),
         jar_(jar),
-        jarFd_(jarFd),
         attributes_(fileAttributes(jarFd)),
         slots_(kSlotsPerThread * threads) {}
 
@@ -163,29 +161,16 @@ class Pipeline {
     std::string name = chunkName(static_cast<int32_t>(written_));
     EntryInfo info{8, slot.crc, slot.size, std::time(nullptr), attributes_, 3};
     jar_.add(name, info, slot.packed.data(), slot.packed.size());
-    added_ += 30 + name.size() + slot.packed.size();
-    if (added_ - synced_ < kSyncStep) return;
-    // What the writer has handed to the file so far; its buffer holds the rest.
-    off_t end = ::lseek(jarFd_, 0, SEEK_CUR);
-    if (end > static_cast<off_t>(synced_)) {
-      ::sync_file_range(jarFd_, static_cast<off_t>(synced_), end - static_cast<off_t>(synced_),
-                        SYNC_FILE_RANGE_WRITE);
-      synced_ = static_cast<uint64_t>(end);
-    }
   }
 
   int book_;
   const char* bookPath_;
   size_t pieces_;
   JarWriter& jar_;
-  int jarFd_;
   uint32_t attributes_;
   std::vector<Slot> slots_;  // a ring: piece i lives in slot i % size
   std::atomic<size_t> next_{0};
   size_t lastFill_ = 0;
-  // The writer's own, touched by one thread at a time.
-  uint64_t added_ = 0;
-  uint64_t synced_ = 0;
   std::mutex mutex_;
   std::condition_variable room_;
   size_t written_ = 0;
@@ -199,9 +184,11 @@ std::string suiteOf(const std::string& jar) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-double makeJar(const char* bookPath, const char* jarPath, const std::string& templateJar,
+double makeJar(const char* bookPath, const char* jarPath, const std::string& templatePath,
                unsigned threads) {
   auto start = std::chrono::steady_clock::now();
+  // Read and checked as the program does.
+  const TemplateJar templateJar = loadTemplate(templatePath);
   int book = ::open(bookPath, O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (book < 0 || ::fstat(book, &st) != 0) failWith("cannot open", bookPath);
@@ -212,7 +199,7 @@ double makeJar(const char* bookPath, const char* jarPath, const std::string& tem
   if (fd < 0) failWith("cannot create", jarPath);
   try {
     JarWriter jar(fd, jarPath);
-    std::vector<std::string> names = addTemplateEntries(templateJar, suiteOf(jarPath), jar);
+    std::vector<std::string> names = writeTemplateEntries(templateJar, suiteOf(jarPath), jar);
     jar.reserve(pieces + 1);
     Pipeline pipeline(book, bookPath, pieces, jar, fd, threads);
     pipeline.run(threads);

@@ -11,11 +11,9 @@
 
 #include "manifest.h"
 #include "run_error.h"
+#include "safe_file.h"
 
 namespace {
-
-// The manifest is one small entry: the strongest level costs nothing here.
-constexpr int kManifestLevel = 12;
 
 RunError archiveError(const std::filesystem::path& archive, const std::string& reason,
                       int err = 0) {
@@ -34,8 +32,8 @@ uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF)
 
 Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
                    std::vector<std::string> names, const std::string& suiteName, unsigned threads,
-                   int level)
-    : archive_(archive) {
+                   int level, const std::filesystem::path& filesFolder, size_t filesToWrite)
+    : archive_(archive), filesFolder_(filesFolder), filesToWrite_(filesToWrite) {
   size_t bytes = 0;
   for (const std::string& name : names) bytes += name.size();
   nameBytes_.reserve(bytes);
@@ -65,8 +63,9 @@ void Archiver::start(const TemplateJar& templateJar, const std::string& suiteNam
   writer_ = std::make_unique<JarWriter>(fd_, archive_);
   writer_->reserve(nameEnds_.size());
   copyTemplate(templateJar, suiteName);
-  pool_ =
-      std::make_unique<DeflatePool>(threads, level, [this](const DeflatedPiece& p) { write(p); });
+  pool_ = std::make_unique<DeflatePool>(
+      threads, level, [this](const DeflatedPiece& p) { write(p); },
+      [this](size_t index, const char* bytes, size_t n) { writeFile(index, bytes, n); });
 }
 
 void Archiver::createTemporary() {
@@ -85,22 +84,9 @@ void Archiver::createTemporary() {
 }
 
 void Archiver::copyTemplate(const TemplateJar& templateJar, const std::string& suiteName) {
-  for (const TemplateEntry& entry : templateJar.entries) {
-    if (isListed(entry.name)) continue;
-    if (entry.name == kManifestEntry) {
-      std::string text = renameSuite(templateJar.manifest, suiteName);
-      std::vector<char> packed = deflateBytes(text.data(), text.size(), kManifestLevel);
-      EntryInfo info = entry.info;
-      info.method = ZIP_CM_DEFLATE;
-      info.crc = crcOf(text.data(), text.size());
-      info.size = text.size();
-      writer_->add(entry.name, info, packed.data(), packed.size());
-    } else {
-      // Copied as stored: the reader's own files are not compressed again.
-      writer_->add(entry.name, entry.info, entry.data.data(), entry.data.size());
-    }
-    templateNames_.push_back(entry.name);
-  }
+  templateNames_ =
+      writeTemplateEntries(templateJar, suiteName, *writer_,
+                           [this](const std::string& entry) { return isListed(entry); });
 }
 
 bool Archiver::isListed(const std::string& entry) const {
@@ -125,14 +111,28 @@ void Archiver::write(const DeflatedPiece& piece) {
   writer_->add(entryName(writer_->entries()), info, piece.data, piece.compressedSize);
 }
 
+// Writes listed file index as a new file when it is one of those to write. Called from any thread.
+void Archiver::writeFile(size_t index, const char* bytes, size_t n) const {
+  if (index < filesToWrite_) writeNewFile(filesFolder_ / listedName(index), {bytes, n});
+}
+
 void Archiver::takeChunk(int32_t index, const char* bytes, size_t n) {
-  if (failure_) return;
+  if (failure_) {
+    // Without an archive the files are still made, here and in turn.
+    if (!pool_) writeFile(static_cast<size_t>(index), bytes, n);
+    return;
+  }
   if (static_cast<size_t>(index) != handed_ || handed_ >= nameEnds_.size()) {
     failure_ = std::make_exception_ptr(std::logic_error("chunk handed over out of order"));
     return;
   }
   ++handed_;
-  pool_->add(bytes, n, fileMode_, time(nullptr));
+  // Once a file could not be written, the rest of the source need not be read.
+  if (!pool_->add(bytes, n, fileMode_, time(nullptr))) pool_->kept();
+}
+
+void Archiver::chunksWritten() {
+  if (pool_) pool_->kept();
 }
 
 void Archiver::finish() {

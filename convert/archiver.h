@@ -17,22 +17,28 @@
 // the listed files at the top level, in list order, each deflated on worker threads as soon
 // as its bytes are handed over and written right behind the one before. The archive is made
 // as ARCHIVE.part beside it, in the run's own folder, and appears only when finish() has
-// written it whole.
+// written it whole. The first few listed files can be written out as files as well, each by the
+// thread that deflates it, so that many small files are made at once rather than in turn.
 class Archiver : public ChunkSink {
  public:
   // Starts the archive from the checked template's entries, its manifest naming the suite
   // suiteName, to take the files names (a listed name that is also a template entry replaces
-  // it). Throws nothing: what goes wrong here finish() throws.
+  // it), the first filesToWrite of them also written as new files in filesFolder. Throws
+  // nothing: what goes wrong here finish() throws.
   Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
            std::vector<std::string> names, const std::string& suiteName,
-           unsigned threads = availableCores(), int level = kPackLevel);
+           unsigned threads = availableCores(), int level = kPackLevel,
+           const std::filesystem::path& filesFolder = {}, size_t filesToWrite = 0);
   // Drops an unfinished archive: its temporary is removed and the archive left as it was.
   ~Archiver() override;
   Archiver(const Archiver&) = delete;
   Archiver& operator=(const Archiver&) = delete;
 
   // Takes the bytes of listed file index, which must be the next one not yet handed over.
+  // Throws RunError when one of the files to write could not be written.
   void takeChunk(int32_t index, const char* bytes, size_t n) override;
+  // Returns once every file to write that was handed over is written. Throws RunError.
+  void chunksWritten() override;
   // Writes the rest of the archive once every listed file has been handed over, and renames it
   // into place. Throws RunError("ArchiveError"), naming the file and the reason.
   void finish();
@@ -43,6 +49,7 @@ class Archiver : public ChunkSink {
   void createTemporary();
   void copyTemplate(const TemplateJar& templateJar, const std::string& suiteName);
   void write(const DeflatedPiece& piece);
+  void writeFile(size_t index, const char* bytes, size_t n) const;
   std::string_view listedName(size_t i) const;
   std::string_view entryName(size_t entry) const;
   bool isListed(const std::string& entry) const;
@@ -54,6 +61,8 @@ class Archiver : public ChunkSink {
   std::string nameBytes_;
   std::vector<uint32_t> nameEnds_;
   std::vector<std::string> templateNames_;  // the template's entries, in the order written
+  std::filesystem::path filesFolder_;
+  size_t filesToWrite_ = 0;
   std::filesystem::path temporary_;
   int fd_ = -1;
   mode_t fileMode_ = 0;  // what a new file in the folder gets, as the chunk files have

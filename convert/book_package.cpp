@@ -18,11 +18,20 @@
 
 namespace {
 
-// Moves BOOK.jad and BOOK.jar from work into its staging folder, flushed to the disk with it.
-void stage(const BookNames& names, const WorkFolder& work) {
+// Returns true unless a and b lie on different file systems, as far as stat tells.
+bool maybeSameDisk(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_dev == sb.st_dev;
+}
+
+// Moves BOOK.jad and BOOK.jar from work into its staging folder, flushed to the disk with it
+// when that is the book that will be kept; a copy elsewhere is flushed instead.
+void stage(const BookNames& names, const WorkFolder& work, bool kept) {
   const std::filesystem::path staging = work.staging();
   moveFile(work.file(names.jad), staging / names.jad);
   moveFile(work.file(names.jar), staging / names.jar);
+  if (!kept) return;
   syncToDisk(staging / names.jad);
   syncToDisk(staging / names.jar);
   syncToDisk(staging);
@@ -128,9 +137,11 @@ void createStaging(const WorkFolder& work) {
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar, int level,
                                        unsigned threads, bool withContents) {
+  // The chunk files are written by the deflating threads, many at once.
   return std::make_unique<Archiver>(templateJar, work.file(names.jar),
                                     listLines(lastChunk, withContents), names.suite,
-                                    threads == 0 ? availableCores() : threads, level);
+                                    threads == 0 ? availableCores() : threads, level, work.path(),
+                                    static_cast<size_t>(lastChunk) + 1);
 }
 
 void buildArchive(Archiver& archive, const SplitResult& split, const std::string& contents) {
@@ -158,12 +169,13 @@ void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileS
 }
 
 bool placeBook(const BookNames& names, const WorkFolder& work, bool replace) {
-  stage(names, work);
-  return placeStaged(names, work, replace);
+  const bool sameDisk = maybeSameDisk(work.path(), names.out);
+  stage(names, work, sameDisk);
+  return placeStaged(names, work, replace, sameDisk);
 }
 
-bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace) {
-  FolderMove moved = putInPlace(names, work.staging(), replace);
+bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace, bool sameDisk) {
+  FolderMove moved = sameDisk ? putInPlace(names, work.staging(), replace) : FolderMove::kOtherDisk;
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.
     WorkFolder there(names.out);

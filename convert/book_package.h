@@ -41,9 +41,9 @@ bool createOutFolder(const BookNames& names);
 void createStaging(const WorkFolder& work);
 
 // Starts BOOK.jar in work from the checked template, its suite named as the book, to take the
-// chunks 0..lastChunk as the splitter makes them and then "size" (and "contents" when
-// withContents), deflated at level on threads threads, 0 for every core. Throws nothing: the
-// archive step reports what went wrong.
+// chunks 0..lastChunk as the splitter makes them, writing their files in work, and then "size"
+// (and "contents" when withContents), deflated at level on threads threads, 0 for every core.
+// Throws nothing: the archive step reports what went wrong.
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        int32_t lastChunk, const TemplateJar& templateJar,
                                        int level = kPackLevel, unsigned threads = 0,
@@ -76,6 +76,8 @@ bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder);
 bool placeBook(const BookNames& names, const WorkFolder& work, bool replace = false);
 
 // Renames work's staging folder, flushed to the disk with all it holds, to the book folder, as
-// placeBook does once the files are staged (with replace, as placeBook). Returns false when a
-// book folder appeared meanwhile.
-bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace = false);
+// placeBook does once the files are staged (with replace, as placeBook). Unless sameDisk, the
+// staged files are copied to the book's disk first. Returns false when a book folder appeared
+// meanwhile.
+bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace = false,
+                 bool sameDisk = true);

@@ -37,13 +37,24 @@ unsigned availableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-DeflatePool::DeflatePool(unsigned threads, int level, Writer writer)
-    : writer_(std::move(writer)), level_(level), slots_(kPiecesPerThread * std::max(1u, threads)) {
-  // Fewer workers only make it slower: the caller's thread deflates as well. Out of threads or
-  // of memory for them, the pool goes on with those it has.
+DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper)
+    : writer_(std::move(writer)),
+      keeper_(std::move(keeper)),
+      level_(level),
+      slots_(kPiecesPerThread * std::max(1u, threads)) {
+  // The first worker starts the others: each start costs the better part of a millisecond,
+  // which the caller spends cutting the text instead. Out of threads or of memory for them,
+  // the pool goes on with those it has: fewer only make it slower, as the caller deflates too.
+  if (threads < 2) return;
   try {
-    workers_.reserve(threads);
-    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
+    starter_ = std::thread([this, threads] {
+      try {
+        workers_.reserve(threads - 2);
+        for (unsigned i = 2; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
+      } catch (...) {
+      }
+      work();
+    });
   } catch (...) {
   }
 }
@@ -54,10 +65,12 @@ DeflatePool::~DeflatePool() {
     stop_ = true;
   }
   claimable_.notify_all();
+  // Joined first: until it is, it may still be starting the others.
+  if (starter_.joinable()) starter_.join();
   for (std::thread& t : workers_) t.join();
 }
 
-void DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
+bool DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
   std::unique_lock lock(mutex_);
   while (!failure_ && added_ - written_ == slots_.size()) {
     if (claimed_ < added_)
@@ -65,7 +78,7 @@ void DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
     else
       room_.wait(lock);
   }
-  if (failure_) return;
+  if (failure_) return false;
   // The slot is nobody else's until added_ counts it.
   Slot& slot = slots_[added_ % slots_.size()];
   lock.unlock();
@@ -77,17 +90,33 @@ void DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
   ++added_;
   lock.unlock();
   claimable_.notify_one();
+  return true;
+}
+
+void DeflatePool::kept() {
+  std::unique_lock lock(mutex_);
+  helpUntilEvery(lock, deflated_);
+  if (keeperFailure_) std::rethrow_exception(keeperFailure_);
 }
 
 void DeflatePool::finish() {
   std::unique_lock lock(mutex_);
-  while (!failure_ && written_ < added_) {
+  helpUntilEvery(lock, written_);
+  if (failure_) std::rethrow_exception(failure_);
+  // The workers end now, on their own time; the destructor only collects them.
+  stop_ = true;
+  claimable_.notify_all();
+}
+
+// Deflates on the caller's thread, or waits, until count counts every piece added or the pool
+// has failed. Called and returns with the lock held.
+void DeflatePool::helpUntilEvery(std::unique_lock<std::mutex>& lock, const size_t& count) {
+  while (!failure_ && count < added_) {
     if (claimed_ < added_)
       deflateNext(lock, own_);
     else
       room_.wait(lock);
   }
-  if (failure_) std::rethrow_exception(failure_);
 }
 
 void DeflatePool::work() {
@@ -103,8 +132,19 @@ void DeflatePool::work() {
 // Deflates the first unclaimed piece with the lock released, then writes whatever is next in
 // line. Called and returns with the lock held.
 void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor) {
-  Slot& slot = slots_[claimed_++ % slots_.size()];
+  const size_t index = claimed_++;
+  Slot& slot = slots_[index % slots_.size()];
   lock.unlock();
+  if (keeper_) {
+    try {
+      keeper_(index, slot.raw.data(), slot.raw.size());
+    } catch (...) {
+      lock.lock();
+      if (!failure_) keeperFailure_ = std::current_exception();
+      fail(std::current_exception());
+      return;
+    }
+  }
   try {
     if (!compressor) {
       compressor.reset(libdeflate_alloc_compressor(level_));
@@ -124,6 +164,8 @@ void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& co
   }
   lock.lock();
   slot.done = true;
+  // The caller may be waiting in kept() for the last one.
+  if (++deflated_ == added_) room_.notify_one();
   if (!writing_) writeDone(lock);
 }
 

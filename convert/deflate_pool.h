@@ -46,18 +46,27 @@ class DeflatePool {
   // Called for each deflated piece in turn, by the thread that finished it; never two at once.
   // What it throws ends the pool, and finish() throws it again.
   using Writer = std::function<void(const DeflatedPiece&)>;
+  // Called for piece index with its bytes by the thread that deflates it, before it does, any
+  // number at once and in no set order. What it throws ends the pool, and kept() throws it.
+  using Keeper = std::function<void(size_t index, const char* bytes, size_t n)>;
 
-  // Starts threads - 1 workers beside the caller's thread, deflating at level.
-  DeflatePool(unsigned threads, int level, Writer writer);
+  // Starts threads - 1 workers beside the caller's thread, deflating at level, each piece handed
+  // to keeper first when one is given.
+  DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper = nullptr);
   // Stops and joins the workers; pieces not yet written are dropped.
   ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
 
-  // Copies n bytes in as the next piece. After a failure it drops them: finish() reports it.
-  void add(const char* bytes, size_t n, mode_t mode, time_t mtime);
-  // Returns once every piece added has been written, deflating on the caller's thread meanwhile.
-  // Throws what a worker or the writer met (std::bad_alloc when libdeflate had no memory).
+  // Copies n bytes in as the next piece. After a failure it drops them and returns false:
+  // kept() or finish() reports it.
+  bool add(const char* bytes, size_t n, mode_t mode, time_t mtime);
+  // Returns once the keeper has had every piece added, deflating on the caller's thread
+  // meanwhile. Throws what the keeper threw; what else went wrong is left to finish().
+  void kept();
+  // Returns once every piece added has been written, deflating on the caller's thread meanwhile,
+  // and lets the workers end. Throws what a worker or the writer met (std::bad_alloc when
+  // libdeflate had no memory).
   void finish();
 
  private:
@@ -74,24 +83,29 @@ class DeflatePool {
   };
 
   void work();
+  void helpUntilEvery(std::unique_lock<std::mutex>& lock, const size_t& count);
   void deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor);
   void writeDone(std::unique_lock<std::mutex>& lock);
   void fail(std::exception_ptr error);
 
   Writer writer_;
+  Keeper keeper_;
   int level_;
   std::vector<Slot> slots_;  // a ring: piece i lives in slot i % size
   size_t added_ = 0;         // pieces added
   size_t claimed_ = 0;       // pieces a thread has taken to deflate
   size_t written_ = 0;       // pieces handed to the writer
+  size_t deflated_ = 0;      // pieces the keeper has had and that are deflated
   bool writing_ = false;     // a thread is in the writer
   bool stop_ = false;
   std::exception_ptr failure_;
-  Compressor own_;  // the caller's
+  std::exception_ptr keeperFailure_;  // the keeper's, when it was the first to fail
+  Compressor own_;                    // the caller's
   std::mutex mutex_;
   std::condition_variable claimable_;  // workers wait here for a piece
   std::condition_variable room_;       // the caller waits here for a slot or the last write
-  std::vector<std::thread> workers_;
+  std::thread starter_;                // the first worker, which starts the others
+  std::vector<std::thread> workers_;   // the starter's own until it is joined
 };
 
 // Returns the CRC-32 of the bytes, as archive entries record it.

@@ -1,5 +1,6 @@
 #include "jar_writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr size_t kBufferSize = 1 << 18;
+// How much of the archive may wait in the page cache before its writeback is started: the disk
+// then writes while the rest is made, and the final flush finds little left to do.
+constexpr uint64_t kWritebackStep = 4 << 20;
 constexpr uint64_t kMax32 = 0xFFFFFFFFu;
 constexpr uint64_t kMax16 = 0xFFFFu;
 
@@ -113,6 +117,11 @@ void JarWriter::finish(const std::function<std::string_view(size_t)>& nameOf) {
   put32(buffer_, start);
   put16(buffer_, 0);  // comment
   flush();
+  // The rest of the writeback starts now, while the run writes the descriptor.
+  if (offset_ > startedTo_)
+    ::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(offset_ - startedTo_),
+                      SYNC_FILE_RANGE_WRITE);
+  startedTo_ = offset_;
 }
 
 // Puts the fields the local header and the central record share, from the version needed on.
@@ -147,4 +156,10 @@ void JarWriter::flush() {
   }
   offset_ += buffer_.size();
   buffer_.clear();
+  if (offset_ - startedTo_ >= kWritebackStep) {
+    // Only a start: a failure shows in the flush that makes the archive durable.
+    ::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(offset_ - startedTo_),
+                      SYNC_FILE_RANGE_WRITE);
+    startedTo_ = offset_;
+  }
 }

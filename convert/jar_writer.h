@@ -24,6 +24,7 @@ struct EntryInfo {
 // Writes a ZIP archive front to back onto an open file: each entry's local header and its
 // already compressed data as they come, then the central directory. It keeps only 28 bytes an
 // entry, so an archive of any length costs little memory; the names are asked for at the end.
+// The disk's writeback is started every few MiB as the archive grows.
 class JarWriter {
  public:
   // Writes to fd, which stays the caller's; path names the file in error messages.
@@ -59,6 +60,7 @@ class JarWriter {
   std::filesystem::path path_;
   std::vector<char> buffer_;
   uint64_t offset_ = 0;
+  uint64_t startedTo_ = 0;  // the archive's writeback has been started up to here
   std::vector<Record> records_;
   time_t lastTime_ = -1;
   uint32_t lastDosTime_ = 0;

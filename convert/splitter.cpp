@@ -76,7 +76,9 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
   SplitResult split;
   split.sourceSize = static_cast<int32_t>(in.size());
 
-  auto chunk = createChunk(folder, 0);
+  // The sink writes the chunk files itself.
+  std::unique_ptr<OutFile> chunk;
+  if (sink == nullptr) chunk = createChunk(folder, 0);
   progress.showSplitStage();
 
   std::vector<char> buffer(kReadBlock);
@@ -91,14 +93,18 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
     // Blocks are whole chunks but the last, so each chunk lies in one block.
     for (size_t at = 0; at < got; at += kChunkSize) {
       if (at > 0 || done > 0) {
-        chunk->close();
         split.lastChunk += 1;
-        chunk = createChunk(folder, split.lastChunk);
+        if (chunk) {
+          chunk->close();
+          chunk = createChunk(folder, split.lastChunk);
+        }
       }
       size_t n = std::min<size_t>(kChunkSize, got - at);
-      chunk->write(buffer.data() + at, n);
+      if (chunk)
+        chunk->write(buffer.data() + at, n);
+      else
+        sink->takeChunk(split.lastChunk, buffer.data() + at, n);
       split.chunkFill = static_cast<int32_t>(n);
-      if (sink != nullptr) sink->takeChunk(split.lastChunk, buffer.data() + at, n);
     }
     reportPositions(done + 1, done + static_cast<int64_t>(got), split.sourceSize, shown, progress);
     done += static_cast<int64_t>(got);
@@ -109,8 +115,11 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
     throw RunError("FileReadError",
                    "Исходный файл " + quotedPath(source) + " изменился во время обработки");
   if (shown != 110) progress.setPosition(110);
-  chunk->close();
-  if (sink != nullptr && split.sourceSize == 0) sink->takeChunk(0, buffer.data(), 0);
+  if (chunk) chunk->close();
+  if (sink != nullptr) {
+    if (split.sourceSize == 0) sink->takeChunk(0, buffer.data(), 0);
+    sink->chunksWritten();
+  }
   return split;
 }
 

@@ -27,12 +27,17 @@ class SplitProgress {
   virtual void setPosition(int position) = 0;
 };
 
-// Where the splitter hands each chunk's bytes as it writes the chunk file.
+// Where the splitter hands each chunk's bytes, to be written as the chunk file and whatever
+// else is made of them, on threads of the sink's own if it likes.
 class ChunkSink {
  public:
   virtual ~ChunkSink() = default;
-  // Takes chunk index, whole; the bytes are valid during the call only.
+  // Takes chunk index, whole; the bytes are valid during the call only. May throw RunError for
+  // a chunk file that could not be written.
   virtual void takeChunk(int32_t index, const char* bytes, size_t n) = 0;
+  // Returns once every chunk file handed over is written; called once, after the last chunk.
+  // Throws RunError for a chunk file that could not be written.
+  virtual void chunksWritten() = 0;
 };
 
 // Returns the name of chunk file index: its decimal number.
@@ -45,7 +50,7 @@ int splitPosition(int64_t i, int64_t size);
 std::string sizeFileText(const SplitResult& split);
 
 // Cuts the open source, the in.size() bytes it had when opened, into the new chunk files
-// "0".."N" in folder, each byte 0x1E written as 0x2D, and hands each chunk to sink when one is
+// "0".."N" in folder, each byte 0x1E written as 0x2D: written here, or by sink when one is
 // given. Throws RunError when the source cannot be read or has grown or shrunk since it was
 // opened, or when a chunk cannot be written.
 SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,

@@ -16,6 +16,8 @@
 namespace {
 
 const char kKind[] = "FileCopyError";
+// The manifest is one small entry: the strongest level costs nothing here.
+constexpr int kManifestLevel = 12;
 // A reader template is some tens of kilobytes; a file far larger is none.
 constexpr off_t kMaxTemplate = 64 << 20;
 
@@ -149,4 +151,27 @@ TemplateJar loadTemplate(const std::filesystem::path& path) {
                   attribute(jar.manifest, "MIDlet-Vendor", path),
                   attribute(jar.manifest, "MIDlet-Version", path)};
   return jar;
+}
+
+std::vector<std::string> writeTemplateEntries(
+    const TemplateJar& templateJar, const std::string& suiteName, JarWriter& jar,
+    const std::function<bool(const std::string&)>& replaced) {
+  std::vector<std::string> names;
+  for (const TemplateEntry& entry : templateJar.entries) {
+    if (replaced && replaced(entry.name)) continue;
+    if (entry.name == kManifestEntry) {
+      std::string text = renameSuite(templateJar.manifest, suiteName);
+      std::vector<char> packed = deflateBytes(text.data(), text.size(), kManifestLevel);
+      EntryInfo info = entry.info;
+      info.method = ZIP_CM_DEFLATE;
+      info.crc = crcOf(text.data(), text.size());
+      info.size = text.size();
+      jar.add(entry.name, info, packed.data(), packed.size());
+    } else {
+      // Copied as stored: the reader's own files are not compressed again.
+      jar.add(entry.name, entry.info, entry.data.data(), entry.data.size());
+    }
+    names.push_back(entry.name);
+  }
+  return names;
 }

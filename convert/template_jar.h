@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jar_writer.h"
@@ -36,3 +38,10 @@ struct TemplateJar {
 // CRC, with a manifest that gives MIDlet-1, MIDlet-Vendor and MIDlet-Version. Throws
 // RunError("FileCopyError") naming the file and the reason.
 TemplateJar loadTemplate(const std::filesystem::path& path);
+
+// Writes the template's entries into jar as a book's jar starts: each copied as stored, but the
+// manifest, whose MIDlet-Name becomes suiteName, deflated anew; an entry for which replaced is
+// true is left out. Returns the names written, in order. Throws RunError("ArchiveError").
+std::vector<std::string> writeTemplateEntries(
+    const TemplateJar& templateJar, const std::string& suiteName, JarWriter& jar,
+    const std::function<bool(const std::string&)>& replaced = nullptr);

@@ -85,7 +85,18 @@ WorkFolder::WorkFolder(const std::filesystem::path& place) {
 
 WorkFolder::~WorkFolder() { remove(); }
 
+void WorkFolder::startRemovingChunks() noexcept {
+  if (fd_ < 0 || lastChunk_ < 0 || chunkRemoval_.joinable()) return;
+  // Without a thread the chunks go with the folder, as they would anyway.
+  try {
+    chunkRemoval_ = std::thread(removeChunkFiles, fd_, lastChunk_);
+    lastChunk_ = -1;
+  } catch (...) {
+  }
+}
+
 void WorkFolder::remove() noexcept {
+  if (chunkRemoval_.joinable()) chunkRemoval_.join();
   if (path_.empty()) return;
   if (fd_ >= 0) {
     if (lastChunk_ >= 0) removeChunkFiles(fd_, lastChunk_);

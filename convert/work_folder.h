@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 // A run's private folder: made fresh by mkdtemp, marked as this program's own by a file inside
 // that the run keeps locked for as long as it lives. Everything the run writes goes in here, so
@@ -24,6 +25,9 @@ class WorkFolder {
   std::filesystem::path staging() const { return path_ / "book"; }
   // Notes that the chunks 0..lastChunk are in the folder, for a quicker removal.
   void holdsChunks(int32_t lastChunk) { lastChunk_ = lastChunk; }
+  // Starts deleting the chunk files on a thread of its own, while the run goes on: nothing
+  // reads them once the archive holds them. remove() waits for it.
+  void startRemovingChunks() noexcept;
   // Removes the folder with everything in it, then lets its lock go. Failures are ignored, as
   // for any temporary; later calls do nothing.
   void remove() noexcept;
@@ -33,6 +37,7 @@ class WorkFolder {
   int fd_ = -1;
   int lock_ = -1;
   int32_t lastChunk_ = -1;
+  std::thread chunkRemoval_;
 };
 
 // Returns true when name, an entry of the folder place, may be a work folder by its name. Only its

@@ -14,6 +14,8 @@
 #include "archiver.h"
 #include "deflate_pool.h"
 #include "run_error.h"
+#include "safe_file.h"
+#include "splitter.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +129,84 @@ TEST_F(ArchiverWorkers, ChunkOutOfOrderIsAnError) {
   archiver.takeChunk(1, bytes.data(), bytes.size());
   EXPECT_THROW(archiver.finish(), RunError);
   EXPECT_FALSE(fs::exists("book.jar"));
+}
+
+// Shows nothing: only the files and the archive are looked at here.
+class NoProgress : public SplitProgress {
+ public:
+  void showSplitStage() override {}
+  void setPosition(int) override {}
+};
+
+// Cuts book into folder through an archiver on threads threads that writes the chunk files as
+// the run has it, into folder/book.jar.
+void cutAndPack(const fs::path& book, const fs::path& folder, unsigned threads) {
+  fs::create_directory(folder);
+  InFile in(book);
+  int32_t lastChunk = in.size() == 0 ? 0 : static_cast<int32_t>((in.size() - 1) / kChunkSize);
+  std::vector<std::string> names;
+  for (int32_t j = 0; j <= lastChunk; ++j) names.push_back(chunkName(j));
+  names.push_back("size");
+  Archiver archiver(loadTemplate("template.jar"), folder / "book.jar", names, "book", threads,
+                    kPackLevel, folder, static_cast<size_t>(lastChunk) + 1);
+  NoProgress progress;
+  SplitResult split = splitSource(in, folder, progress, &archiver);
+  std::string size = sizeFileText(split);
+  archiver.takeChunk(split.lastChunk + 1, size.data(), size.size());
+  archiver.finish();
+}
+
+class PiecesFromWorkers : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(PiecesFromWorkers, SameFilesAndEntriesAsOneThread) {
+  TestFolder folder;
+  writeTemplate("template.jar");
+  std::string text = sampleBytes(GetParam());
+  writeBytes("book.txt", text);
+  cutAndPack("book.txt", "one", 1);
+  cutAndPack("book.txt", "many", 8);
+  std::set<std::string> files = namesIn("one");
+  EXPECT_EQ(namesIn("many"), files);
+  size_t chunks = text.empty() ? 1 : (text.size() + kChunkSize - 1) / kChunkSize;
+  EXPECT_EQ(files.size(), chunks + 1) << "the chunks and the jar, no size file";
+  for (const std::string& name : files) {
+    if (name == "book.jar") continue;
+    EXPECT_TRUE(readBytes("many" / fs::path(name)) == readBytes("one" / fs::path(name))) << name;
+  }
+  std::vector<Entry> one = entriesOf("one/book.jar");
+  std::vector<Entry> many = entriesOf("many/book.jar");
+  ASSERT_EQ(one.size(), 3u + chunks + 1);
+  ASSERT_EQ(many.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(many[i].name, one[i].name) << "at " << i;
+    EXPECT_TRUE(many[i].raw == one[i].raw) << one[i].name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PiecesFromWorkers,
+                         ::testing::Values(size_t{0}, size_t{1}, size_t{15360}, size_t{15361},
+                                           size_t{200 * 15360 + 77}));
+
+TEST(ChunkFilesFromWorkers, AChunkFileThatCannotBeMadeIsReportedOnceWithItsName) {
+  TestFolder folder;
+  writeTemplate("template.jar");
+  writeBytes("book.txt", sampleBytes(100 * 15360));
+  // Taken already: the worker that writes chunk 37 finds its name in use.
+  fs::create_directories("files/37");
+  int reported = 0;
+  try {
+    cutAndPack("book.txt", "files", 8);
+  } catch (const RunError& e) {
+    ++reported;
+    EXPECT_EQ(e.kind(), "FileCreateError");
+    EXPECT_EQ(e.code(), EEXIST);
+    EXPECT_NE(std::string(e.what()).find((fs::current_path() / "files" / "37").string()),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(reported, 1);
+  EXPECT_FALSE(fs::exists("files/book.jar"));
+  EXPECT_FALSE(fs::exists("files/book.jar.part")) << "the unfinished archive is dropped";
 }
 
 TEST(AvailableCores, FollowsTheAffinityMask) {

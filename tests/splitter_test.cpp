@@ -31,17 +31,19 @@ class Recorder : public SplitProgress {
   std::vector<int> positions;
 };
 
-// Keeps every chunk handed over, with the file as it stood at that moment.
+// Keeps every chunk handed over and writes its file, as a sink must.
 class Collector : public ChunkSink {
  public:
   void takeChunk(int32_t index, const char* bytes, size_t n) override {
+    EXPECT_EQ(written, 0) << "a chunk after the end";
     indexes.push_back(index);
     chunks.emplace_back(bytes, n);
-    fileWritten.push_back(readBytes(chunkName(index)) == chunks.back());
+    writeBytes(chunkName(index), chunks.back());
   }
+  void chunksWritten() override { ++written; }
   std::vector<int32_t> indexes;
   std::vector<std::string> chunks;
-  std::vector<bool> fileWritten;
+  int written = 0;
 };
 
 std::string expectedChunk(const std::string& source, size_t index) {
@@ -70,28 +72,36 @@ TEST_P(SplitSizes, CutsIntoFullChunksAndOneLast) {
   const SizeCase& c = GetParam();
   std::string source = sampleBytes(c.size);
   writeBytes("book.txt", source);
-  Recorder progress;
-  Collector sink;
+  // The splitter's own files first, then the same cut through a sink that writes them.
+  for (bool withSink : {false, true}) {
+    SCOPED_TRACE(withSink ? "through a sink" : "written by the splitter");
+    for (int32_t j = 0; j <= c.lastChunk; ++j) fs::remove(chunkName(j));
+    Recorder progress;
+    Collector sink;
 
-  SplitResult split = ::split("book.txt", progress, &sink);
+    SplitResult split = ::split("book.txt", progress, withSink ? &sink : nullptr);
 
-  EXPECT_EQ(split.sourceSize, static_cast<int32_t>(c.size));
-  EXPECT_EQ(split.lastChunk, c.lastChunk);
-  EXPECT_EQ(split.chunkFill, c.chunkFill);
-  for (int32_t j = 0; j <= c.lastChunk; ++j)
-    EXPECT_EQ(readBytes(chunkName(j)), expectedChunk(source, static_cast<size_t>(j))) << j;
-  EXPECT_FALSE(fs::exists(chunkName(c.lastChunk + 1))) << "no empty trailing chunk";
-  // Each chunk reaches the sink once, in order, with its file's bytes.
-  ASSERT_EQ(sink.indexes.size(), static_cast<size_t>(c.lastChunk) + 1);
-  for (int32_t j = 0; j <= c.lastChunk; ++j) {
-    EXPECT_EQ(sink.indexes[j], j);
-    EXPECT_TRUE(sink.chunks[j] == expectedChunk(source, static_cast<size_t>(j))) << j;
-    EXPECT_TRUE(sink.fileWritten[j]) << "chunk " << j << " was handed over before its file";
+    EXPECT_EQ(split.sourceSize, static_cast<int32_t>(c.size));
+    EXPECT_EQ(split.lastChunk, c.lastChunk);
+    EXPECT_EQ(split.chunkFill, c.chunkFill);
+    for (int32_t j = 0; j <= c.lastChunk; ++j)
+      EXPECT_EQ(readBytes(chunkName(j)), expectedChunk(source, static_cast<size_t>(j))) << j;
+    EXPECT_FALSE(fs::exists(chunkName(c.lastChunk + 1))) << "no empty trailing chunk";
+    EXPECT_EQ(progress.stageShown, 1);
+    ASSERT_FALSE(progress.positions.empty());
+    EXPECT_EQ(progress.positions.back(), 110);
+    if (!withSink) {
+      EXPECT_TRUE(progress.chunkExistedAtStage);
+      continue;
+    }
+    // Each chunk reaches the sink once, in order, and the end of them is told once.
+    ASSERT_EQ(sink.indexes.size(), static_cast<size_t>(c.lastChunk) + 1);
+    for (int32_t j = 0; j <= c.lastChunk; ++j) {
+      EXPECT_EQ(sink.indexes[j], j);
+      EXPECT_TRUE(sink.chunks[j] == expectedChunk(source, static_cast<size_t>(j))) << j;
+    }
+    EXPECT_EQ(sink.written, 1);
   }
-  EXPECT_EQ(progress.stageShown, 1);
-  EXPECT_TRUE(progress.chunkExistedAtStage);
-  ASSERT_FALSE(progress.positions.empty());
-  EXPECT_EQ(progress.positions.back(), 110);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,8 @@
 //                      this text blocks, after creating the file FOBRENT_FAULT_STALLED, until
 //                      that file is removed (for good without one): a test can then kill or
 //                      signal the run at a point of its choosing, without a race.
+// FOBRENT_FAULT_SYNCS  a file that receives, at exit, the path of every fsync and fdatasync
+//                      under FOBRENT_FAULT_DIR, one a line, as the file was named at the time.
 // Each injected failure is reported on stderr as "fault N: CALL PATH". The variables are read at
 // load and then taken out of the environment: a child of the program that inherits the shim
 // through LD_PRELOAD (a D-Bus daemon Qt starts, say) counts nothing and writes no count. Leave
@@ -25,6 +27,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -41,6 +44,7 @@ struct Settings {
   char stallOn[PATH_MAX];  // FOBRENT_FAULT_STALL_ON
   char stalled[PATH_MAX];  // FOBRENT_FAULT_STALLED
   char failOn[PATH_MAX];   // FOBRENT_FAULT_FAIL_ON
+  char syncs[PATH_MAX];    // FOBRENT_FAULT_SYNCS
 } settings;
 
 // Copies the variable name into to, then takes it out of the environment.
@@ -61,6 +65,7 @@ __attribute__((constructor)) void readSettings() {
   take("FOBRENT_FAULT_STALL_ON", settings.stallOn);
   take("FOBRENT_FAULT_STALLED", settings.stalled);
   take("FOBRENT_FAULT_FAIL_ON", settings.failOn);
+  take("FOBRENT_FAULT_SYNCS", settings.syncs);
 }
 
 // Whether the shim has a folder to watch. Checked before anything else in a wrapper: the
@@ -146,14 +151,34 @@ bool strikes(const char* call, const std::string& path) {
 
 bool strikesFd(const char* call, int fd) { return strikes(call, fdPath(fd)); }
 
+// The paths flushed so far, for FOBRENT_FAULT_SYNCS; made before report, so gone after it.
+std::mutex syncedLock;
+std::string synced;
+
+// Counts a flush of fd as strikesFd does, noting its path; returns true when it must fail.
+bool strikesSync(const char* call, int fd) {
+  std::string path = fdPath(fd);
+  if (settings.syncs[0] != '\0' && under(path)) {
+    std::lock_guard<std::mutex> lock(syncedLock);
+    synced += path + "\n";
+  }
+  return strikes(call, path);
+}
+
+// Writes text to the file named by setting, when one is named.
+void writeAtExit(const char* file, const std::string& text) {
+  if (*file == '\0') return;
+  FILE* out = real<FILE* (*)(const char*, const char*)>("fopen")(file, "w");
+  if (out == nullptr) return;
+  fputs(text.c_str(), out);
+  real<int (*)(FILE*)>("fclose")(out);
+}
+
 struct Report {
   ~Report() {
-    const char* file = settings.count;
-    if (*file == '\0') return;
-    FILE* out = real<FILE* (*)(const char*, const char*)>("fopen")(file, "w");
-    if (out == nullptr) return;
-    fprintf(out, "%ld\n", counted.load());
-    real<int (*)(FILE*)>("fclose")(out);
+    writeAtExit(settings.count, std::to_string(counted.load()) + "\n");
+    std::lock_guard<std::mutex> lock(syncedLock);
+    writeAtExit(settings.syncs, synced);
   }
 } report;
 
@@ -189,13 +214,13 @@ int close(int fd) {
 }
 
 int fsync(int fd) {
-  if (armed() && strikesFd("fsync", fd)) return errno = EIO, -1;
+  if (armed() && strikesSync("fsync", fd)) return errno = EIO, -1;
   static auto next = real<int (*)(int)>("fsync");
   return next(fd);
 }
 
 int fdatasync(int fd) {
-  if (armed() && strikesFd("fdatasync", fd)) return errno = EIO, -1;
+  if (armed() && strikesSync("fdatasync", fd)) return errno = EIO, -1;
   static auto next = real<int (*)(int)>("fdatasync");
   return next(fd);
 }

@@ -13,7 +13,7 @@ text_book "$S" 20000000
 sum=$(sha256sum <"$S")
 
 # The preloaded shim holds the start at a chosen call, so each kill lands where it is meant to:
-# while cutting (writing chunk 1), while preparing (flushing the template's copy), and at the end
+# while cutting (writing chunk 1), while placing (flushing the staged book), and at the end
 # of packing (putting the archive in place, with the staging folder already made).
 for when in "/1" "fsync" "rename"; do
   start_stalled "$P" "$when" "$S"

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Only what is kept reaches the disk: the jar, the descriptor, the book folder and the folder of
+# books are flushed, once each; no chunk, size, list or template copy in the work folder is.
+. "$(dirname "$0")/lib.sh"
+cli_start
+SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
+[ -f "$SHIM" ] || fail "no fault shim at $SHIM"
+P="$WORK/program"
+make_program_folder "$P"
+PR=$(realpath "$P")
+write_text "$WORK/war.txt" 400 # several chunks
+
+(cd "$WORK" && env -u DISPLAY FOBRENT_FAULT_DIR="$PR" FOBRENT_FAULT_SYNCS="$WORK/syncs" \
+  LD_PRELOAD="$SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+  "$P/fobrent" war.txt) >"$WORK/out" 2>&1 </dev/null || fail "the run failed: $(cat "$WORK/out")"
+expect_entries "$P/out/war.txt" war.txt.jar war.txt.jad
+# The staged book is flushed in the work folder, just before it is renamed into place.
+got=$(sed -e "s|^$PR/\.fobrent-[^/]*/book|STAGING|" "$WORK/syncs" | sort)
+expect_equal "flushed" "$(printf '%s\n' "$PR/out" STAGING STAGING/war.txt.jad STAGING/war.txt.jar | sort)" "$got"
+echo "ok: flushed only $(wc -l <"$WORK/syncs") kept files and folders"
