@@ -20,74 +20,100 @@ bool isDropped(char32_t c) {
          c == 0x2060 || c == 0xFEFF;
 }
 
-// Returns true when the reader's guess takes these bytes for Windows-1251: it counts capital
-// against small Cyrillic letters, and a text mostly in capitals reads as KOI8-R.
-bool guessedAsWindows1251(std::string_view text) {
-  long balance = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
+// Returns the end of the run of characters at p that are shown as they are: no whitespace, no
+// dropped character, no broken sequence. Such a run goes to the line whole.
+const char* visibleRun(const char* p, const char* end) {
+  while (p < end) {
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead > 0x20 && lead < 0x7F) {
+      ++p;
+    } else if (lead >= 0xC3 && lead <= 0xDF) {
+      // U+00C0..U+07FF, Cyrillic among them: never whitespace, never dropped.
+      if (end - p < 2 || (static_cast<unsigned char>(p[1]) & 0xC0) != 0x80) return p;
+      p += 2;
+    } else if (lead >= 0x80) {
+      size_t length;
+      const char32_t c = decodeUtf8(std::string_view(p, end - p), length);
+      if ((c == 0xFFFD && length == 1) || isSpace(c) || isDropped(c)) return p;
+      p += length;
+    } else {
+      return p;
     }
-    size_t length;
-    const char32_t c = decodeUtf8(text.substr(i), length);
-    i += length;
-    if (c >= 0x0410 && c < 0x0430) ++balance;
-    if (c >= 0x0430 && c < 0x0450) --balance;
-    if (c >= 0x80 && windows1251Byte(c) < 0) return false;
   }
-  return balance <= 0;
+  return p;
 }
 
-// Returns text in Windows-1251, every offset in offsets (ascending, into text) moved with it.
-std::string toWindows1251(std::string_view text, std::vector<size_t>& offsets) {
-  std::string out;
-  out.reserve(text.size());
+// Puts text in Windows-1251 into out, every offset in offsets (ascending, into text) moved with
+// it, and returns true when every character fits; false, offsets unchanged, otherwise. capitals
+// is set to the count of capital Cyrillic letters less the small ones.
+bool toWindows1251(std::string_view text, std::vector<size_t>& offsets, std::string& out,
+                   long& capitals) {
+  std::vector<size_t> moved(offsets.size());
+  out.resize(text.size());
+  char* const start = out.data();
+  char* o = start;
+  capitals = 0;
   size_t next = 0;
-  for (size_t i = 0; i < text.size();) {
-    while (next < offsets.size() && offsets[next] == i) offsets[next++] = out.size();
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      out += text[i++];
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end;) {
+    while (next < offsets.size() && offsets[next] == static_cast<size_t>(p - text.data()))
+      moved[next++] = static_cast<size_t>(o - start);
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80) {
+      *o++ = *p++;
       continue;
     }
     size_t length;
-    const char32_t c = decodeUtf8(text.substr(i), length);
-    out += static_cast<char>(windows1251Byte(c));
-    i += length;
+    const char32_t c = decodeUtf8(std::string_view(p, end - p), length);
+    const int byte = c == 0xFFFD && length == 1 ? -1 : windows1251Byte(c);
+    if (byte < 0) return false;
+    // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
+    if (byte >= 0xC0) capitals += byte < 0xE0 ? 1 : -1;
+    *o++ = static_cast<char>(byte);
+    p += length;
   }
-  while (next < offsets.size()) offsets[next++] = out.size();
-  return out;
+  while (next < offsets.size()) moved[next++] = static_cast<size_t>(o - start);
+  out.resize(static_cast<size_t>(o - start));
+  offsets = std::move(moved);
+  return true;
 }
 
 }  // namespace
 
 void BookTextBuilder::text(std::string_view utf8) {
-  for (size_t i = 0; i < utf8.size();) {
-    const auto first = static_cast<unsigned char>(utf8[i]);
+  const char* const end = utf8.data() + utf8.size();
+  for (const char* p = utf8.data(); p < end;) {
+    const char* const run = p;
+    p = visibleRun(p, end);
+    if (p != run) {
+      beginVisible();
+      line_.append(run, static_cast<size_t>(p - run));
+      continue;
+    }
     size_t length = 1;
-    // Most of a book is ASCII or two-byte Cyrillic: decoded only when it is not plain ASCII.
-    const char32_t c = first < 0x80 ? first : decodeUtf8(utf8.substr(i), length);
-    const size_t at = i;
-    i += length;
+    const auto first = static_cast<unsigned char>(*p);
+    const char32_t c = first < 0x80 ? first : decodeUtf8(std::string_view(p, end - p), length);
+    p += length;
     if (isSpace(c)) {
       space_ = !line_.empty() || image_;
       continue;
     }
     if (isDropped(c)) continue;
-    if (image_) {
-      // The image stood inside a line after all: it gives its alt text there.
-      image_ = false;
-      line_ = imageAlt_;
-    }
-    if (space_ && !line_.empty()) line_ += ' ';
-    space_ = false;
-    hasText_ = true;
-    if (c == 0xFFFD && length == 1) {
-      appendUtf8(line_, c);
-    } else {
-      line_.append(utf8.data() + at, length);
-    }
+    // A broken sequence, the one visible character a run leaves out, shows as U+FFFD.
+    beginVisible();
+    appendUtf8(line_, c);
   }
+}
+
+void BookTextBuilder::beginVisible() {
+  if (image_) {
+    // The image stood inside a line after all: it gives its alt text there.
+    image_ = false;
+    line_ = imageAlt_;
+  }
+  if (space_ && !line_.empty()) line_ += ' ';
+  space_ = false;
+  hasText_ = true;
 }
 
 void BookTextBuilder::endLine() {
@@ -184,18 +210,26 @@ BookText BookTextBuilder::finish() {
     notes_.bytes.clear();
   }
   BookText book;
-  book.windows1251 = guessedAsWindows1251(main_.bytes);
   std::vector<size_t> offsets;
+  offsets.reserve(titles_.size());
   for (const Title& title : titles_) offsets.push_back(title.offset);
+  // The reader's guess counts capital against small Cyrillic letters: a text mostly in capitals
+  // reads as KOI8-R, so such a text stays UTF-8.
+  std::vector<size_t> moved = offsets;
+  long capitals = 0;
+  book.windows1251 = toWindows1251(main_.bytes, moved, book.text, capitals) && capitals <= 0;
   if (book.windows1251) {
-    book.text = toWindows1251(main_.bytes, offsets);
+    offsets = std::move(moved);
   } else {
     book.text = std::move(main_.bytes);
   }
+  main_.bytes = std::string();
   for (size_t i = 0; i < titles_.size(); ++i) {
-    std::vector<size_t> none;
     book.contents += std::to_string(offsets[i]) + " ";
-    book.contents += book.windows1251 ? toWindows1251(titles_[i].text, none) : titles_[i].text;
+    std::vector<size_t> none;
+    std::string title;
+    const bool fits = book.windows1251 && toWindows1251(titles_[i].text, none, title, capitals);
+    book.contents += fits ? title : titles_[i].text;
     book.contents += "\r\n";
   }
   return book;
@@ -214,5 +248,8 @@ std::string noteMark(std::string_view label) {
     bare.remove_prefix(1);
   while (!bare.empty() && (bare.back() == ']' || bare.back() == ')' || bare.back() == '}'))
     bare.remove_suffix(1);
-  return "[" + std::string(bare) + "]";
+  std::string shown = "[";
+  shown += bare;
+  shown += ']';
+  return shown;
 }

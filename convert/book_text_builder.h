@@ -49,6 +49,8 @@ class BookTextBuilder {
     std::string text;
   };
   void writeLine();
+  // Readies the line for a visible character: the space due before it, or an image's alt text.
+  void beginVisible();
   Stream& stream() { return inNotes_ ? notes_ : main_; }
 
   Stream main_;
