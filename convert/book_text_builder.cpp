@@ -20,17 +20,31 @@ bool isDropped(char32_t c) {
          c == 0x2060 || c == 0xFEFF;
 }
 
-// Returns the end of the run of characters at p that are shown as they are: no whitespace, no
-// dropped character, no broken sequence. Such a run goes to the line whole.
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Returns true when a two-byte character of U+00C0..U+07FF starts at p, Cyrillic among them:
+// never whitespace, never dropped.
+bool isPlainPair(const char* p, const char* end) {
+  const auto lead = static_cast<unsigned char>(*p);
+  return lead >= 0xC3 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1]);
+}
+
+bool isPlainAscii(char byte) { return byte > 0x20 && byte < 0x7F; }
+
+// Returns the end of the run of characters at p that go to the line as they are: no broken
+// sequence, no dropped character, and no whitespace but single spaces between such characters.
+// The run is copied whole.
 const char* visibleRun(const char* p, const char* end) {
+  const char* const start = p;
   while (p < end) {
     const auto lead = static_cast<unsigned char>(*p);
-    if (lead > 0x20 && lead < 0x7F) {
+    if (isPlainAscii(*p)) {
       ++p;
-    } else if (lead >= 0xC3 && lead <= 0xDF) {
-      // U+00C0..U+07FF, Cyrillic among them: never whitespace, never dropped.
-      if (end - p < 2 || (static_cast<unsigned char>(p[1]) & 0xC0) != 0x80) return p;
+    } else if (isPlainPair(p, end)) {
       p += 2;
+    } else if (lead == ' ') {
+      if (p == start || end - p < 2 || !(isPlainAscii(p[1]) || isPlainPair(p + 1, end))) return p;
+      ++p;
     } else if (lead >= 0x80) {
       size_t length;
       const char32_t c = decodeUtf8(std::string_view(p, end - p), length);
@@ -63,9 +77,15 @@ bool toWindows1251(std::string_view text, std::vector<size_t>& offsets, std::str
       *o++ = *p++;
       continue;
     }
-    size_t length;
-    const char32_t c = decodeUtf8(std::string_view(p, end - p), length);
-    const int byte = c == 0xFFFD && length == 1 ? -1 : windows1251Byte(c);
+    size_t length = 2;
+    char32_t c;
+    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
+      c = static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+    } else {
+      c = decodeUtf8(std::string_view(p, end - p), length);
+      if (c == 0xFFFD && length == 1) return false;
+    }
+    const int byte = windows1251Byte(c);
     if (byte < 0) return false;
     // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
     if (byte >= 0xC0) capitals += byte < 0xE0 ? 1 : -1;
