@@ -66,33 +66,37 @@ bool toWindows1251(std::string_view text, std::vector<size_t>& offsets, std::str
   out.resize(text.size());
   char* const start = out.data();
   char* o = start;
-  capitals = 0;
-  size_t next = 0;
-  const char* const end = text.data() + text.size();
-  for (const char* p = text.data(); p < end;) {
-    while (next < offsets.size() && offsets[next] == static_cast<size_t>(p - text.data()))
-      moved[next++] = static_cast<size_t>(o - start);
-    const auto lead = static_cast<unsigned char>(*p);
-    if (lead < 0x80) {
-      *o++ = *p++;
-      continue;
+  // Locals only in the loop: a store through char* may alias anything else.
+  long balance = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (size_t i = 0; i <= offsets.size(); ++i) {
+    const char* const stop = i < offsets.size() ? text.data() + offsets[i] : end;
+    while (p < stop) {
+      const auto lead = static_cast<unsigned char>(*p);
+      if (lead < 0x80) {
+        *o++ = static_cast<char>(lead);
+        ++p;
+        continue;
+      }
+      size_t length = 2;
+      char32_t c;
+      if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
+        c = static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+      } else {
+        c = decodeUtf8(std::string_view(p, static_cast<size_t>(end - p)), length);
+        if (c == 0xFFFD && length == 1) return false;
+      }
+      const int byte = windows1251Byte(c);
+      if (byte < 0) return false;
+      // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
+      if (byte >= 0xC0) balance += byte < 0xE0 ? 1 : -1;
+      *o++ = static_cast<char>(byte);
+      p += length;
     }
-    size_t length = 2;
-    char32_t c;
-    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
-      c = static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
-    } else {
-      c = decodeUtf8(std::string_view(p, end - p), length);
-      if (c == 0xFFFD && length == 1) return false;
-    }
-    const int byte = windows1251Byte(c);
-    if (byte < 0) return false;
-    // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
-    if (byte >= 0xC0) capitals += byte < 0xE0 ? 1 : -1;
-    *o++ = static_cast<char>(byte);
-    p += length;
+    if (i < offsets.size()) moved[i] = static_cast<size_t>(o - start);
   }
-  while (next < offsets.size()) moved[next++] = static_cast<size_t>(o - start);
+  capitals = balance;
   out.resize(static_cast<size_t>(o - start));
   offsets = std::move(moved);
   return true;
