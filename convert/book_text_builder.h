@@ -11,6 +11,9 @@
 // characters are dropped.
 class BookTextBuilder {
  public:
+  // Makes room for a book of about this many bytes of UTF-8, so that the text is not copied
+  // as it grows.
+  void reserve(size_t bytes) { main_.bytes.reserve(bytes); }
   // Appends text to the current line.
   void text(std::string_view utf8);
   // Ends the current line: a paragraph, or one line of a poem. An empty line is not written.

@@ -176,6 +176,8 @@ void readBodies(XmlStream& xml, BookTextBuilder& out) {
 }  // namespace
 
 void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out) {
+  // A book's text is seldom longer than its FB2.
+  out.reserve(bytes.size());
   readXmlStream(bytes, where, [&](XmlStream& xml) {
     bool more = xml.read();
     while (more && xml.node()->type != XML_ELEMENT_NODE) more = xml.skip();
