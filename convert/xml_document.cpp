@@ -104,8 +104,8 @@ void TreeCheck::check(const xmlNode* first, int depth, bool siblings) {
         if (entity == nullptr)
           throw DocumentFault("сущность «" + name + "»" + in(where_) + " не объявлена");
         if (entity->etype != XML_INTERNAL_GENERAL_ENTITY)
-          throw DocumentFault("документ" + in(where_) + " ссылается на внешнюю сущность «" +
-                              name + "»: такие не загружаются");
+          throw DocumentFault("документ" + in(where_) + " ссылается на внешнюю сущность «" + name +
+                              "»: такие не загружаются");
         if (entity->children != nullptr)
           stack.push_back({entity->children, place.depth + 1, true, true});
       } else if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
@@ -279,8 +279,7 @@ void XmlStream::finish() {
   bool more = node() == nullptr ? read() : true;
   while (more) {
     const xmlNode* current = node();
-    if (!closing() &&
-        (current->type == XML_ELEMENT_NODE || current->type == XML_ENTITY_REF_NODE)) {
+    if (!closing() && (current->type == XML_ELEMENT_NODE || current->type == XML_ENTITY_REF_NODE)) {
       expand();
       more = skip();
     } else {
