@@ -31,24 +31,54 @@ bool isPlainPair(const char* p, const char* end) {
 
 bool isPlainAscii(char byte) { return byte > 0x20 && byte < 0x7F; }
 
+// Where a run's bytes go in Windows-1251 while every character so far fits the code page.
+struct Windows1251Run {
+  char* out;
+  long capitals = 0;  // capital Cyrillic letters less the small ones
+  bool fits = true;
+  void ascii(char c) { *out++ = c; }
+  void byte(int byte) {
+    if (byte < 0) {
+      fits = false;
+      return;
+    }
+    // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
+    if (byte >= 0xC0) capitals += byte < 0xE0 ? 1 : -1;
+    *out++ = static_cast<char>(byte);
+  }
+};
+
+// Once a character has not fit, the run is only measured.
+struct NoRun {
+  void ascii(char) {}
+  void byte(int) {}
+};
+
 // Returns the end of the run of characters at p that go to the line as they are: no broken
 // sequence, no dropped character, and no whitespace but single spaces between such characters.
-// The run is copied whole.
-const char* visibleRun(const char* p, const char* end) {
+// The run is copied whole; its characters go to run in Windows-1251 on the way.
+template <class Run>
+const char* visibleRun(const char* p, const char* end, Run& run) {
   const char* const start = p;
   while (p < end) {
     const auto lead = static_cast<unsigned char>(*p);
     if (isPlainAscii(*p)) {
+      run.ascii(*p);
       ++p;
     } else if (isPlainPair(p, end)) {
+      const auto c =
+          static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+      run.byte(windows1251Byte(c));
       p += 2;
     } else if (lead == ' ') {
       if (p == start || end - p < 2 || !(isPlainAscii(p[1]) || isPlainPair(p + 1, end))) return p;
+      run.ascii(' ');
       ++p;
     } else if (lead >= 0x80) {
       size_t length;
       const char32_t c = decodeUtf8(std::string_view(p, end - p), length);
       if ((c == 0xFFFD && length == 1) || isSpace(c) || isDropped(c)) return p;
+      run.byte(windows1251Byte(c));
       p += length;
     } else {
       return p;
@@ -107,12 +137,30 @@ bool toWindows1251(std::string_view text, std::vector<size_t>& offsets, std::str
 void BookTextBuilder::text(std::string_view utf8) {
   const char* const end = utf8.data() + utf8.size();
   for (const char* p = utf8.data(); p < end;) {
-    const char* const run = p;
-    p = visibleRun(p, end);
-    if (p != run) {
-      beginVisible();
-      line_.append(run, static_cast<size_t>(p - run));
-      continue;
+    const char* const start = p;
+    if (fits_) {
+      if (run1251_.size() < utf8.size()) run1251_.resize(utf8.size());
+      Windows1251Run run{run1251_.data()};
+      p = visibleRun(p, end, run);
+      if (p != start) {
+        beginVisible();
+        line_.append(start, static_cast<size_t>(p - start));
+        if (!run.fits) {
+          noLongerFits();
+        } else if (fits_) {
+          line1251_.append(run1251_.data(), static_cast<size_t>(run.out - run1251_.data()));
+          capitals_ += run.capitals;
+        }
+        continue;
+      }
+    } else {
+      NoRun run;
+      p = visibleRun(p, end, run);
+      if (p != start) {
+        beginVisible();
+        line_.append(start, static_cast<size_t>(p - start));
+        continue;
+      }
     }
     size_t length = 1;
     const auto first = static_cast<unsigned char>(*p);
@@ -123,9 +171,11 @@ void BookTextBuilder::text(std::string_view utf8) {
       continue;
     }
     if (isDropped(c)) continue;
-    // A broken sequence, the one visible character a run leaves out, shows as U+FFFD.
+    // A broken sequence, the one visible character a run leaves out, shows as U+FFFD, which
+    // Windows-1251 has not.
     beginVisible();
     appendUtf8(line_, c);
+    noLongerFits();
   }
 }
 
@@ -134,14 +184,44 @@ void BookTextBuilder::beginVisible() {
     // The image stood inside a line after all: it gives its alt text there.
     image_ = false;
     line_ = imageAlt_;
+    line1251_.clear();
+    append1251(imageAlt_);
   }
-  if (space_ && !line_.empty()) line_ += ' ';
+  if (space_ && !line_.empty()) {
+    line_ += ' ';
+    if (fits_) line1251_ += ' ';
+  }
   space_ = false;
   hasText_ = true;
 }
 
+void BookTextBuilder::append1251(std::string_view utf8) {
+  if (!fits_) return;
+  std::vector<size_t> none;
+  std::string bytes;
+  long capitals = 0;
+  if (!toWindows1251(utf8, none, bytes, capitals)) {
+    noLongerFits();
+    return;
+  }
+  line1251_ += bytes;
+  capitals_ += capitals;
+}
+
+void BookTextBuilder::noLongerFits() {
+  fits_ = false;
+  main_.bytes1251 = std::string();
+  notes_.bytes1251 = std::string();
+  line1251_ = std::string();
+  run1251_ = std::string();
+}
+
 void BookTextBuilder::endLine() {
-  if (image_ && line_.empty()) line_ = kImage;
+  if (image_ && line_.empty()) {
+    line_ = kImage;
+    line1251_.clear();
+    append1251(kImage);
+  }
   image_ = false;
   writeLine();
 }
@@ -150,11 +230,14 @@ void BookTextBuilder::writeLine() {
   space_ = false;
   if (line_.empty()) return;
   Stream& out = stream();
-  if (out.blank && !out.bytes.empty()) out.bytes += "\r\n";
+  if (out.blank && !out.bytes.empty()) {
+    out.bytes += "\r\n";
+    if (fits_) out.bytes1251 += "\r\n";
+  }
   out.blank = false;
   if (titleDepth_ > 0 && !inNotes_) {
     if (!titleOpen_) {
-      titles_.push_back({out.bytes.size(), line_});
+      titles_.push_back({out.bytes.size(), out.bytes1251.size(), line_});
       titleOpen_ = true;
     } else {
       std::string& title = titles_.back().text;
@@ -167,6 +250,11 @@ void BookTextBuilder::writeLine() {
   out.bytes += line_;
   out.bytes += "\r\n";
   line_.clear();
+  if (fits_) {
+    out.bytes1251 += line1251_;
+    out.bytes1251 += "\r\n";
+    line1251_.clear();
+  }
 }
 
 void BookTextBuilder::lineBreak() {
@@ -232,28 +320,26 @@ BookText BookTextBuilder::finish() {
     if (!main_.bytes.empty()) main_.bytes += "\r\n";
     main_.bytes += notes_.bytes;
     notes_.bytes.clear();
+    if (fits_) {
+      if (!main_.bytes1251.empty()) main_.bytes1251 += "\r\n";
+      main_.bytes1251 += notes_.bytes1251;
+      notes_.bytes1251.clear();
+    }
   }
   BookText book;
-  std::vector<size_t> offsets;
-  offsets.reserve(titles_.size());
-  for (const Title& title : titles_) offsets.push_back(title.offset);
   // The reader's guess counts capital against small Cyrillic letters: a text mostly in capitals
   // reads as KOI8-R, so such a text stays UTF-8.
-  std::vector<size_t> moved = offsets;
-  long capitals = 0;
-  book.windows1251 = toWindows1251(main_.bytes, moved, book.text, capitals) && capitals <= 0;
-  if (book.windows1251) {
-    offsets = std::move(moved);
-  } else {
-    book.text = std::move(main_.bytes);
-  }
+  book.windows1251 = fits_ && capitals_ <= 0;
+  book.text = std::move(book.windows1251 ? main_.bytes1251 : main_.bytes);
   main_.bytes = std::string();
-  for (size_t i = 0; i < titles_.size(); ++i) {
-    book.contents += std::to_string(offsets[i]) + " ";
+  main_.bytes1251 = std::string();
+  for (const Title& title : titles_) {
+    book.contents += std::to_string(book.windows1251 ? title.offset1251 : title.offset) + " ";
     std::vector<size_t> none;
-    std::string title;
-    const bool fits = book.windows1251 && toWindows1251(titles_[i].text, none, title, capitals);
-    book.contents += fits ? title : titles_[i].text;
+    std::string bytes;
+    long capitals = 0;
+    const bool fits = book.windows1251 && toWindows1251(title.text, none, bytes, capitals);
+    book.contents += fits ? bytes : title.text;
     book.contents += "\r\n";
   }
   return book;
