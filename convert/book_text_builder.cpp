@@ -20,78 +20,208 @@ bool isDropped(char32_t c) {
          c == 0x2060 || c == 0xFEFF;
 }
 
-// Returns true when the reader's guess takes these bytes for Windows-1251: it counts capital
-// against small Cyrillic letters, and a text mostly in capitals reads as KOI8-R.
-bool guessedAsWindows1251(std::string_view text) {
-  long balance = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length;
-    const char32_t c = decodeUtf8(text.substr(i), length);
-    i += length;
-    if (c >= 0x0410 && c < 0x0430) ++balance;
-    if (c >= 0x0430 && c < 0x0450) --balance;
-    if (c >= 0x80 && windows1251Byte(c) < 0) return false;
-  }
-  return balance <= 0;
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Returns true when a two-byte character of U+00C0..U+07FF starts at p, Cyrillic among them:
+// never whitespace, never dropped.
+bool isPlainPair(const char* p, const char* end) {
+  const auto lead = static_cast<unsigned char>(*p);
+  return lead >= 0xC3 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1]);
 }
 
-// Returns text in Windows-1251, every offset in offsets (ascending, into text) moved with it.
-std::string toWindows1251(std::string_view text, std::vector<size_t>& offsets) {
-  std::string out;
-  out.reserve(text.size());
-  size_t next = 0;
-  for (size_t i = 0; i < text.size();) {
-    while (next < offsets.size() && offsets[next] == i) offsets[next++] = out.size();
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      out += text[i++];
-      continue;
+bool isPlainAscii(char byte) { return byte > 0x20 && byte < 0x7F; }
+
+// Where a run's bytes go in Windows-1251 while every character so far fits the code page.
+struct Windows1251Run {
+  char* out;
+  long capitals = 0;  // capital Cyrillic letters less the small ones
+  bool fits = true;
+  void ascii(char c) { *out++ = c; }
+  void byte(int byte) {
+    if (byte < 0) {
+      fits = false;
+      return;
     }
-    size_t length;
-    const char32_t c = decodeUtf8(text.substr(i), length);
-    out += static_cast<char>(windows1251Byte(c));
-    i += length;
+    // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
+    if (byte >= 0xC0) capitals += byte < 0xE0 ? 1 : -1;
+    *out++ = static_cast<char>(byte);
   }
-  while (next < offsets.size()) offsets[next++] = out.size();
-  return out;
+};
+
+// Once a character has not fit, the run is only measured.
+struct NoRun {
+  void ascii(char) {}
+  void byte(int) {}
+};
+
+// Returns the end of the run of characters at p that go to the line as they are: no broken
+// sequence, no dropped character, and no whitespace but single spaces between such characters.
+// The run is copied whole; its characters go to run in Windows-1251 on the way.
+template <class Run>
+const char* visibleRun(const char* p, const char* end, Run& run) {
+  const char* const start = p;
+  while (p < end) {
+    const auto lead = static_cast<unsigned char>(*p);
+    if (isPlainAscii(*p)) {
+      run.ascii(*p);
+      ++p;
+    } else if (isPlainPair(p, end)) {
+      const auto c =
+          static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+      run.byte(windows1251Byte(c));
+      p += 2;
+    } else if (lead == ' ') {
+      if (p == start || end - p < 2 || !(isPlainAscii(p[1]) || isPlainPair(p + 1, end))) return p;
+      run.ascii(' ');
+      ++p;
+    } else if (lead >= 0x80) {
+      size_t length;
+      const char32_t c = decodeUtf8(std::string_view(p, end - p), length);
+      if ((c == 0xFFFD && length == 1) || isSpace(c) || isDropped(c)) return p;
+      run.byte(windows1251Byte(c));
+      p += length;
+    } else {
+      return p;
+    }
+  }
+  return p;
+}
+
+// Puts text in Windows-1251 into out, every offset in offsets (ascending, into text) moved with
+// it, and returns true when every character fits; false, offsets unchanged, otherwise. capitals
+// is set to the count of capital Cyrillic letters less the small ones.
+bool toWindows1251(std::string_view text, std::vector<size_t>& offsets, std::string& out,
+                   long& capitals) {
+  std::vector<size_t> moved(offsets.size());
+  out.resize(text.size());
+  char* const start = out.data();
+  char* o = start;
+  // Locals only in the loop: a store through char* may alias anything else.
+  long balance = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (size_t i = 0; i <= offsets.size(); ++i) {
+    const char* const stop = i < offsets.size() ? text.data() + offsets[i] : end;
+    while (p < stop) {
+      const auto lead = static_cast<unsigned char>(*p);
+      if (lead < 0x80) {
+        *o++ = static_cast<char>(lead);
+        ++p;
+        continue;
+      }
+      size_t length = 2;
+      char32_t c;
+      if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
+        c = static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+      } else {
+        c = decodeUtf8(std::string_view(p, static_cast<size_t>(end - p)), length);
+        if (c == 0xFFFD && length == 1) return false;
+      }
+      const int byte = windows1251Byte(c);
+      if (byte < 0) return false;
+      // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
+      if (byte >= 0xC0) balance += byte < 0xE0 ? 1 : -1;
+      *o++ = static_cast<char>(byte);
+      p += length;
+    }
+    if (i < offsets.size()) moved[i] = static_cast<size_t>(o - start);
+  }
+  capitals = balance;
+  out.resize(static_cast<size_t>(o - start));
+  offsets = std::move(moved);
+  return true;
 }
 
 }  // namespace
 
 void BookTextBuilder::text(std::string_view utf8) {
-  for (size_t i = 0; i < utf8.size();) {
-    const auto first = static_cast<unsigned char>(utf8[i]);
+  const char* const end = utf8.data() + utf8.size();
+  for (const char* p = utf8.data(); p < end;) {
+    const char* const start = p;
+    if (fits_) {
+      if (run1251_.size() < utf8.size()) run1251_.resize(utf8.size());
+      Windows1251Run run{run1251_.data()};
+      p = visibleRun(p, end, run);
+      if (p != start) {
+        beginVisible();
+        line_.append(start, static_cast<size_t>(p - start));
+        if (!run.fits) {
+          noLongerFits();
+        } else if (fits_) {
+          line1251_.append(run1251_.data(), static_cast<size_t>(run.out - run1251_.data()));
+          capitals_ += run.capitals;
+        }
+        continue;
+      }
+    } else {
+      NoRun run;
+      p = visibleRun(p, end, run);
+      if (p != start) {
+        beginVisible();
+        line_.append(start, static_cast<size_t>(p - start));
+        continue;
+      }
+    }
     size_t length = 1;
-    // Most of a book is ASCII or two-byte Cyrillic: decoded only when it is not plain ASCII.
-    const char32_t c = first < 0x80 ? first : decodeUtf8(utf8.substr(i), length);
-    const size_t at = i;
-    i += length;
+    const auto first = static_cast<unsigned char>(*p);
+    const char32_t c = first < 0x80 ? first : decodeUtf8(std::string_view(p, end - p), length);
+    p += length;
     if (isSpace(c)) {
       space_ = !line_.empty() || image_;
       continue;
     }
     if (isDropped(c)) continue;
-    if (image_) {
-      // The image stood inside a line after all: it gives its alt text there.
-      image_ = false;
-      line_ = imageAlt_;
-    }
-    if (space_ && !line_.empty()) line_ += ' ';
-    space_ = false;
-    hasText_ = true;
-    if (c == 0xFFFD && length == 1) {
-      appendUtf8(line_, c);
-    } else {
-      line_.append(utf8.data() + at, length);
-    }
+    // A broken sequence, the one visible character a run leaves out, shows as U+FFFD, which
+    // Windows-1251 has not.
+    beginVisible();
+    appendUtf8(line_, c);
+    noLongerFits();
   }
 }
 
+void BookTextBuilder::beginVisible() {
+  if (image_) {
+    // The image stood inside a line after all: it gives its alt text there.
+    image_ = false;
+    line_ = imageAlt_;
+    line1251_.clear();
+    append1251(imageAlt_);
+  }
+  if (space_ && !line_.empty()) {
+    line_ += ' ';
+    if (fits_) line1251_ += ' ';
+  }
+  space_ = false;
+  hasText_ = true;
+}
+
+void BookTextBuilder::append1251(std::string_view utf8) {
+  if (!fits_) return;
+  std::vector<size_t> none;
+  std::string bytes;
+  long capitals = 0;
+  if (!toWindows1251(utf8, none, bytes, capitals)) {
+    noLongerFits();
+    return;
+  }
+  line1251_ += bytes;
+  capitals_ += capitals;
+}
+
+void BookTextBuilder::noLongerFits() {
+  fits_ = false;
+  main_.bytes1251 = std::string();
+  notes_.bytes1251 = std::string();
+  line1251_ = std::string();
+  run1251_ = std::string();
+}
+
 void BookTextBuilder::endLine() {
-  if (image_ && line_.empty()) line_ = kImage;
+  if (image_ && line_.empty()) {
+    line_ = kImage;
+    line1251_.clear();
+    append1251(kImage);
+  }
   image_ = false;
   writeLine();
 }
@@ -100,11 +230,14 @@ void BookTextBuilder::writeLine() {
   space_ = false;
   if (line_.empty()) return;
   Stream& out = stream();
-  if (out.blank && !out.bytes.empty()) out.bytes += "\r\n";
+  if (out.blank && !out.bytes.empty()) {
+    out.bytes += "\r\n";
+    if (fits_) out.bytes1251 += "\r\n";
+  }
   out.blank = false;
   if (titleDepth_ > 0 && !inNotes_) {
     if (!titleOpen_) {
-      titles_.push_back({out.bytes.size(), line_});
+      titles_.push_back({out.bytes.size(), out.bytes1251.size(), line_});
       titleOpen_ = true;
     } else {
       std::string& title = titles_.back().text;
@@ -117,6 +250,11 @@ void BookTextBuilder::writeLine() {
   out.bytes += line_;
   out.bytes += "\r\n";
   line_.clear();
+  if (fits_) {
+    out.bytes1251 += line1251_;
+    out.bytes1251 += "\r\n";
+    line1251_.clear();
+  }
 }
 
 void BookTextBuilder::lineBreak() {
@@ -182,20 +320,26 @@ BookText BookTextBuilder::finish() {
     if (!main_.bytes.empty()) main_.bytes += "\r\n";
     main_.bytes += notes_.bytes;
     notes_.bytes.clear();
+    if (fits_) {
+      if (!main_.bytes1251.empty()) main_.bytes1251 += "\r\n";
+      main_.bytes1251 += notes_.bytes1251;
+      notes_.bytes1251.clear();
+    }
   }
   BookText book;
-  book.windows1251 = guessedAsWindows1251(main_.bytes);
-  std::vector<size_t> offsets;
-  for (const Title& title : titles_) offsets.push_back(title.offset);
-  if (book.windows1251) {
-    book.text = toWindows1251(main_.bytes, offsets);
-  } else {
-    book.text = std::move(main_.bytes);
-  }
-  for (size_t i = 0; i < titles_.size(); ++i) {
+  // The reader's guess counts capital against small Cyrillic letters: a text mostly in capitals
+  // reads as KOI8-R, so such a text stays UTF-8.
+  book.windows1251 = fits_ && capitals_ <= 0;
+  book.text = std::move(book.windows1251 ? main_.bytes1251 : main_.bytes);
+  main_.bytes = std::string();
+  main_.bytes1251 = std::string();
+  for (const Title& title : titles_) {
+    book.contents += std::to_string(book.windows1251 ? title.offset1251 : title.offset) + " ";
     std::vector<size_t> none;
-    book.contents += std::to_string(offsets[i]) + " ";
-    book.contents += book.windows1251 ? toWindows1251(titles_[i].text, none) : titles_[i].text;
+    std::string bytes;
+    long capitals = 0;
+    const bool fits = book.windows1251 && toWindows1251(title.text, none, bytes, capitals);
+    book.contents += fits ? bytes : title.text;
     book.contents += "\r\n";
   }
   return book;
@@ -214,5 +358,8 @@ std::string noteMark(std::string_view label) {
     bare.remove_prefix(1);
   while (!bare.empty() && (bare.back() == ']' || bare.back() == ')' || bare.back() == '}'))
     bare.remove_suffix(1);
-  return "[" + std::string(bare) + "]";
+  std::string shown = "[";
+  shown += bare;
+  shown += ']';
+  return shown;
 }

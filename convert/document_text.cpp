@@ -26,8 +26,7 @@ std::string readDocument(const std::filesystem::path& path, const DocumentLimits
 void readFb2Zip(ZipMembers& zip, BookTextBuilder& out) {
   for (const std::string& name : zip.names()) {
     if (name.empty() || name.back() == '/') continue;
-    const XmlDocument doc = parseXml(zip.read(name), name);
-    readFb2(doc.get(), out);
+    readFb2(zip.read(name), name, out);
     return;
   }
   throw DocumentFault("в архиве нет книги FB2");
@@ -36,11 +35,9 @@ void readFb2Zip(ZipMembers& zip, BookTextBuilder& out) {
 void read(const std::filesystem::path& path, DocumentFormat format, const DocumentLimits& limits,
           BookTextBuilder& out) {
   switch (format) {
-    case DocumentFormat::kFb2: {
-      const XmlDocument doc = parseXml(readDocument(path, limits));
-      readFb2(doc.get(), out);
+    case DocumentFormat::kFb2:
+      readFb2(readDocument(path, limits), {}, out);
       return;
-    }
     case DocumentFormat::kHtml: {
       const XmlDocument doc = parseHtml(readDocument(path, limits));
       readMarkup(doc.get(), out);

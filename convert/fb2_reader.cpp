@@ -12,14 +12,25 @@ class Fb2Reader {
   explicit Fb2Reader(BookTextBuilder& out) : out_(out) {}
 
   void body(const xmlNode* node) {
+    beginBody(node);
+    forEachChild(node, [this](const xmlNode* child) { bodyChild(child); });
+    endBody();
+  }
+
+  // A body read child by child: node with its attributes, then each child whole.
+  void beginBody(const xmlNode* node) {
     const std::string name = attribute(node, "name");
     notes_ = name == "notes" || name == "comments";
     if (notes_) out_.beginNotes();
-    forEachChild(node, [this](const xmlNode* child) {
-      // The notes' heading is the book's own.
-      if (notes_ && isElement(child, "title")) return;
-      block(child);
-    });
+  }
+
+  void bodyChild(const xmlNode* child) {
+    // The notes' heading is the book's own.
+    if (notes_ && isElement(child, "title")) return;
+    block(child);
+  }
+
+  void endBody() {
     if (notes_) out_.endNotes();
     notes_ = false;
   }
@@ -133,13 +144,43 @@ class Fb2Reader {
   std::string label_;  // a note's mark, due before its first line
 };
 
+// Reads the bodies of the stream at its root element, one child of a body at a time.
+void readBodies(XmlStream& xml, BookTextBuilder& out) {
+  if (!isElement(xml.node(), "FictionBook"))
+    throw DocumentFault("в документе нет книги FictionBook");
+  Fb2Reader reader(out);
+  bool more = xml.read();
+  while (more && xml.depth() >= 1) {
+    const xmlNode* child = xml.node();
+    if (xml.closing()) {
+      more = xml.read();
+    } else if (isElement(child, "body")) {
+      reader.beginBody(child);
+      more = xml.read();
+      while (more && xml.depth() >= 2) {
+        forEachOf(xml.expand(), [&](const xmlNode* node) { reader.bodyChild(node); });
+        more = xml.skip();
+      }
+      reader.endBody();
+    } else if (child->type == XML_ENTITY_REF_NODE) {
+      forEachOf(xml.expand(), [&](const xmlNode* node) {
+        if (isElement(node, "body")) reader.body(node);
+      });
+      more = xml.skip();
+    } else {
+      more = xml.skip();
+    }
+  }
+}
+
 }  // namespace
 
-void readFb2(const xmlDoc* doc, BookTextBuilder& out) {
-  const xmlNode* root = xmlDocGetRootElement(doc);
-  if (!isElement(root, "FictionBook")) throw DocumentFault("в документе нет книги FictionBook");
-  Fb2Reader reader(out);
-  forEachChild(root, [&](const xmlNode* child) {
-    if (isElement(child, "body")) reader.body(child);
+void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out) {
+  // A book's text is seldom longer than its FB2.
+  out.reserve(bytes.size());
+  readXmlStream(bytes, where, [&](XmlStream& xml) {
+    bool more = xml.read();
+    while (more && xml.node()->type != XML_ELEMENT_NODE) more = xml.skip();
+    if (more) readBodies(xml, out);
   });
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-#include <libxml/tree.h>
+#include <string>
+#include <string_view>
 
 #include "book_text_builder.h"
 
 // Reads a FictionBook document into out: the bodies' sections with their titles, poems line
 // by line, epigraphs and citations, tables row by row, images as images, and the notes body
 // (and the comments body) to the notes, each note led by its mark. Throws DocumentFault when
-// the root is no FictionBook.
-void readFb2(const xmlDoc* doc, BookTextBuilder& out);
+// the root is no FictionBook, and for the faults of parseXml. The XML is read as a stream,
+// each child of a body whole: a book's tree is never held at once. where names the zip member
+// in messages, empty for the file itself.
+void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out);

@@ -11,13 +11,17 @@ constexpr char16_t kUpperHalf[64] = {
     0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
     0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
+// A table, not a search: the book's text is looked up character by character.
+constexpr std::array<uint8_t, 0x10000> bytesOfCodePoints() {
+  std::array<uint8_t, 0x10000> bytes{};
+  for (int i = 0; i < 64; ++i)
+    if (kUpperHalf[i] != 0) bytes[kUpperHalf[i]] = static_cast<uint8_t>(0x80 + i);
+  for (int i = 0; i < 64; ++i) bytes[0x0410 + i] = static_cast<uint8_t>(0xC0 + i);
+  return bytes;
+}
+
 }  // namespace
 
-int windows1251Byte(char32_t c) {
-  if (c < 0x80) return static_cast<int>(c);
-  if (c >= 0x2200 || (c > 0xBB && c < 0x0401) || (c > 0x0491 && c < 0x2013)) return -1;
-  if (c >= 0x0410 && c <= 0x044F) return static_cast<int>(c - 0x0410 + 0xC0);
-  for (int i = 0; i < 64; ++i)
-    if (kUpperHalf[i] == c) return 0x80 + i;
-  return -1;
-}
+namespace detail {
+constexpr std::array<uint8_t, 0x10000> kWindows1251Bytes = bytesOfCodePoints();
+}  // namespace detail

@@ -4,6 +4,7 @@
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 
 #include <vector>
 
@@ -35,20 +36,26 @@ struct Errors {
   std::string first;
 };
 
+void note(Errors& errors, const xmlError* error) {
+  if (error == nullptr || error->level < XML_ERR_ERROR) return;
+  const std::string message = error->message != nullptr ? error->message : "";
+  if (message.starts_with("Excessive depth")) errors.tooDeep = true;
+  if (error->code == XML_ERR_ENTITY_LOOP) errors.entityLoop = true;
+  if (errors.first.empty()) {
+    errors.first = message;
+    while (!errors.first.empty() && (errors.first.back() == '\n' || errors.first.back() == ' '))
+      errors.first.pop_back();
+    errors.line = error->line;
+  }
+}
+
 void noteError(void* data, xmlErrorPtr error) {
   auto* context = static_cast<xmlParserCtxtPtr>(data);
   auto* errors = static_cast<Errors*>(context->_private);
-  if (errors == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
-  const std::string message = error->message != nullptr ? error->message : "";
-  if (message.starts_with("Excessive depth")) errors->tooDeep = true;
-  if (error->code == XML_ERR_ENTITY_LOOP) errors->entityLoop = true;
-  if (errors->first.empty()) {
-    errors->first = message;
-    while (!errors->first.empty() && (errors->first.back() == '\n' || errors->first.back() == ' '))
-      errors->first.pop_back();
-    errors->line = error->line;
-  }
+  if (errors != nullptr) note(*errors, error);
 }
+
+void noteStreamError(void* data, xmlErrorPtr error) { note(*static_cast<Errors*>(data), error); }
 
 void ignoreGeneric(void*, const char*, ...) {}
 
@@ -72,37 +79,43 @@ void listen(xmlParserCtxt* context, Errors& errors) {
   context->userData = context;
 }
 
-// Walks the whole tree once, through entity references, before anything is read from it.
-void checkTree(const xmlNode* root, const std::string& where) {
+}  // namespace
+
+// Walks a tree once, through entity references, before anything is read from it.
+void TreeCheck::check(const xmlNode* first, int depth, bool siblings) {
   struct Place {
     const xmlNode* node;
     int depth;
     bool expanded;
+    bool siblings;
   };
-  std::vector<Place> stack{{root, 1, false}};
-  size_t expandedNodes = 0;
+  std::vector<Place> stack{{first, depth, false, siblings}};
   while (!stack.empty()) {
     const Place place = stack.back();
     stack.pop_back();
-    for (const xmlNode* node = place.node; node != nullptr; node = node->next) {
-      if (place.expanded && ++expandedNodes > kMaxExpandedNodes) throw tooManyExpansions(where);
-      if (place.depth > kMaxDocumentDepth) throw tooDeep(where);
+    for (const xmlNode* node = place.node; node != nullptr;
+         node = place.siblings ? node->next : nullptr) {
+      if (place.expanded && ++expandedNodes_ > kMaxExpandedNodes) throw tooManyExpansions(where_);
+      if (place.depth > kMaxDocumentDepth) throw tooDeep(where_);
       if (node->type == XML_ENTITY_REF_NODE) {
         const auto* entity = reinterpret_cast<const xmlEntity*>(node->children);
         const std::string name =
             node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
         if (entity == nullptr)
-          throw DocumentFault("сущность «" + name + "»" + in(where) + " не объявлена");
+          throw DocumentFault("сущность «" + name + "»" + in(where_) + " не объявлена");
         if (entity->etype != XML_INTERNAL_GENERAL_ENTITY)
-          throw DocumentFault("документ" + in(where) + " ссылается на внешнюю сущность «" + name +
+          throw DocumentFault("документ" + in(where_) + " ссылается на внешнюю сущность «" + name +
                               "»: такие не загружаются");
-        if (entity->children != nullptr) stack.push_back({entity->children, place.depth + 1, true});
+        if (entity->children != nullptr)
+          stack.push_back({entity->children, place.depth + 1, true, true});
       } else if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
-        stack.push_back({node->children, place.depth + 1, place.expanded});
+        stack.push_back({node->children, place.depth + 1, place.expanded, true});
       }
     }
   }
 }
+
+namespace {
 
 DocumentFault damaged(const Errors& errors, const std::string& kind, const std::string& where) {
   if (errors.tooDeep) return tooDeep(where);
@@ -130,6 +143,17 @@ bool hasByteOrderMark(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
          bytes.starts_with("\xFE\xFF");
 }
+
+// Returns the encoding to read XML in when the bytes do not tell it; null when they do.
+const char* xmlEncoding(std::string_view bytes) {
+  if (!hasByteOrderMark(bytes) && declaredEncoding(bytes).empty() && !isUtf8(bytes))
+    return "windows-1251";
+  return nullptr;
+}
+
+// Nothing is fetched: no network, no DTD, no external entity.
+constexpr int kXmlOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
 
 // Returns the charset a meta element names near the start of an HTML file; empty when none.
 std::string metaCharset(std::string_view bytes) {
@@ -170,15 +194,11 @@ XmlDocument parseXml(std::string_view bytes, const std::string& where) {
   if (!context) throw std::bad_alloc();
   Errors errors;
   listen(context.get(), errors);
-  const char* encoding = nullptr;
-  if (!hasByteOrderMark(bytes) && declaredEncoding(bytes).empty() && !isUtf8(bytes))
-    encoding = "windows-1251";
-  XmlDocument doc(xmlCtxtReadMemory(
-      context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
-      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
+  XmlDocument doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
+                                    nullptr, xmlEncoding(bytes), kXmlOptions));
   if (!doc || !context->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr)
     throw damaged(errors, "XML", where);
-  checkTree(xmlDocGetRootElement(doc.get()), where);
+  TreeCheck(where).check(xmlDocGetRootElement(doc.get()), 1, true);
   return doc;
 }
 
@@ -194,8 +214,78 @@ XmlDocument parseHtml(std::string_view bytes, const std::string& where) {
       HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER));
   if (errors.tooDeep) throw tooDeep(where);
   if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) throw damaged(errors, "HTML", where);
-  checkTree(xmlDocGetRootElement(doc.get()), where);
+  TreeCheck(where).check(xmlDocGetRootElement(doc.get()), 1, true);
   return doc;
+}
+
+struct XmlStream::State {
+  xmlTextReaderPtr reader = nullptr;
+  Errors errors;
+  std::string where;
+  TreeCheck check;
+  bool sawRoot = false;
+  bool ended = false;
+  const xmlNode* expanded = nullptr;  // the node last expanded, checked with its subtree
+  explicit State(const std::string& w) : where(w), check(w) {}
+};
+
+XmlStream::XmlStream(std::string_view bytes, const std::string& where)
+    : state_(std::make_unique<State>(where)) {
+  silenceLibxml();
+  state_->reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                      xmlEncoding(bytes), kXmlOptions);
+  if (state_->reader == nullptr) throw std::bad_alloc();
+  xmlTextReaderSetStructuredErrorHandler(state_->reader, noteStreamError, &state_->errors);
+}
+
+XmlStream::~XmlStream() { xmlFreeTextReader(state_->reader); }
+
+bool XmlStream::moved(int result) {
+  if (result < 0) throw damaged(state_->errors, "XML", state_->where);
+  if (result == 0) {
+    state_->ended = true;
+    if (!state_->sawRoot) throw damaged(state_->errors, "XML", state_->where);
+    return false;
+  }
+  const xmlNode* current = node();
+  if (current != nullptr && current->type == XML_ELEMENT_NODE) state_->sawRoot = true;
+  // The nodes on the way down are checked one by one; what is expanded, with its subtree.
+  if (depth() + 1 > kMaxDocumentDepth) throw tooDeep(state_->where);
+  return true;
+}
+
+bool XmlStream::read() { return moved(xmlTextReaderRead(state_->reader)); }
+
+bool XmlStream::skip() { return moved(xmlTextReaderNext(state_->reader)); }
+
+const xmlNode* XmlStream::node() const { return xmlTextReaderCurrentNode(state_->reader); }
+
+int XmlStream::depth() const { return xmlTextReaderDepth(state_->reader); }
+
+bool XmlStream::closing() const {
+  return xmlTextReaderNodeType(state_->reader) == XML_READER_TYPE_END_ELEMENT;
+}
+
+const xmlNode* XmlStream::expand() {
+  const xmlNode* tree = xmlTextReaderExpand(state_->reader);
+  if (tree == nullptr) throw damaged(state_->errors, "XML", state_->where);
+  if (tree != state_->expanded) state_->check.check(tree, depth() + 1, false);
+  state_->expanded = tree;
+  return tree;
+}
+
+void XmlStream::finish() {
+  if (state_->ended) return;
+  bool more = node() == nullptr ? read() : true;
+  while (more) {
+    const xmlNode* current = node();
+    if (!closing() && (current->type == XML_ELEMENT_NODE || current->type == XML_ENTITY_REF_NODE)) {
+      expand();
+      more = skip();
+    } else {
+      more = read();
+    }
+  }
 }
 
 std::string_view localName(const xmlNode* node) {

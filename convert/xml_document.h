@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "document_fault.h"
+
 struct XmlDocumentFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -23,6 +25,70 @@ XmlDocument parseXml(std::string_view bytes, const std::string& where = {});
 // declaration or meta charset), else UTF-8 when the bytes are UTF-8, else Windows-1251.
 // Throws DocumentFault for nesting past kMaxDocumentDepth or bytes that give no tree.
 XmlDocument parseHtml(std::string_view bytes, const std::string& where = {});
+
+// Checks trees as they are read: nesting depth, and entity references followed to their
+// content, counted against a cap for all the trees it checks.
+class TreeCheck {
+ public:
+  // where names the zip member in messages, empty for the file itself.
+  explicit TreeCheck(const std::string& where) : where_(where) {}
+  // Checks first at depth (the root element's is 1), with its following siblings when siblings.
+  // Throws DocumentFault for an undeclared or external entity, entities that expand too far, and
+  // nesting past kMaxDocumentDepth.
+  void check(const xmlNode* first, int depth, bool siblings);
+
+ private:
+  std::string where_;
+  size_t expandedNodes_ = 0;
+};
+
+// Well-formed XML read as parseXml reads it, with the same limits and faults, node by node in
+// document order: only the subtree being looked at is held, not the whole tree.
+class XmlStream {
+ public:
+  explicit XmlStream(std::string_view bytes, const std::string& where = {});
+  ~XmlStream();
+  XmlStream(const XmlStream&) = delete;
+  XmlStream& operator=(const XmlStream&) = delete;
+
+  // Moves to the next node, the current one's first child if it has any; returns false at the
+  // end. Throws DocumentFault for damaged XML and nesting past kMaxDocumentDepth.
+  bool read();
+  // Moves past the current node's subtree to the node after it; returns false at the end.
+  bool skip();
+  // Returns the current node, an element with its attributes but not yet its children.
+  const xmlNode* node() const;
+  // Returns the current node's depth: 0 for the root element.
+  int depth() const;
+  // Returns true when the stream stands at an element's end tag, past its children.
+  bool closing() const;
+  // Returns the current node with its whole subtree, checked as parseXml checks a tree; it is
+  // held until the next move.
+  const xmlNode* expand();
+  // Reads and checks the rest of the document, from the current node on. Throws DocumentFault
+  // as parseXml would for it.
+  void finish();
+
+ private:
+  struct State;
+  bool moved(int result);
+  std::unique_ptr<State> state_;
+};
+
+// Reads the document at bytes with read(stream), then the rest of it: the document's own fault
+// (damaged XML, too deep, an external entity) is thrown before any read throws, as when the
+// whole tree is parsed before it is read.
+template <class Read>
+void readXmlStream(std::string_view bytes, const std::string& where, Read&& read) {
+  XmlStream stream(bytes, where);
+  try {
+    read(stream);
+  } catch (const DocumentFault&) {
+    stream.finish();
+    throw;
+  }
+  stream.finish();
+}
 
 // Returns the element's name without its namespace prefix; empty for other nodes.
 std::string_view localName(const xmlNode* node);
@@ -55,4 +121,16 @@ void forEachIn(const xmlNode* first, Visit& visit) {
 template <class Visit>
 void forEachChild(const xmlNode* node, Visit&& visit) {
   detail::forEachIn(node->children, visit);
+}
+
+// Calls visit(node) for a child that forEachChild would visit: an entity reference's content
+// stands in its place.
+template <class Visit>
+void forEachOf(const xmlNode* node, Visit&& visit) {
+  if (node->type != XML_ENTITY_REF_NODE) {
+    visit(node);
+    return;
+  }
+  const auto* entity = reinterpret_cast<const xmlEntity*>(node->children);
+  if (entity != nullptr) detail::forEachIn(entity->children, visit);
 }

@@ -1,5 +1,7 @@
 #include "zip_members.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -19,6 +21,39 @@ DocumentFault tooLarge(const std::string& name, bool member, const DocumentLimit
 struct FileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Inflates a deflated member whose sizes and checksum the directory declares, in one call, far
+// quicker than in pieces. Returns false, leaving the member to the careful read, unless the
+// data gives exactly the declared size and checksum: a forged or damaged member is never
+// trusted here.
+bool inflateWhole(zip_t* zip, zip_uint64_t index, const zip_stat_t& stat, std::string& bytes) {
+  constexpr zip_uint64_t kNeeded =
+      ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+  if ((stat.valid & kNeeded) != kNeeded || stat.comp_method != ZIP_CM_DEFLATE) return false;
+  // Deflate packs at most about 1032 to 1; a member claiming more is left to the careful read.
+  if (stat.comp_size > stat.size + 1024 || stat.size / 1032 > stat.comp_size) return false;
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip, index, ZIP_FL_COMPRESSED));
+  if (!file) return false;
+  std::string packed(stat.comp_size, '\0');
+  if (zip_fread(file.get(), packed.data(), packed.size()) !=
+      static_cast<zip_int64_t>(packed.size()))
+    return false;
+  const std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(
+      libdeflate_alloc_decompressor());
+  if (!inflater) throw std::bad_alloc();
+  std::string out(stat.size, '\0');
+  size_t got = 0;
+  if (libdeflate_deflate_decompress(inflater.get(), packed.data(), packed.size(), out.data(),
+                                    out.size(), &got) != LIBDEFLATE_SUCCESS ||
+      got != out.size() || libdeflate_crc32(0, out.data(), out.size()) != stat.crc)
+    return false;
+  bytes = std::move(out);
+  return true;
+}
 
 }  // namespace
 
@@ -56,9 +91,13 @@ std::string ZipMembers::read(const std::string& name) {
   const uint64_t totalLeft = limits_.totalBytes - total_;
   if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
     throw tooLarge(name, stat.size <= totalLeft, limits_);
+  std::string bytes;
+  if (inflateWhole(zip_, index, stat, bytes)) {
+    total_ += bytes.size();
+    return bytes;
+  }
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, index, 0));
   if (!file) throw DocumentFault(quoted(name) + " в архиве не читается");
-  std::string bytes;
   if (stat.valid & ZIP_STAT_SIZE) bytes.reserve(stat.size);
   char buffer[65536];
   for (;;) {
