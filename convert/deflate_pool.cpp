@@ -53,10 +53,13 @@ DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keep
   if (threads < 2 && keepers == 0) return;
   try {
     starter_ = std::thread([this, threads, keepers] {
+      // The keeping threads, which mostly wait on the folder, take one deflating thread's place
+      // where there are more than two: more threads than cores only take turns.
+      const unsigned deflaters = keepers > 0 && threads > 2 ? threads - 1 : threads;
       try {
-        workers_.reserve(threads + keepers);
+        workers_.reserve(deflaters + keepers);
         for (unsigned i = 1; i < keepers; ++i) workers_.emplace_back(&DeflatePool::keep, this);
-        for (unsigned i = keepers > 0 ? 1 : 2; i < threads; ++i)
+        for (unsigned i = keepers > 0 ? 1 : 2; i < deflaters; ++i)
           workers_.emplace_back(&DeflatePool::work, this);
       } catch (...) {
       }
