@@ -191,8 +191,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   progress.advance();
 
   beginStep(state, 20);
-  writeDescriptor(state.names, work, *state.fileSystem, templateJar.identity);
-  state.jarSizes = {state.fileSystem->GetFile(work.file(state.names.jar)).size()};
+  state.jarSizes = {writeDescriptor(state.names, work, *state.fileSystem, templateJar.identity)};
 
   ui.showStage(texts::kForming);
   progress.advance();

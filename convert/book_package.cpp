@@ -159,13 +159,14 @@ std::string descriptorText(const BookNames& names, int32_t jarSize, const SuiteI
          "\nMIDlet-Vendor: " + identity.vendor + "\nMIDlet-Version: " + identity.version + "\n";
 }
 
-void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileSystemObject& fso,
-                     const SuiteIdentity& identity) {
+int32_t writeDescriptor(const BookNames& names, const WorkFolder& work, const FileSystemObject& fso,
+                        const SuiteIdentity& identity) {
   const std::filesystem::path jar = work.file(names.jar);
   int64_t size = fso.GetFile(jar).size();
   if (size > INT32_MAX) throw fileError("FileSystemError", "Архив слишком велик", jar, EFBIG);
   // The whole text is one line of a line list, so it ends with LF CR LF.
   saveLineList(work.file(names.jad), {descriptorText(names, static_cast<int32_t>(size), identity)});
+  return static_cast<int32_t>(size);
 }
 
 bool placeBook(const BookNames& names, const WorkFolder& work, bool replace) {

@@ -58,9 +58,9 @@ void buildArchive(Archiver& archive, const SplitResult& split, const std::string
 std::string descriptorText(const BookNames& names, int32_t jarSize, const SuiteIdentity& identity);
 
 // Reads the size of BOOK.jar in work through fso and writes BOOK.jad beside it, its suite the
-// template's reader as identity names it. Throws RunError.
-void writeDescriptor(const BookNames& names, const WorkFolder& work, const FileSystemObject& fso,
-                     const SuiteIdentity& identity);
+// template's reader as identity names it. Returns the size. Throws RunError.
+int32_t writeDescriptor(const BookNames& names, const WorkFolder& work, const FileSystemObject& fso,
+                        const SuiteIdentity& identity);
 
 // Returns true when folder is a real folder, no link, that holds nothing but the book's BOOK.jar
 // and BOOK.jad as regular files: a book that may be replaced.

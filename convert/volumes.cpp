@@ -121,8 +121,7 @@ int64_t packText(const BookNames& names, const WorkFolder& work, std::string_vie
   writeListFile(names, work, split.lastChunk, withContents);
   buildArchive(*archive, split, contents);
   archive.reset();
-  writeDescriptor(names, work, fso, templateJar.identity);
-  return fso.GetFile(work.file(names.jar)).size();
+  return writeDescriptor(names, work, fso, templateJar.identity);
 }
 
 std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
