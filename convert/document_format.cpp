@@ -13,10 +13,6 @@ namespace {
 // Enough to see past a byte order mark, an XML declaration, comments and a doctype.
 constexpr size_t kHeadBytes = 4096;
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
@@ -46,10 +42,10 @@ std::string_view pastProlog(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
       text.remove_prefix(1);
     size_t end = std::string_view::npos;
-    if (startsWith(text, "<!--")) {
+    if (text.starts_with("<!--")) {
       end = text.find("-->");
       if (end != std::string_view::npos) end += 3;
-    } else if (startsWith(text, "<?")) {
+    } else if (text.starts_with("<?")) {
       end = text.find("?>");
       if (end != std::string_view::npos) end += 2;
     } else {
@@ -67,7 +63,7 @@ bool isNameByte(char c) {
 
 // Returns the element name at "<name", without a namespace prefix.
 std::string_view rootName(std::string_view text) {
-  if (!startsWith(text, "<")) return {};
+  if (!text.starts_with("<")) return {};
   size_t end = 1;
   while (end < text.size() && isNameByte(text[end])) ++end;
   std::string_view name = text.substr(1, end - 1);
@@ -108,25 +104,25 @@ std::string nonTextFormat(std::string_view head, int64_t size) {
       {257, "ustar", "архив tar"},
   };
   for (const Magic& magic : kMagics)
-    if (head.size() >= magic.at && startsWith(head.substr(magic.at), magic.bytes))
+    if (head.size() >= magic.at && head.substr(magic.at).starts_with(magic.bytes))
       return magic.name;
   // "BZh" and "BM" begin words too: the rest of the header must agree.
-  if (head.size() >= 10 && startsWith(head, "BZh") && head[3] >= '1' && head[3] <= '9' &&
-      startsWith(head.substr(4), "1AY&SY"))
+  if (head.size() >= 10 && head.starts_with("BZh") && head[3] >= '1' && head[3] <= '9' &&
+      head.substr(4).starts_with("1AY&SY"))
     return "архив bzip2";
-  if (head.size() >= 14 && startsWith(head, "BM") && littleEndian32(head, 2) == size &&
+  if (head.size() >= 14 && head.starts_with("BM") && littleEndian32(head, 2) == size &&
       littleEndian32(head, 6) == 0)
     return "изображение BMP";
   return {};
 }
 
 DocumentFormat markupFormat(std::string_view head) {
-  if (startsWith(head, "\xEF\xBB\xBF")) head.remove_prefix(3);
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
   std::string_view text = pastProlog(head);
   if (startsWithNoCase(text, "<!doctype")) {
     if (startsWithNoCase(pastProlog(text.substr(9)), "html")) return DocumentFormat::kHtml;
     // The declaration names the root; its internal subset, entities and all, may hold '>'.
-    if (startsWith(pastProlog(text.substr(9)), "FictionBook")) return DocumentFormat::kFb2;
+    if (pastProlog(text.substr(9)).starts_with("FictionBook")) return DocumentFormat::kFb2;
     const size_t end = text.find('>');
     if (end == std::string_view::npos) return DocumentFormat::kPlainText;
     text = pastProlog(text.substr(end + 1));
@@ -154,7 +150,7 @@ DocumentFormat zipFormat(const std::vector<std::string>& names, std::string_view
   for (const std::string& name : names)
     if (!name.empty() && name.back() != '/') files.push_back(name);
   if (files.size() == 1 && endsWithNoCase(files[0], ".fb2")) return DocumentFormat::kFb2Zip;
-  if (startsWith(mimetype, "application/vnd.oasis.opendocument."))
+  if (mimetype.starts_with("application/vnd.oasis.opendocument."))
     refused = "документ OpenDocument, но не текст";
   else if (has("xl/workbook.xml"))
     refused = "таблица Excel (XLSX)";

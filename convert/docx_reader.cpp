@@ -11,10 +11,6 @@ namespace {
 
 constexpr const char* kDocument = "word/document.xml";
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string lowered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -47,7 +43,7 @@ std::set<std::string> titleStyles(ZipMembers& zip) {
     if (!isElement(style, "style") || attribute(style, "type") != "paragraph") return;
     const xmlNode* nameNode = child(style, "name");
     const std::string styleName = lowered(nameNode != nullptr ? attribute(nameNode, "val") : "");
-    if (startsWith(styleName, "heading") || styleName == "title" ||
+    if (styleName.starts_with("heading") || styleName == "title" ||
         hasOutlineLevel(child(style, "pPr")))
       styles.insert(attribute(style, "styleId"));
   });

@@ -10,7 +10,6 @@
 
 #include "document_fault.h"
 #include "utf8.h"
-#include "windows1251.h"
 
 namespace {
 
