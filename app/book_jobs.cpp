@@ -35,9 +35,10 @@ sigset_t endingSignals() {
 }
 
 // Starts book in a child process; none, with errno set, when none could be made. before is the
-// signal mask to run it with; signalFd the batch's own, which it closes.
+// signal mask to run it with; signalFd the batch's own and the pipes of the running books, which
+// it closes: it never execs, so close-on-exec would keep them open in it.
 std::optional<Child> startChild(size_t book, const BookJob& make, const sigset_t& before,
-                                int signalFd) {
+                                int signalFd, const std::vector<Child>& running) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t batch = ::getpid();
@@ -52,6 +53,9 @@ std::optional<Child> startChild(size_t book, const BookJob& make, const sigset_t
   if (pid == 0) {
     ::close(fds[0]);
     if (signalFd >= 0) ::close(signalFd);
+    // Else a book that no one reads any more could wait on a full pipe for good, its read end
+    // still open in a sibling.
+    for (const Child& sibling : running) ::close(sibling.fd);
     // A group of its own: Ctrl-C reaches the batch alone, which passes it on once. A second
     // signal would end the book before it took back what it wrote.
     ::setpgid(0, 0);
@@ -96,22 +100,28 @@ bool readReports(Child& child, BookBoard& board) {
   return true;
 }
 
-// Waits for child to end; returns its status.
-int waitFor(const Child& child) {
+// Waits for child to end; returns its status, or none, with errno set, when it cannot be had.
+std::optional<int> waitFor(const Child& child) {
   int status = 0;
-  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child.pid, &status, 0) < 0)
+    if (errno != EINTR) return std::nullopt;
   return status;
 }
 
 // Collects child once its pipe is closed; returns true when its book was made.
 bool collect(Child& child, const std::string& name, BookBoard& board) {
   ::close(child.fd);
-  const int status = waitFor(child);
+  const std::optional<int> ended = waitFor(child);
+  const int err = errno;
   board.finish(child.slot);
-  const bool made = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  // A book that ended without a word: it was killed, or crashed.
-  if (!made && !child.reported) {
+  // A status that cannot be had proves nothing: the book counts as not made.
+  const int status = ended.value_or(-1);
+  const bool made = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!ended) {
+    board.print("fobrent: «" + name + "»: не удалось узнать, как кончилась работа над книгой: " +
+                systemReason(err) + "\n");
+  } else if (!made && !child.reported) {
+    // A book that ended without a word: it was killed, or crashed.
     const std::string why = WIFSIGNALED(status)
                                 ? "прервана сигналом " + std::to_string(WTERMSIG(status)) + " (" +
                                       ::strsignal(WTERMSIG(status)) + ")"
@@ -147,13 +157,15 @@ int makeBooksAtOnce(const std::vector<std::string>& names, int jobs, const BookJ
   const int signalFd = ::signalfd(-1, &ending, SFD_CLOEXEC);
   // Without it a signal ends the batch at once; each book then ends as its batch is gone.
   if (signalFd < 0) ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  // Inherited as ignored, SIGCHLD would have the books reaped unseen, and their ends unknown.
+  const sighandler_t childSignal = ::signal(SIGCHLD, SIG_DFL);
 
   std::vector<Child> running;
   size_t next = 0;
   int made = 0;
   while (next < names.size() || !running.empty()) {
     while (static_cast<int>(running.size()) < jobs && next < names.size()) {
-      std::optional<Child> child = startChild(next, make, before, signalFd);
+      std::optional<Child> child = startChild(next, make, before, signalFd, running);
       if (!child) {
         // Too many processes, maybe: the next book waits for a running one to end.
         if (!running.empty()) break;
@@ -185,5 +197,6 @@ int makeBooksAtOnce(const std::vector<std::string>& names, int jobs, const BookJ
   }
   if (signalFd >= 0) ::close(signalFd);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (childSignal != SIG_ERR) ::signal(SIGCHLD, childSignal);
   return made;
 }

@@ -94,4 +94,16 @@ case $left in
   "./Fobrent.jar ./fobrent " | "./Fobrent.jar ./fobrent ./out ") ;;
   *) fail "signal: left behind: $left" ;;
 esac
+# Started with SIGCHLD ignored, as some launchers leave it: the books' ends are still seen, so a
+# book that failed is never counted as made.
+S="$WORK/ignored"
+make_program_folder "$S"
+CODE=0
+(cd "$WORK" && env -u DISPLAY python3 -c '
+import os, signal, sys
+signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+os.execv(sys.argv[1], sys.argv[1:])' "$S/fobrent" -j 2 "$B/t3.txt" /proc/self/mem "$B/t1.txt") \
+  >"$OUT" 2>"$ERR" </dev/null || CODE=$?
+expect_equal "SIGCHLD ignored: exit" 1 "$CODE"
+expect_equal "SIGCHLD ignored: the summary" "сделано 2 из 3 книг" "$(tail -n 1 "$ERR")"
 echo "ok: -j makes several books at once, the same as one at a time"
