@@ -70,7 +70,9 @@ int runCommandLine(const CommandLine& command) {
       command.outFolder.empty() ? std::filesystem::path() : absoluteFromStart(command.outFolder);
   std::vector<std::filesystem::path> sources;
   for (const std::string& file : command.files) sources.push_back(absoluteFromStart(file));
-  const int jobs = command.jobs == 0 ? static_cast<int>(availableCores()) : command.jobs;
+  // No more books at once than there are books: the cores are shared among those that run.
+  const int jobs = static_cast<int>(std::min<size_t>(
+      command.jobs == 0 ? availableCores() : static_cast<size_t>(command.jobs), sources.size()));
   int made = 0;
   if (jobs > 1 && sources.size() > 1) {
     BookBoard board(std::cerr, command.quiet ? 0 : terminalWidth());
