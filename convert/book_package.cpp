@@ -135,13 +135,12 @@ void createStaging(const WorkFolder& work) {
 }
 
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
-                                       int32_t lastChunk, const TemplateJar& templateJar, int level,
-                                       unsigned threads, bool withContents) {
-  // The chunk files are written by the deflating threads, many at once.
+                                       const ChunkFolders& chunks, const TemplateJar& templateJar,
+                                       int level, unsigned threads, bool withContents) {
+  // The chunk files are written by the pool's threads, many at once.
   return std::make_unique<Archiver>(templateJar, work.file(names.jar),
-                                    listLines(lastChunk, withContents), names.suite,
-                                    threads == 0 ? availableCores() : threads, level, work.path(),
-                                    static_cast<size_t>(lastChunk) + 1);
+                                    listLines(chunks.lastChunk(), withContents), names.suite,
+                                    threads == 0 ? availableCores() : threads, level, &chunks);
 }
 
 void buildArchive(Archiver& archive, const SplitResult& split, const std::string& contents) {
