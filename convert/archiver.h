@@ -19,7 +19,7 @@
 // as its bytes are handed over and written right behind the one before. The archive is made
 // as ARCHIVE.part beside it, in the run's own folder, and appears only when finish() has
 // written it whole. The first listed files, the chunks, can be written as their chunk files as
-// well, by threads of the pool's own, so that many small files are made at once.
+// well, each by the thread that deflated it, so that many small files are made at once.
 class Archiver : public ChunkSink {
  public:
   // Starts the archive from the checked template's entries, its manifest naming the suite
