@@ -92,8 +92,9 @@ TEST(Sweep, TakesOnlyTheFoldersOfRunsThatDied) {
       {"0", "=", false},
   };
   for (const Case& c : cases) {
-    fs::create_directory(c.name);
+    fs::create_directories(fs::path(c.name) / "chunks-3");
     writeBytes(fs::path(c.name) / "5", sampleBytes(100000));
+    writeBytes(fs::path(c.name) / "chunks-3" / "7", "a chunk in a folder of its own");
     if (c.markerText != nullptr)
       writeBytes(fs::path(c.name) / "fobrent.lock",
                  std::string(c.markerText) == "=" ? marker : c.markerText);
