@@ -137,6 +137,20 @@ void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& co
   const size_t index = claimed_++;
   Slot& slot = slots_[index % slots_.size()];
   lock.unlock();
+  // Kept before it is deflated: once the last piece is taken, kept() waits for no deflating.
+  if (keeper_) {
+    try {
+      keeper_(index, slot.raw.data(), slot.raw.size());
+    } catch (...) {
+      lock.lock();
+      keeperFailed(std::current_exception());
+      return;
+    }
+    lock.lock();
+    // The caller may be in kept(), waiting for the last one.
+    if (++kept_ == added_) room_.notify_one();
+    lock.unlock();
+  }
   try {
     if (!compressor) {
       compressor.reset(libdeflate_alloc_compressor(level_));
@@ -154,17 +168,7 @@ void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& co
     fail(std::current_exception());
     return;
   }
-  if (keeper_) {
-    try {
-      keeper_(index, slot.raw.data(), slot.raw.size());
-    } catch (...) {
-      lock.lock();
-      keeperFailed(std::current_exception());
-      return;
-    }
-  }
   lock.lock();
-  if (keeper_) ++kept_;
   slot.done = true;
   if (!writing_) writeDone(lock);
 }

@@ -46,12 +46,12 @@ class DeflatePool {
   // Called for each deflated piece in turn, by the thread that finished it; never two at once.
   // What it throws ends the pool, and finish() throws it again.
   using Writer = std::function<void(const DeflatedPiece&)>;
-  // Called for piece index with its bytes by the thread that deflated it, right after, while
-  // they are still in its cache: several at once and in no set order. What it throws ends the
-  // pool, and kept() throws it.
+  // Called for piece index with its bytes by the thread that deflates it, right before, so the
+  // bytes are read into its cache once for both: several at once and in no set order. What it
+  // throws ends the pool, and kept() throws it.
   using Keeper = std::function<void(size_t index, const char* bytes, size_t n)>;
 
-  // Starts threads - 1 workers beside the caller's thread, deflating at level, each piece then
+  // Starts threads - 1 workers beside the caller's thread, deflating at level, each piece first
   // handed to keeper when one is given.
   DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper = nullptr);
   // Stops and joins the workers; pieces not yet written are dropped.
@@ -80,7 +80,7 @@ class DeflatePool {
     std::vector<char> raw;
     std::vector<char> packed;
     DeflatedPiece piece;
-    bool done = false;  // deflated and kept, waiting for its turn with the writer
+    bool done = false;  // kept and deflated, waiting for its turn with the writer
   };
 
   void work();
