@@ -34,10 +34,9 @@ size_t chunkFolderCount(int32_t lastChunk) {
 }
 
 ChunkFolders::ChunkFolders(int parent, const std::filesystem::path& path, int32_t lastChunk)
-    : parentPath_(path), lastChunk_(lastChunk) {
-  const size_t count = chunkFolderCount(lastChunk);
-  own_ = count > 1;
-  folders_.reserve(count);
+    : parentPath_(path), lastChunk_(lastChunk), count_(chunkFolderCount(lastChunk)) {
+  own_ = count_ > 1;
+  folders_.reserve(count_);
   if (!own_) {
     int fd = ::dup(parent);
     if (fd < 0) throw fileError("FolderError", "Не удалось открыть папку", path, errno);
@@ -46,19 +45,19 @@ ChunkFolders::ChunkFolders(int parent, const std::filesystem::path& path, int32_
   }
   parent_ = ::dup(parent);
   if (parent_ < 0) throw fileError("FolderError", "Не удалось открыть папку", path, errno);
-  for (size_t k = 0; k < count; ++k) {
+  for (size_t k = 0; k < count_; ++k) {
     const std::string name = folderName(k);
-    int fd = -1;
-    if (::mkdirat(parent, name.c_str(), 0700) == 0)
-      fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool made = ::mkdirat(parent, name.c_str(), 0700) == 0;
+    const int fd =
+        made ? ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
     if (fd < 0) {
       const int err = errno;
       // The folders made so far go again: none holds a chunk yet.
-      for (size_t made = 0; made < folders_.size(); ++made) {
-        ::close(folders_[made]);
-        ::unlinkat(parent, folderName(made).c_str(), AT_REMOVEDIR);
+      if (made) ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+      for (size_t j = 0; j < folders_.size(); ++j) {
+        ::close(folders_[j]);
+        ::unlinkat(parent, folderName(j).c_str(), AT_REMOVEDIR);
       }
-      if (err != EEXIST) ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
       folders_.clear();
       ::close(parent_);
       parent_ = -1;
@@ -75,7 +74,7 @@ ChunkFolders::~ChunkFolders() {
 
 std::filesystem::path ChunkFolders::path(int32_t index) const {
   if (!own_) return parentPath_ / chunkName(index);
-  return parentPath_ / folderName(static_cast<size_t>(index) % folders_.size()) / chunkName(index);
+  return parentPath_ / folderName(static_cast<size_t>(index) % count_) / chunkName(index);
 }
 
 void ChunkFolders::write(int32_t index, const char* bytes, size_t n) const {

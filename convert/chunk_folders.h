@@ -33,6 +33,7 @@ class ChunkFolders {
  private:
   std::filesystem::path parentPath_;
   int32_t lastChunk_ = 0;
+  size_t count_ = 1;          // folders the chunks are spread over
   int parent_ = -1;           // open while the folders are its own
   std::vector<int> folders_;  // open, chunk j's at j % size
   bool own_ = false;          // the folders were made here, not the parent itself
