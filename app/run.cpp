@@ -144,7 +144,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   WorkFolder work(place);
   if (state.maxJar > 0)
     return writeVolumeBook(ui, state, progress, work, guard, source, document, templateJar);
-  work.holdsChunks(lastChunk);
+  const ChunkFolders& chunks = work.holdChunks(lastChunk);
   // A document's text is cut as a source file of its own, so the cut is the same for both.
   std::optional<InFile> text;
   if (document != nullptr) {
@@ -157,7 +157,7 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   SplitOnScreen splitProgress(ui, progress);
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive = startArchive(
-      state.names, work, lastChunk, templateJar, state.packLevel, state.packThreads, withContents);
+      state.names, work, chunks, templateJar, state.packLevel, state.packThreads, withContents);
   state.split = splitSource(text ? *text : source, work.path(), splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);

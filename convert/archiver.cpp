@@ -32,8 +32,8 @@ uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF)
 
 Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
                    std::vector<std::string> names, const std::string& suiteName, unsigned threads,
-                   int level, const std::filesystem::path& filesFolder, size_t filesToWrite)
-    : archive_(archive), filesFolder_(filesFolder), filesToWrite_(filesToWrite) {
+                   int level, const ChunkFolders* chunkFiles)
+    : archive_(archive), chunkFiles_(chunkFiles) {
   size_t bytes = 0;
   for (const std::string& name : names) bytes += name.size();
   nameBytes_.reserve(bytes);
@@ -111,9 +111,10 @@ void Archiver::write(const DeflatedPiece& piece) {
   writer_->add(entryName(writer_->entries()), info, piece.data, piece.compressedSize);
 }
 
-// Writes listed file index as a new file when it is one of those to write. Called from any thread.
+// Writes listed file index as its chunk file when it is a chunk. Called from any thread.
 void Archiver::writeFile(size_t index, const char* bytes, size_t n) const {
-  if (index < filesToWrite_) writeNewFile(filesFolder_ / listedName(index), {bytes, n});
+  if (chunkFiles_ != nullptr && index <= static_cast<size_t>(chunkFiles_->lastChunk()))
+    chunkFiles_->write(static_cast<int32_t>(index), bytes, n);
 }
 
 void Archiver::takeChunk(int32_t index, const char* bytes, size_t n) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chunk_folders.h"
 #include "deflate_pool.h"
 #include "jar_writer.h"
 #include "splitter.h"
@@ -17,18 +18,18 @@
 // the listed files at the top level, in list order, each deflated on worker threads as soon
 // as its bytes are handed over and written right behind the one before. The archive is made
 // as ARCHIVE.part beside it, in the run's own folder, and appears only when finish() has
-// written it whole. The first few listed files can be written out as files as well, each by the
-// thread that deflates it, so that many small files are made at once rather than in turn.
+// written it whole. The first listed files, the chunks, can be written as their chunk files as
+// well, each by the thread that deflated it, so that many small files are made at once.
 class Archiver : public ChunkSink {
  public:
   // Starts the archive from the checked template's entries, its manifest naming the suite
   // suiteName, to take the files names (a listed name that is also a template entry replaces
-  // it), the first filesToWrite of them also written as new files in filesFolder. Throws
-  // nothing: what goes wrong here finish() throws.
+  // it), the first of them, chunks 0..lastChunk() of chunkFiles, also written as chunk files
+  // there. Throws nothing: what goes wrong here finish() throws.
   Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
            std::vector<std::string> names, const std::string& suiteName,
            unsigned threads = availableCores(), int level = kPackLevel,
-           const std::filesystem::path& filesFolder = {}, size_t filesToWrite = 0);
+           const ChunkFolders* chunkFiles = nullptr);
   // Drops an unfinished archive: its temporary is removed and the archive left as it was.
   ~Archiver() override;
   Archiver(const Archiver&) = delete;
@@ -61,8 +62,7 @@ class Archiver : public ChunkSink {
   std::string nameBytes_;
   std::vector<uint32_t> nameEnds_;
   std::vector<std::string> templateNames_;  // the template's entries, in the order written
-  std::filesystem::path filesFolder_;
-  size_t filesToWrite_ = 0;
+  const ChunkFolders* chunkFiles_ = nullptr;
   std::filesystem::path temporary_;
   int fd_ = -1;
   mode_t fileMode_ = 0;  // what a new file in the folder gets, as the chunk files have

@@ -135,13 +135,14 @@ void createStaging(const WorkFolder& work) {
 }
 
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
-                                       int32_t lastChunk, const TemplateJar& templateJar, int level,
-                                       unsigned threads, bool withContents) {
-  // The chunk files are written by the deflating threads, many at once.
+                                       const ChunkFolders& chunks, const TemplateJar& templateJar,
+                                       int level, unsigned threads, bool withContents) {
+  // The chunk files are written by the pool's threads, many at once. One thread more than
+  // cores: the caller's also reads the book, and a thread woken while the others run often
+  // waits for a core that is busy, the last one idle meanwhile.
   return std::make_unique<Archiver>(templateJar, work.file(names.jar),
-                                    listLines(lastChunk, withContents), names.suite,
-                                    threads == 0 ? availableCores() : threads, level, work.path(),
-                                    static_cast<size_t>(lastChunk) + 1);
+                                    listLines(chunks.lastChunk(), withContents), names.suite,
+                                    threads == 0 ? availableCores() + 1 : threads, level, &chunks);
 }
 
 void buildArchive(Archiver& archive, const SplitResult& split, const std::string& contents) {

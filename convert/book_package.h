@@ -41,11 +41,12 @@ bool createOutFolder(const BookNames& names);
 void createStaging(const WorkFolder& work);
 
 // Starts BOOK.jar in work from the checked template, its suite named as the book, to take the
-// chunks 0..lastChunk as the splitter makes them, writing their files in work, and then "size"
-// (and "contents" when withContents), deflated at level on threads threads, 0 for every core.
+// chunks as the splitter makes them, writing their files in chunks, and then "size" (and
+// "contents" when withContents), deflated at level on threads threads, 0 for one more than
+// there are cores.
 // Throws nothing: the archive step reports what went wrong.
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
-                                       int32_t lastChunk, const TemplateJar& templateJar,
+                                       const ChunkFolders& chunks, const TemplateJar& templateJar,
                                        int level = kPackLevel, unsigned threads = 0,
                                        bool withContents = false);
 

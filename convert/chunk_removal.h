@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// Deletes the chunk files 0..lastChunk from the folder open as folder, from a few threads at once
-// when there are many: one at a time, the deletions of a large book take a tenth of its run.
-// Returns when every deletion has been tried; failures are ignored, as for any temporary.
-void removeChunkFiles(int folder, int32_t lastChunk) noexcept;
+// Deletes the chunk files 0..lastChunk, chunk j from the folder open as folders[j % count], from
+// several threads at once when there are many: one at a time, the deletions of a large book
+// take a tenth of its run. Returns when every deletion has been tried; failures are ignored, as
+// for any temporary.
+void removeChunkFiles(const int* folders, size_t count, int32_t lastChunk) noexcept;

@@ -11,9 +11,6 @@ namespace {
 // Pieces in hand per thread: enough that no thread waits while another writes, and few
 // enough that a large book never sits in memory.
 constexpr size_t kPiecesPerThread = 8;
-// Threads that hand the pieces to the keeper. Files made in one folder wait on its lock in turn,
-// so more than two only wait there; two keep the folder busy while the other writes its bytes.
-constexpr unsigned kKeepingThreads = 2;
 
 }  // namespace
 
@@ -47,26 +44,16 @@ DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keep
       slots_(kPiecesPerThread * std::max(1u, threads)) {
   // The first thread starts the others: each start costs the better part of a millisecond,
   // which the caller spends cutting the text instead. Out of threads or of memory for them,
-  // the pool goes on with those it has: fewer only make it slower, as the caller deflates too,
-  // and keeps the pieces itself when no keeping thread could start.
-  const unsigned keepers = keeper_ ? kKeepingThreads : 0;
-  if (threads < 2 && keepers == 0) return;
+  // the pool goes on with those it has: fewer only make it slower, as the caller deflates too.
+  if (threads < 2) return;
   try {
-    starter_ = std::thread([this, threads, keepers] {
-      // The keeping threads, which mostly wait on the folder, take one deflating thread's place
-      // where there are more than two: more threads than cores only take turns.
-      const unsigned deflaters = keepers > 0 && threads > 2 ? threads - 1 : threads;
+    starter_ = std::thread([this, threads] {
       try {
-        workers_.reserve(deflaters + keepers);
-        for (unsigned i = 1; i < keepers; ++i) workers_.emplace_back(&DeflatePool::keep, this);
-        for (unsigned i = keepers > 0 ? 1 : 2; i < deflaters; ++i)
-          workers_.emplace_back(&DeflatePool::work, this);
+        workers_.reserve(threads - 2);
+        for (unsigned i = 2; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
       } catch (...) {
       }
-      if (keepers > 0)
-        keep();
-      else
-        work();
+      work();
     });
   } catch (...) {
   }
@@ -78,7 +65,6 @@ DeflatePool::~DeflatePool() {
     stop_ = true;
   }
   claimable_.notify_all();
-  keepable_.notify_all();
   // Joined first: until it is, it may still be starting the others.
   if (starter_.joinable()) starter_.join();
   for (std::thread& t : workers_) t.join();
@@ -86,9 +72,8 @@ DeflatePool::~DeflatePool() {
 
 bool DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
   std::unique_lock lock(mutex_);
-  // The slot is free once its piece is written and kept.
-  while (!failure_ &&
-         (added_ - written_ == slots_.size() || slots_[added_ % slots_.size()].keeping)) {
+  // The slot is free once its piece is written, which it is only once kept.
+  while (!failure_ && added_ - written_ == slots_.size()) {
     if (claimed_ < added_)
       deflateNext(lock, own_);
     else
@@ -102,23 +87,10 @@ bool DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
   slot.piece.size = n;
   slot.piece.mode = mode;
   slot.piece.mtime = mtime;
-  const bool keepHere = keeper_ && !starter_.joinable();
-  if (keepHere) {
-    try {
-      keeper_(added_, bytes, n);
-    } catch (...) {
-      lock.lock();
-      keeperFailed(std::current_exception());
-      return false;
-    }
-  }
   lock.lock();
-  slot.keeping = keeper_ && !keepHere;
-  if (keepHere) ++kept_;
   ++added_;
   lock.unlock();
   claimable_.notify_one();
-  if (slot.keeping) keepable_.notify_one();
   return true;
 }
 
@@ -136,7 +108,6 @@ void DeflatePool::finish() {
   // The threads end now, on their own time; the destructor only collects them.
   stop_ = true;
   claimable_.notify_all();
-  keepable_.notify_all();
 }
 
 // Deflates on the caller's thread, or waits, until count counts every piece added or the pool
@@ -160,14 +131,14 @@ void DeflatePool::work() {
   }
 }
 
-void DeflatePool::keep() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    keepable_.wait(lock, [&] { return stop_ || failure_ || keepClaimed_ < added_; });
-    if (stop_ || failure_) return;
-    const size_t index = keepClaimed_++;
-    Slot& slot = slots_[index % slots_.size()];
-    lock.unlock();
+// Deflates the first unclaimed piece with the lock released, then writes whatever is next in
+// line. Called and returns with the lock held.
+void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor) {
+  const size_t index = claimed_++;
+  Slot& slot = slots_[index % slots_.size()];
+  lock.unlock();
+  // Kept before it is deflated: once the last piece is taken, kept() waits for no deflating.
+  if (keeper_) {
     try {
       keeper_(index, slot.raw.data(), slot.raw.size());
     } catch (...) {
@@ -176,19 +147,10 @@ void DeflatePool::keep() {
       return;
     }
     lock.lock();
-    slot.keeping = false;
-    ++kept_;
-    // The caller may be waiting for this slot, or in kept() for the last piece.
-    room_.notify_one();
+    // The caller may be in kept(), waiting for the last one.
+    if (++kept_ == added_) room_.notify_one();
+    lock.unlock();
   }
-}
-
-// Deflates the first unclaimed piece with the lock released, then writes whatever is next in
-// line. Called and returns with the lock held.
-void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor) {
-  const size_t index = claimed_++;
-  Slot& slot = slots_[index % slots_.size()];
-  lock.unlock();
   try {
     if (!compressor) {
       compressor.reset(libdeflate_alloc_compressor(level_));
@@ -243,7 +205,6 @@ void DeflatePool::keeperFailed(std::exception_ptr error) {
 void DeflatePool::fail(std::exception_ptr error) {
   if (!failure_) failure_ = error;
   claimable_.notify_all();
-  keepable_.notify_all();
   room_.notify_all();
 }
 

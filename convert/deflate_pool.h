@@ -46,14 +46,13 @@ class DeflatePool {
   // Called for each deflated piece in turn, by the thread that finished it; never two at once.
   // What it throws ends the pool, and finish() throws it again.
   using Writer = std::function<void(const DeflatedPiece&)>;
-  // Called for piece index with its bytes by a keeping thread of the pool's own while the piece
-  // is deflated, a few at once and in no set order. What it throws ends the pool, and kept()
-  // throws it.
+  // Called for piece index with its bytes by the thread that deflates it, right before, so the
+  // bytes are read into its cache once for both: several at once and in no set order. What it
+  // throws ends the pool, and kept() throws it.
   using Keeper = std::function<void(size_t index, const char* bytes, size_t n)>;
 
-  // Starts threads - 1 workers beside the caller's thread, deflating at level, and when a keeper
-  // is given a few threads more that hand each piece to it: a keeper that makes files then waits
-  // on the folder's lock, which deflating threads should not.
+  // Starts threads - 1 workers beside the caller's thread, deflating at level, each piece first
+  // handed to keeper when one is given.
   DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper = nullptr);
   // Stops and joins the workers; pieces not yet written are dropped.
   ~DeflatePool();
@@ -81,12 +80,10 @@ class DeflatePool {
     std::vector<char> raw;
     std::vector<char> packed;
     DeflatedPiece piece;
-    bool done = false;     // deflated, waiting for its turn with the writer
-    bool keeping = false;  // not yet handed to the keeper
+    bool done = false;  // kept and deflated, waiting for its turn with the writer
   };
 
   void work();
-  void keep();
   void helpUntilEvery(std::unique_lock<std::mutex>& lock, const size_t& count);
   void deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor);
   void writeDone(std::unique_lock<std::mutex>& lock);
@@ -100,7 +97,6 @@ class DeflatePool {
   size_t added_ = 0;         // pieces added
   size_t claimed_ = 0;       // pieces a thread has taken to deflate
   size_t written_ = 0;       // pieces handed to the writer
-  size_t keepClaimed_ = 0;   // pieces a keeping thread has taken
   size_t kept_ = 0;          // pieces the keeper has had
   bool writing_ = false;     // a thread is in the writer
   bool stop_ = false;
@@ -109,7 +105,6 @@ class DeflatePool {
   Compressor own_;                    // the caller's
   std::mutex mutex_;
   std::condition_variable claimable_;  // workers wait here for a piece
-  std::condition_variable keepable_;   // keeping threads wait here for a piece
   std::condition_variable room_;       // the caller waits here for a slot or the last write
   std::thread starter_;                // the first worker, which starts the others
   std::vector<std::thread> workers_;   // the starter's own until it is joined

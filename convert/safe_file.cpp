@@ -71,6 +71,11 @@ OutFile::OutFile(const std::filesystem::path& path) : path_(path) {
   if (fd_ < 0) throw fileError("FileCreateError", kCreateFailed, path, errno);
 }
 
+OutFile::OutFile(int folder, const char* name, const std::filesystem::path& path) : path_(path) {
+  fd_ = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw fileError("FileCreateError", kCreateFailed, path, errno);
+}
+
 OutFile::~OutFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -99,6 +104,13 @@ void OutFile::close() {
 
 void writeNewFile(const std::filesystem::path& path, std::string_view content) {
   OutFile out(path);
+  out.write(content.data(), content.size());
+  out.close();
+}
+
+void writeNewFileAt(int folder, const char* name, const std::filesystem::path& path,
+                    std::string_view content) {
+  OutFile out(folder, name, path);
   out.write(content.data(), content.size());
   out.close();
 }

@@ -42,6 +42,9 @@ class InFile {
 class OutFile {
  public:
   explicit OutFile(const std::filesystem::path& path);
+  // Makes the new file name in the folder open as folder, without looking its path up again;
+  // path is its full name, for the errors.
+  OutFile(int folder, const char* name, const std::filesystem::path& path);
   ~OutFile();
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
@@ -60,6 +63,11 @@ class OutFile {
 
 // Writes content to the new file path. Throws RunError.
 void writeNewFile(const std::filesystem::path& path, std::string_view content);
+
+// Writes content to the new file name in the folder open as folder, whose full name is path.
+// Throws RunError.
+void writeNewFileAt(int folder, const char* name, const std::filesystem::path& path,
+                    std::string_view content);
 
 // Copies from to the new file to, flushed to the disk. Throws RunError("FileCopyError") when from
 // cannot be read, RunError("FileCreateError"/"FileWriteError") when to cannot be written.

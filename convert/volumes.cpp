@@ -106,7 +106,7 @@ std::string volumeContents(const std::string& contents, size_t from, size_t to) 
   return kept;
 }
 
-int64_t packText(const BookNames& names, const WorkFolder& work, std::string_view text,
+int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
                  const std::string& contents, const TemplateJar& templateJar, int level,
                  const FileSystemObject& fso, SplitProgress& progress) {
   writeNewFile(work.file(kTextName), text);
@@ -114,7 +114,7 @@ int64_t packText(const BookNames& names, const WorkFolder& work, std::string_vie
   const int32_t lastChunk = lastChunkFor(source.size());
   const bool withContents = !contents.empty();
   std::unique_ptr<Archiver> archive =
-      startArchive(names, work, lastChunk, templateJar, level, 0, withContents);
+      startArchive(names, work, work.holdChunks(lastChunk), templateJar, level, 0, withContents);
   const SplitResult split = splitSource(source, work.path(), progress, archive.get());
   writeSizeFile(work.file(kSizeName), split);
   if (withContents) writeNewFile(work.file(kContentsName), contents);

@@ -26,7 +26,7 @@ std::string volumeContents(const std::string& contents, size_t from, size_t to);
 // Cuts text, with its contents, into BOOK.jar and BOOK.jad of names in work, as a book is
 // made: chunks, size and list files, the archive at level, the descriptor. Returns the jar's
 // size. Throws RunError.
-int64_t packText(const BookNames& names, const WorkFolder& work, std::string_view text,
+int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
                  const std::string& contents, const TemplateJar& templateJar, int level,
                  const FileSystemObject& fso, SplitProgress& progress);
 

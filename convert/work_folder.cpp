@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "chunk_removal.h"
 #include "run_error.h"
 
 namespace {
@@ -85,12 +84,16 @@ WorkFolder::WorkFolder(const std::filesystem::path& place) {
 
 WorkFolder::~WorkFolder() { remove(); }
 
+const ChunkFolders& WorkFolder::holdChunks(int32_t lastChunk) {
+  chunks_ = std::make_unique<ChunkFolders>(fd_, path_, lastChunk);
+  return *chunks_;
+}
+
 void WorkFolder::startRemovingChunks() noexcept {
-  if (fd_ < 0 || lastChunk_ < 0 || chunkRemoval_.joinable()) return;
-  // Without a thread the chunks go with the folder, as they would anyway.
+  if (!chunks_ || chunkRemoval_.joinable()) return;
+  // Without a thread the chunks go in remove(), as they would anyway.
   try {
-    chunkRemoval_ = std::thread(removeChunkFiles, fd_, lastChunk_);
-    lastChunk_ = -1;
+    chunkRemoval_ = std::thread(&ChunkFolders::remove, chunks_.get());
   } catch (...) {
   }
 }
@@ -98,8 +101,11 @@ void WorkFolder::startRemovingChunks() noexcept {
 void WorkFolder::remove() noexcept {
   if (chunkRemoval_.joinable()) chunkRemoval_.join();
   if (path_.empty()) return;
+  if (chunks_) {
+    chunks_->remove();
+    chunks_.reset();
+  }
   if (fd_ >= 0) {
-    if (lastChunk_ >= 0) removeChunkFiles(fd_, lastChunk_);
     removeContents(fd_);
     ::close(fd_);
     fd_ = -1;

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "chunk_folders.h"
 
 // A run's private folder: made fresh by mkdtemp, marked as this program's own by a file inside
 // that the run keeps locked for as long as it lives. Everything the run writes goes in here, so
@@ -23,10 +26,11 @@ class WorkFolder {
   std::filesystem::path file(const std::string& name) const { return path_ / name; }
   // Returns the folder inside this one where the book is assembled before it is put in place.
   std::filesystem::path staging() const { return path_ / "book"; }
-  // Notes that the chunks 0..lastChunk are in the folder, for a quicker removal.
-  void holdsChunks(int32_t lastChunk) { lastChunk_ = lastChunk; }
-  // Starts deleting the chunk files on a thread of its own, while the run goes on: nothing
-  // reads them once the archive holds them. remove() waits for it.
+  // Makes the folders for the chunk files 0..lastChunk in this one, and returns them: the
+  // folder knows its chunks, for a quicker removal. Throws RunError("FolderError").
+  const ChunkFolders& holdChunks(int32_t lastChunk);
+  // Starts deleting the chunk files and their folders on a thread of its own, while the run
+  // goes on: nothing reads them once the archive holds them. remove() waits for it.
   void startRemovingChunks() noexcept;
   // Removes the folder with everything in it, then lets its lock go. Failures are ignored, as
   // for any temporary; later calls do nothing.
@@ -36,7 +40,7 @@ class WorkFolder {
   std::filesystem::path path_;
   int fd_ = -1;
   int lock_ = -1;
-  int32_t lastChunk_ = -1;
+  std::unique_ptr<ChunkFolders> chunks_;
   std::thread chunkRemoval_;
 };
 

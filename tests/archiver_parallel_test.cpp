@@ -1,7 +1,9 @@
 // The archiver's worker threads: any number of them must give the same archive, and a
 // failure while they are busy must reach the caller as the archiver's own error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "archiver.h"
+#include "chunk_folders.h"
 #include "deflate_pool.h"
 #include "run_error.h"
 #include "safe_file.h"
@@ -138,8 +141,8 @@ class NoProgress : public SplitProgress {
   void setPosition(int) override {}
 };
 
-// Cuts book into folder through an archiver on threads threads that writes the chunk files as
-// the run has it, into folder/book.jar.
+// Cuts book into folder through an archiver on threads threads that writes the chunk files in
+// their folders as the run has it, into folder/book.jar.
 void cutAndPack(const fs::path& book, const fs::path& folder, unsigned threads) {
   fs::create_directory(folder);
   InFile in(book);
@@ -147,8 +150,12 @@ void cutAndPack(const fs::path& book, const fs::path& folder, unsigned threads) 
   std::vector<std::string> names;
   for (int32_t j = 0; j <= lastChunk; ++j) names.push_back(chunkName(j));
   names.push_back("size");
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ChunkFolders chunks(fd, fs::absolute(folder), lastChunk);
+  close(fd);
   Archiver archiver(loadTemplate("template.jar"), folder / "book.jar", names, "book", threads,
-                    kPackLevel, folder, static_cast<size_t>(lastChunk) + 1);
+                    kPackLevel, &chunks);
   NoProgress progress;
   SplitResult split = splitSource(in, folder, progress, &archiver);
   std::string size = sizeFileText(split);

@@ -51,32 +51,36 @@ TEST(RunSignal, AStoppedRunLeavesNothing) {
       {"after packing", "", 170, SIGHUP},
       {"while deleting the temporaries", texts::kDeleting, -1, SIGTERM},
   };
-  for (const Case& c : cases) {
-    TestFolder folder;
-    fs::path program = folder.path() / "program";
-    fs::create_directories(program);
-    writeTemplate(program / "Fobrent.jar");
-    writeBytes(folder.path() / "war.txt", sampleBytes(200000));
-    EXPECT_EXIT(
-        {
-          installSignalHandling();
-          SignallingUi ui((folder.path() / "war.txt").string(), c.stage, c.position, c.signal);
-          RunState state;
-          state.programFolder = program;
-          runConversion(ui, state);
-        },
-        testing::KilledBySignal(c.signal), "")
-        << c.when;
-    std::set<std::string> left;
-    for (auto& item : fs::recursive_directory_iterator(program))
-      left.insert(fs::relative(item.path(), program).string());
-    if (c.stage == texts::kDeleting)
-      EXPECT_EQ(left, (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt",
-                                             "out/war.txt/war.txt.jar", "out/war.txt/war.txt.jad"}))
-          << "a book already in place stays: " << c.when;
-    else
-      EXPECT_EQ(left, std::set<std::string>{"Fobrent.jar"}) << c.when;
-  }
+  // A small book's chunks lie in the work folder itself, a large one's in folders of their own.
+  for (size_t size : {size_t{200000}, size_t{300 * 15360 + 5}})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(size);
+      TestFolder folder;
+      fs::path program = folder.path() / "program";
+      fs::create_directories(program);
+      writeTemplate(program / "Fobrent.jar");
+      writeBytes(folder.path() / "war.txt", sampleBytes(size));
+      EXPECT_EXIT(
+          {
+            installSignalHandling();
+            SignallingUi ui((folder.path() / "war.txt").string(), c.stage, c.position, c.signal);
+            RunState state;
+            state.programFolder = program;
+            runConversion(ui, state);
+          },
+          testing::KilledBySignal(c.signal), "")
+          << c.when;
+      std::set<std::string> left;
+      for (auto& item : fs::recursive_directory_iterator(program))
+        left.insert(fs::relative(item.path(), program).string());
+      if (c.stage == texts::kDeleting)
+        EXPECT_EQ(left,
+                  (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt",
+                                         "out/war.txt/war.txt.jar", "out/war.txt/war.txt.jad"}))
+            << "a book already in place stays: " << c.when;
+      else
+        EXPECT_EQ(left, std::set<std::string>{"Fobrent.jar"}) << c.when;
+    }
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ TEST(WorkFolder, IsMadeFreshMarkedAndLockedAndGoesWithAllItHolds) {
     EXPECT_FALSE(lockIsFree(first.file("fobrent.lock"))) << "held for the run's life";
     // What a run leaves in it: chunks, a folder, links out of it.
     constexpr int32_t kLastChunk = 2999;  // enough for the chunks to go from a few threads
-    for (int32_t j = 0; j <= kLastChunk; ++j) writeBytes(first.file(chunkName(j)), "c");
-    first.holdsChunks(kLastChunk);
+    const ChunkFolders& chunks = first.holdChunks(kLastChunk);
+    for (int32_t j = 0; j <= kLastChunk; ++j) chunks.write(j, "c", 1);
+    ASSERT_EQ(readBytes(chunks.path(kLastChunk)), "c");
     fs::create_directories(first.staging() / "deeper");
     writeBytes(first.staging() / "b.jar", "jar");
     fs::create_directories("kept");
@@ -91,8 +92,9 @@ TEST(Sweep, TakesOnlyTheFoldersOfRunsThatDied) {
       {"0", "=", false},
   };
   for (const Case& c : cases) {
-    fs::create_directory(c.name);
+    fs::create_directories(fs::path(c.name) / "chunks-3");
     writeBytes(fs::path(c.name) / "5", sampleBytes(100000));
+    writeBytes(fs::path(c.name) / "chunks-3" / "7", "a chunk in a folder of its own");
     if (c.markerText != nullptr)
       writeBytes(fs::path(c.name) / "fobrent.lock",
                  std::string(c.markerText) == "=" ? marker : c.markerText);
