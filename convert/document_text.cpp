@@ -33,7 +33,7 @@ void readFb2Zip(ZipMembers& zip, BookTextBuilder& out) {
 }
 
 void read(const std::filesystem::path& path, DocumentFormat format, const DocumentLimits& limits,
-          BookTextBuilder& out) {
+          const ParseOptions& options, BookTextBuilder& out) {
   switch (format) {
     case DocumentFormat::kFb2:
       readFb2(readDocument(path, limits), {}, out);
@@ -50,7 +50,7 @@ void read(const std::filesystem::path& path, DocumentFormat format, const Docume
   }
   ZipMembers zip(path, limits);
   if (format == DocumentFormat::kFb2Zip) readFb2Zip(zip, out);
-  if (format == DocumentFormat::kEpub) readEpub(zip, out);
+  if (format == DocumentFormat::kEpub) readEpub(zip, out, options);
   if (format == DocumentFormat::kDocx) readDocx(zip, out);
   if (format == DocumentFormat::kOdt) readOdt(zip, out);
 }
@@ -58,10 +58,10 @@ void read(const std::filesystem::path& path, DocumentFormat format, const Docume
 }  // namespace
 
 BookText documentText(const std::filesystem::path& path, DocumentFormat format,
-                      const DocumentLimits& limits) {
+                      const DocumentLimits& limits, const ParseOptions& options) {
   try {
     BookTextBuilder out;
-    read(path, format, limits, out);
+    read(path, format, limits, options, out);
     if (!out.hasText()) throw DocumentFault("в документе нет текста");
     return out.finish();
   } catch (const DocumentFault& fault) {

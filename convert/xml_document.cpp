@@ -58,9 +58,10 @@ void noteStreamError(void* data, xmlErrorPtr error) { note(*static_cast<Errors*>
 
 void ignoreGeneric(void*, const char*, ...) {}
 
-// Keeps libxml2 from printing what it reports outside a parser context.
+// Keeps libxml2 from printing what it reports outside a parser context: its handler is each
+// thread's own.
 void silenceLibxml() {
-  static const bool silenced = [] {
+  static thread_local const bool silenced = [] {
     xmlSetGenericErrorFunc(nullptr, ignoreGeneric);
     return true;
   }();
