@@ -148,5 +148,5 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
     const std::string bytes = turns.take(i, [&] { return zip.read(documents[i]); });
     return parseHtml(bytes, documents[i]);
   });
-  for (size_t i = 0; i < documents.size(); ++i) readMarkup(ahead.next().get(), out);
+  for (size_t i = 0; i < documents.size(); ++i) readMarkup(ahead.next(), out);
 }

@@ -16,6 +16,7 @@ ParseAhead::ParseAhead(size_t parts, unsigned threads, Parse parse)
     : parse_(std::move(parse)), parts_(parts) {
   threads = static_cast<unsigned>(std::min<size_t>(threads, parts > 1 ? parts - 1 : 0));
   slots_.resize(kPartsPerThread * std::max(1u, threads));
+  freeing_.resize(threads + 1);
   if (threads == 0) return;
   // Its globals set up once, before two threads may race to do it.
   xmlInitParser();
@@ -25,10 +26,10 @@ ParseAhead::ParseAhead(size_t parts, unsigned threads, Parse parse)
     starter_ = std::thread([this, threads] {
       try {
         workers_.reserve(threads - 1);
-        for (unsigned i = 1; i < threads; ++i) workers_.emplace_back(&ParseAhead::work, this);
+        for (unsigned i = 2; i <= threads; ++i) workers_.emplace_back(&ParseAhead::work, this, i);
       } catch (...) {
       }
-      work();
+      work(1);
     });
   } catch (...) {
   }
@@ -43,9 +44,11 @@ ParseAhead::~ParseAhead() {
   // Joined first: until it is, it may still be starting the others.
   if (starter_.joinable()) starter_.join();
   for (std::thread& t : workers_) t.join();
+  // What is left, parsed but not taken or not freed by a worker that never started, goes with
+  // the members.
 }
 
-void ParseAhead::parseClaimed(std::unique_lock<std::mutex>& lock) {
+void ParseAhead::parseClaimed(std::unique_lock<std::mutex>& lock, size_t parser) {
   const size_t index = claimed_++;
   lock.unlock();
   XmlDocument doc;
@@ -59,32 +62,56 @@ void ParseAhead::parseClaimed(std::unique_lock<std::mutex>& lock) {
   Slot& slot = slots_[index % slots_.size()];
   slot.doc = std::move(doc);
   slot.error = error;
+  slot.parser = parser;
   slot.done = true;
 }
 
-void ParseAhead::work() {
+void ParseAhead::work(size_t number) {
   std::unique_lock lock(mutex_);
+  std::vector<XmlDocument>& freeing = freeing_[number];
   for (;;) {
-    claimable_.wait(
-        lock, [this] { return stop_ || (claimed_ < parts_ && claimed_ < taken_ + slots_.size()); });
-    if (stop_) return;
-    parseClaimed(lock);
-    done_.notify_one();
+    claimable_.wait(lock, [&] {
+      return stop_ || !freeing.empty() || (claimed_ < parts_ && claimed_ < taken_ + slots_.size());
+    });
+    if (!freeing.empty()) {
+      std::vector<XmlDocument> trees = std::move(freeing);
+      freeing.clear();
+      lock.unlock();
+      trees.clear();
+      lock.lock();
+    } else if (stop_) {
+      return;
+    } else {
+      parseClaimed(lock, number);
+      done_.notify_one();
+    }
   }
 }
 
-XmlDocument ParseAhead::next() {
+void ParseAhead::giveBack(std::unique_lock<std::mutex>& lock) {
+  if (!held_.doc) return;
+  if (held_.parser != 0) {
+    freeing_[held_.parser].push_back(std::move(held_.doc));
+    return;
+  }
+  XmlDocument doc = std::move(held_.doc);
+  lock.unlock();
+  doc.reset();
+  lock.lock();
+}
+
+const xmlDoc* ParseAhead::next() {
   std::unique_lock lock(mutex_);
+  giveBack(lock);
   const size_t index = taken_;
-  if (claimed_ == index) parseClaimed(lock);
+  if (claimed_ == index) parseClaimed(lock, 0);
   Slot& slot = slots_[index % slots_.size()];
   done_.wait(lock, [&] { return slot.done; });
-  XmlDocument doc = std::move(slot.doc);
-  const std::exception_ptr error = slot.error;
+  held_ = std::move(slot);
   slot = Slot{};
   ++taken_;
   lock.unlock();
-  claimable_.notify_one();
-  if (error) std::rethrow_exception(error);
-  return doc;
+  claimable_.notify_all();
+  if (held_.error) std::rethrow_exception(held_.error);
+  return held_.doc.get();
 }

@@ -21,7 +21,9 @@ struct ParseOptions {
 
 // Parses the parts of a document on threads beside the caller's, a few parts ahead of the one
 // the caller reads, and hands the documents over strictly in order: the caller reads part i
-// while the next ones are parsed, and only a few parsed parts are held at a time.
+// while the next ones are parsed, and only a few parsed parts are held at a time. Each tree is
+// freed by the thread that parsed it: freed by another, its nodes would queue on the parsing
+// thread's heap, which costs more than the parse.
 class ParseAhead {
  public:
   // Parses part index; what it throws is thrown again by next() for that part.
@@ -29,31 +31,37 @@ class ParseAhead {
 
   // Starts up to threads threads for parts parts, none when there is only one part.
   ParseAhead(size_t parts, unsigned threads, Parse parse);
-  // Stops the threads once their parts are parsed, and drops what was not taken.
+  // Stops the threads once their parts are parsed, and frees what is left.
   ~ParseAhead();
   ParseAhead(const ParseAhead&) = delete;
   ParseAhead& operator=(const ParseAhead&) = delete;
 
-  // Returns the next part's document, parsing it here when no thread has begun it yet. Throws
-  // what its parse threw, so the first fault in the document's order is the one seen.
-  XmlDocument next();
+  // Returns the next part's document, parsing it here when no thread has begun it yet; it is
+  // held until the next call. Throws what its parse threw, so the first fault in the
+  // document's order is the one seen.
+  const xmlDoc* next();
 
  private:
   struct Slot {
     XmlDocument doc;
     std::exception_ptr error;
+    size_t parser = 0;  // the thread that parsed it: 0 the caller's, else a worker's number
     bool done = false;
   };
 
-  void work();
+  void work(size_t number);
   // Parses the part claimed_ names, which the lock's holder claims; returns with the lock held.
-  void parseClaimed(std::unique_lock<std::mutex>& lock);
+  void parseClaimed(std::unique_lock<std::mutex>& lock, size_t parser);
+  // Hands the part last taken back to the thread that parsed it, to be freed there.
+  void giveBack(std::unique_lock<std::mutex>& lock);
 
   Parse parse_;
   size_t parts_;
-  std::vector<Slot> slots_;  // a ring: part i lives in slot i % size
-  size_t claimed_ = 0;       // parts a thread has begun
-  size_t taken_ = 0;         // parts handed to the caller
+  std::vector<Slot> slots_;                        // a ring: part i lives in slot i % size
+  size_t claimed_ = 0;                             // parts a thread has begun
+  size_t taken_ = 0;                               // parts handed to the caller
+  Slot held_;                                      // the part the caller reads
+  std::vector<std::vector<XmlDocument>> freeing_;  // each worker's trees to free
   bool stop_ = false;
   std::mutex mutex_;
   std::condition_variable claimable_;  // the threads wait here for a part in the window
