@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document_fault.h"
+#include "fb2_fragments.h"
 #include "xml_document.h"
 
 namespace {
@@ -173,9 +174,71 @@ void readBodies(XmlStream& xml, BookTextBuilder& out) {
   }
 }
 
+// Returns the one element child of node, or null.
+const xmlNode* onlyElement(const xmlNode* node) {
+  const xmlNode* found = nullptr;
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) continue;
+    if (found != nullptr) return nullptr;
+    found = child;
+  }
+  return found;
+}
+
+// Reads the bodies piece by piece, each piece parsed alone, and last the skeleton, which holds
+// the rest of the document. Returns false, or throws, when any of them is not as the whole
+// document would be: then what out has is not the book.
+bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std::string& where,
+                const ParseOptions& options, BookTextBuilder& out) {
+  struct Piece {
+    const Fb2Fragments::Body* body;
+    std::string_view run;
+  };
+  std::vector<Piece> pieces;
+  // A body without content is a piece of its own too: its attributes say what body it is.
+  for (const Fb2Fragments::Body& body : fragments.bodies) {
+    if (body.runs.empty()) pieces.push_back({&body, {}});
+    for (std::string_view run : body.runs) pieces.push_back({&body, run});
+  }
+  const char* encoding = impliedXmlEncoding(bytes);
+  ParseAhead ahead(pieces.size() + 1, options.threads, [&](size_t i) {
+    if (i == pieces.size()) return parseXmlPart(fragments.skeleton, encoding, where);
+    return parseXmlPart(fb2Fragment(fragments, *pieces[i].body, pieces[i].run), encoding, where);
+  });
+  Fb2Reader reader(out);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const xmlNode* root = xmlDocGetRootElement(ahead.next());
+    const xmlNode* body = onlyElement(root);
+    if (!isElement(root, "FictionBook") || !isElement(body, "body")) return false;
+    const bool first = i == 0 || pieces[i - 1].body != pieces[i].body;
+    const bool last = i + 1 == pieces.size() || pieces[i + 1].body != pieces[i].body;
+    if (first) reader.beginBody(body);
+    forEachChild(body, [&](const xmlNode* child) { reader.bodyChild(child); });
+    if (last) reader.endBody();
+  }
+  size_t bodies = 0;
+  for (const xmlNode* child = xmlDocGetRootElement(ahead.next())->children; child != nullptr;
+       child = child->next)
+    if (isElement(child, "body")) ++bodies;
+  return bodies == fragments.bodies.size();
+}
+
 }  // namespace
 
-void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out) {
+void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out,
+             const ParseOptions& options) {
+  // Pieces pay for the threads only when there are a few of them.
+  if (options.threads > 0 && bytes.size() >= 2 * options.pieceBytes) {
+    if (const auto fragments = findFb2Fragments(bytes, options.pieceBytes)) {
+      BookTextBuilder before = out;
+      out.reserve(bytes.size());
+      try {
+        if (readPieces(bytes, *fragments, where, options, out)) return;
+      } catch (...) {
+      }
+      out = std::move(before);
+    }
+  }
   // A book's text is seldom longer than its FB2.
   out.reserve(bytes.size());
   readXmlStream(bytes, where, [&](XmlStream& xml) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deflate_pool.h"
+#include "fb2_fragments.h"
 #include "xml_document.h"
 
 // How a document is read on several cores: the threads that parse its parts beside the
@@ -16,7 +17,7 @@
 // bytes of an FB2's bodies each part holds.
 struct ParseOptions {
   unsigned threads = availableCores() - 1;
-  size_t pieceBytes = size_t{512} << 10;
+  size_t pieceBytes = kFb2RunBytes;
 };
 
 // Parses the parts of a document on threads beside the caller's, a few parts ahead of the one
