@@ -225,20 +225,26 @@ bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std
 
 }  // namespace
 
+bool readFb2InPieces(std::string_view bytes, const std::string& where, BookTextBuilder& out,
+                     const ParseOptions& options) {
+  const auto fragments = findFb2Fragments(bytes, options.pieceBytes);
+  if (!fragments) return false;
+  BookTextBuilder before = out;
+  out.reserve(bytes.size());
+  try {
+    if (readPieces(bytes, *fragments, where, options, out)) return true;
+  } catch (...) {
+  }
+  out = std::move(before);
+  return false;
+}
+
 void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out,
              const ParseOptions& options) {
   // Pieces pay for the threads only when there are a few of them.
-  if (options.threads > 0 && bytes.size() >= 2 * options.pieceBytes) {
-    if (const auto fragments = findFb2Fragments(bytes, options.pieceBytes)) {
-      BookTextBuilder before = out;
-      out.reserve(bytes.size());
-      try {
-        if (readPieces(bytes, *fragments, where, options, out)) return;
-      } catch (...) {
-      }
-      out = std::move(before);
-    }
-  }
+  if (options.threads > 0 && bytes.size() >= 2 * options.pieceBytes &&
+      readFb2InPieces(bytes, where, out, options))
+    return;
   // A book's text is seldom longer than its FB2.
   out.reserve(bytes.size());
   readXmlStream(bytes, where, [&](XmlStream& xml) {

@@ -16,3 +16,9 @@
 // document's. where names the zip member in messages, empty for the file itself.
 void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out,
              const ParseOptions& options = {});
+
+// Reads the document as readFb2 does, in pieces of about options.pieceBytes whatever its size.
+// Returns false, out as it was, when it cannot be cut or any piece fails to parse or is not as
+// in the whole document.
+bool readFb2InPieces(std::string_view bytes, const std::string& where, BookTextBuilder& out,
+                     const ParseOptions& options);

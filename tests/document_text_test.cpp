@@ -41,6 +41,14 @@ std::string message(const std::function<void()>& call, int* code = nullptr) {
   return "(nothing thrown)";
 }
 
+// Each document read in one piece on the caller's thread, and in the smallest pieces on a few
+// threads: the book and every message are the same.
+struct Way {
+  const char* label;
+  ParseOptions options;
+};
+const Way kWays[] = {{"whole", {0, kFb2RunBytes}}, {"in pieces", {3, 1}}};
+
 struct FixtureCase {
   const char* label;
   const char* name;  // a misleading extension: the content decides
@@ -71,16 +79,18 @@ const FixtureCase kFixtures[] = {
 };
 
 TEST(DocumentText, EachFormatGivesTheSameBookAndContents) {
-  for (const FixtureCase& fixture : kFixtures) {
-    SCOPED_TRACE(fixture.label);
-    TestFolder folder;
-    fixture.write(fixture.name);
-    const DocumentFormat format = recogniseFormat(fixture.name);
-    ASSERT_EQ(format, fixture.format);
-    const BookText book = documentText(fixture.name, format);
-    EXPECT_TRUE(book.windows1251);
-    EXPECT_EQ(book.text, expectedText(fixture.stanza));
-    EXPECT_EQ(book.contents, expectedContents(book.text));
+  for (const Way& way : kWays) {
+    for (const FixtureCase& fixture : kFixtures) {
+      SCOPED_TRACE(std::string(fixture.label) + ", " + way.label);
+      TestFolder folder;
+      fixture.write(fixture.name);
+      const DocumentFormat format = recogniseFormat(fixture.name);
+      ASSERT_EQ(format, fixture.format);
+      const BookText book = documentText(fixture.name, format, {}, way.options);
+      EXPECT_TRUE(book.windows1251);
+      EXPECT_EQ(book.text, expectedText(fixture.stanza));
+      EXPECT_EQ(book.contents, expectedContents(book.text));
+    }
   }
 }
 
@@ -195,15 +205,17 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
        },
        "(DOCX): в архиве нет «word/document.xml»"},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.label);
-    TestFolder folder;
-    test.write(test.name);
-    int code = -1;
-    EXPECT_EQ(message([&] { documentText(test.name, test.format); }, &code),
-              "DocumentError: Не удалось прочитать документ «" +
-                  (folder.path() / test.name).string() + "» " + test.reason);
-    EXPECT_EQ(code, 0);
+  for (const Way& way : kWays) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.label) + ", " + way.label);
+      TestFolder folder;
+      test.write(test.name);
+      int code = -1;
+      EXPECT_EQ(message([&] { documentText(test.name, test.format, {}, way.options); }, &code),
+                "DocumentError: Не удалось прочитать документ «" +
+                    (folder.path() / test.name).string() + "» " + test.reason);
+      EXPECT_EQ(code, 0);
+    }
   }
 }
 
