@@ -142,11 +142,18 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
   for (const std::string& document : documents)
     if (encrypted.count(document))
       throw DocumentFault("EPUB зашифрован: «" + document + "» не прочесть без ключа");
+  if (options.threads == 0) {
+    for (const std::string& document : documents)
+      readMarkup(parseHtml(zip.read(document), document).get(), out);
+    return;
+  }
   // The archive serves one reader at a time, and counts what it unpacks in the order read.
   InTurn turns;
-  ParseAhead ahead(documents.size(), options.threads, [&](size_t i) {
+  ParseAhead<BookTextBuilder> ahead(documents.size(), options.threads, [&](size_t i) {
     const std::string bytes = turns.take(i, [&] { return zip.read(documents[i]); });
-    return parseHtml(bytes, documents[i]);
+    BookTextBuilder part;
+    readMarkup(parseHtml(bytes, documents[i]).get(), part);
+    return part;
   });
-  for (size_t i = 0; i < documents.size(); ++i) readMarkup(ahead.next(), out);
+  for (size_t i = 0; i < documents.size(); ++i) out.append(ahead.next());
 }

@@ -10,7 +10,8 @@
 // documents of its spine in spine order (those marked non-linear after the rest), each read as
 // HTML. Throws DocumentFault when the container, package or a spine document is missing or
 // damaged, or when a spine document is encrypted. The documents are inflated one by one, in
-// order, and parsed ahead on options.threads threads; the first fault in spine order is thrown.
+// order, and read ahead on options.threads threads, each into a part of the book of its own;
+// the first fault in spine order is thrown.
 void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options = {});
 
 // Returns the member a link href in member from points to: relative to from's folder,

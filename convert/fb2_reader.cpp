@@ -1,6 +1,8 @@
 #include "fb2_reader.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "document_fault.h"
 #include "fb2_fragments.h"
@@ -185,9 +187,9 @@ const xmlNode* onlyElement(const xmlNode* node) {
   return found;
 }
 
-// Reads the bodies piece by piece, each piece parsed alone, and last the skeleton, which holds
-// the rest of the document. Returns false, or throws, when any of them is not as the whole
-// document would be: then what out has is not the book.
+// Reads the bodies piece by piece, each piece parsed and read into a part of the book of its
+// own, and last the skeleton, which holds the rest of the document. Returns false, or throws,
+// when any of them is not as in the whole document: then what out has is not the book.
 bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std::string& where,
                 const ParseOptions& options, BookTextBuilder& out) {
   struct Piece {
@@ -201,26 +203,34 @@ bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std
     for (std::string_view run : body.runs) pieces.push_back({&body, run});
   }
   const char* encoding = impliedXmlEncoding(bytes);
-  ParseAhead ahead(pieces.size() + 1, options.threads, [&](size_t i) {
-    if (i == pieces.size()) return parseXmlPart(fragments.skeleton, encoding, where);
-    return parseXmlPart(fb2Fragment(fragments, *pieces[i].body, pieces[i].run), encoding, where);
-  });
-  Fb2Reader reader(out);
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const xmlNode* root = xmlDocGetRootElement(ahead.next());
+  // Each part is its piece's text, or none when the piece is not as in the whole document.
+  auto read = [&](size_t i) -> std::optional<BookTextBuilder> {
+    if (i == pieces.size()) {
+      const XmlDocument skeleton = parseXmlPart(fragments.skeleton, encoding, where);
+      size_t bodies = 0;
+      forEachChild(xmlDocGetRootElement(skeleton.get()), [&](const xmlNode* child) {
+        if (isElement(child, "body")) ++bodies;
+      });
+      if (bodies != fragments.bodies.size()) return std::nullopt;
+      return BookTextBuilder();
+    }
+    const XmlDocument doc =
+        parseXmlPart(fb2Fragment(fragments, *pieces[i].body, pieces[i].run), encoding, where);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
     const xmlNode* body = onlyElement(root);
-    if (!isElement(root, "FictionBook") || !isElement(body, "body")) return false;
-    const bool first = i == 0 || pieces[i - 1].body != pieces[i].body;
-    const bool last = i + 1 == pieces.size() || pieces[i + 1].body != pieces[i].body;
-    if (first) reader.beginBody(body);
-    forEachChild(body, [&](const xmlNode* child) { reader.bodyChild(child); });
-    if (last) reader.endBody();
+    if (!isElement(root, "FictionBook") || !isElement(body, "body")) return std::nullopt;
+    BookTextBuilder part;
+    part.reserve(pieces[i].run.size());
+    Fb2Reader(part).body(body);
+    return part;
+  };
+  ParseAhead<std::optional<BookTextBuilder>> ahead(pieces.size() + 1, options.threads, read);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::optional<BookTextBuilder> part = ahead.next();
+    if (!part) return false;
+    out.append(std::move(*part));
   }
-  size_t bodies = 0;
-  for (const xmlNode* child = xmlDocGetRootElement(ahead.next())->children; child != nullptr;
-       child = child->next)
-    if (isElement(child, "body")) ++bodies;
-  return bodies == fragments.bodies.size();
+  return ahead.next().has_value();
 }
 
 }  // namespace

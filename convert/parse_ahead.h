@@ -1,16 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "deflate_pool.h"
 #include "fb2_fragments.h"
-#include "xml_document.h"
 
 // How a document is read on several cores: the threads that parse its parts beside the
 // caller's (none: it is read in one piece, on the caller's thread alone), and about how many
@@ -20,49 +21,118 @@ struct ParseOptions {
   size_t pieceBytes = kFb2RunBytes;
 };
 
-// Parses the parts of a document on threads beside the caller's, a few parts ahead of the one
-// the caller reads, and hands the documents over strictly in order: the caller reads part i
-// while the next ones are parsed, and only a few parsed parts are held at a time. Each tree is
-// freed by the thread that parsed it: freed by another, its nodes would queue on the parsing
-// thread's heap, which costs more than the parse.
+// Sets up libxml2's globals once, before two threads may race to do it.
+void prepareParsers();
+
+// Reads the parts of a document on threads beside the caller's, a few parts ahead of the one
+// the caller takes, and hands them over strictly in order: the caller joins part i while the
+// next ones are read, and only a few read parts are held at a time. A part is parsed, read and
+// its tree freed on one thread: freed by another, a tree's nodes queue on the parsing thread's
+// heap, which costs more than the parse.
+template <class Part>
 class ParseAhead {
  public:
-  // Parses part index; what it throws is thrown again by next() for that part.
-  using Parse = std::function<XmlDocument(size_t index)>;
+  // Reads part index; what it throws is thrown again by next() for that part.
+  using Read = std::function<Part(size_t index)>;
 
   // Starts up to threads threads for parts parts, none when there is only one part.
-  ParseAhead(size_t parts, unsigned threads, Parse parse);
-  // Stops the threads once their parts are parsed, and frees what is left.
-  ~ParseAhead();
+  ParseAhead(size_t parts, unsigned threads, Read read) : read_(std::move(read)), parts_(parts) {
+    threads = static_cast<unsigned>(std::min<size_t>(threads, parts > 1 ? parts - 1 : 0));
+    slots_.resize(kPartsPerThread * std::max(1u, threads));
+    if (threads == 0) return;
+    prepareParsers();
+    // The first thread starts the others, so that the caller reads meanwhile. Out of threads,
+    // the parts are read by those there are, the caller's included.
+    try {
+      starter_ = std::thread([this, threads] {
+        try {
+          workers_.reserve(threads - 1);
+          for (unsigned i = 1; i < threads; ++i) workers_.emplace_back(&ParseAhead::work, this);
+        } catch (...) {
+        }
+        work();
+      });
+    } catch (...) {
+    }
+  }
+
+  // Stops the threads once their parts are read, and drops what was not taken.
+  ~ParseAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    claimable_.notify_all();
+    // Joined first: until it is, it may still be starting the others.
+    if (starter_.joinable()) starter_.join();
+    for (std::thread& t : workers_) t.join();
+  }
   ParseAhead(const ParseAhead&) = delete;
   ParseAhead& operator=(const ParseAhead&) = delete;
 
-  // Returns the next part's document, parsing it here when no thread has begun it yet; it is
-  // held until the next call. Throws what its parse threw, so the first fault in the
-  // document's order is the one seen.
-  const xmlDoc* next();
+  // Returns the next part, reading it here when no thread has begun it yet. Throws what its
+  // read threw, so the first fault in the document's order is the one seen.
+  Part next() {
+    std::unique_lock lock(mutex_);
+    const size_t index = taken_;
+    if (claimed_ == index) readClaimed(lock);
+    Slot& slot = slots_[index % slots_.size()];
+    done_.wait(lock, [&] { return slot.done; });
+    Slot taken = std::move(slot);
+    slot = Slot{};
+    ++taken_;
+    lock.unlock();
+    claimable_.notify_one();
+    if (taken.error) std::rethrow_exception(taken.error);
+    return std::move(*taken.part);
+  }
 
  private:
+  // Parts read or being read ahead of the caller, per thread: enough that a thread seldom
+  // waits for the caller, few enough that what is held stays small.
+  static constexpr size_t kPartsPerThread = 2;
+
   struct Slot {
-    XmlDocument doc;
+    std::optional<Part> part;
     std::exception_ptr error;
-    size_t parser = 0;  // the thread that parsed it: 0 the caller's, else a worker's number
     bool done = false;
   };
 
-  void work(size_t number);
-  // Parses the part claimed_ names, which the lock's holder claims; returns with the lock held.
-  void parseClaimed(std::unique_lock<std::mutex>& lock, size_t parser);
-  // Hands the part last taken back to the thread that parsed it, to be freed there.
-  void giveBack(std::unique_lock<std::mutex>& lock);
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      claimable_.wait(lock, [this] {
+        return stop_ || (claimed_ < parts_ && claimed_ < taken_ + slots_.size());
+      });
+      if (stop_) return;
+      readClaimed(lock);
+      done_.notify_one();
+    }
+  }
 
-  Parse parse_;
+  // Reads the next part not begun, claimed by the lock's holder; returns with the lock held.
+  void readClaimed(std::unique_lock<std::mutex>& lock) {
+    const size_t index = claimed_++;
+    lock.unlock();
+    std::optional<Part> part;
+    std::exception_ptr error;
+    try {
+      part.emplace(read_(index));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    Slot& slot = slots_[index % slots_.size()];
+    slot.part = std::move(part);
+    slot.error = error;
+    slot.done = true;
+  }
+
+  Read read_;
   size_t parts_;
-  std::vector<Slot> slots_;                        // a ring: part i lives in slot i % size
-  size_t claimed_ = 0;                             // parts a thread has begun
-  size_t taken_ = 0;                               // parts handed to the caller
-  Slot held_;                                      // the part the caller reads
-  std::vector<std::vector<XmlDocument>> freeing_;  // each worker's trees to free
+  std::vector<Slot> slots_;  // a ring: part i lives in slot i % size
+  size_t claimed_ = 0;       // parts a thread has begun
+  size_t taken_ = 0;         // parts handed to the caller
   bool stop_ = false;
   std::mutex mutex_;
   std::condition_variable claimable_;  // the threads wait here for a part in the window

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "xml_document.h"
+
 namespace {
 
 // Part i as a document of its own, its root named after it; the larger the later, so that
@@ -24,12 +26,12 @@ TEST(ParseAhead, HandsThePartsOverInOrder) {
     SCOPED_TRACE(threads);
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<std::thread::id> parsers(40);
-    ParseAhead ahead(parsers.size(), threads, [&](size_t i) {
+    ParseAhead<XmlDocument> ahead(parsers.size(), threads, [&](size_t i) {
       parsers[i] = std::this_thread::get_id();
       return part(i);
     });
     for (size_t i = 0; i < parsers.size(); ++i)
-      EXPECT_EQ(rootName(ahead.next()), "p" + std::to_string(i));
+      EXPECT_EQ(rootName(ahead.next().get()), "p" + std::to_string(i));
     // No threads: each part parsed when the caller asks for it.
     if (threads == 0) {
       for (const std::thread::id& parser : parsers) EXPECT_EQ(parser, caller);
@@ -42,11 +44,11 @@ TEST(ParseAhead, HandsThePartsOverInOrder) {
 TEST(ParseAhead, ThrowsTheFirstFaultInOrder) {
   for (unsigned threads : {0u, 4u}) {
     SCOPED_TRACE(threads);
-    ParseAhead ahead(30, threads, [](size_t i) {
+    ParseAhead<XmlDocument> ahead(30, threads, [](size_t i) {
       if (i >= 5) throw DocumentFault("часть " + std::to_string(i));
       return part(i);
     });
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(rootName(ahead.next()), "p" + std::to_string(i));
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(rootName(ahead.next().get()), "p" + std::to_string(i));
     try {
       ahead.next();
       ADD_FAILURE() << "nothing thrown";
@@ -60,7 +62,7 @@ TEST(ParseAhead, ThrowsTheFirstFaultInOrder) {
 TEST(ParseAhead, StepsInTurnFollowThePartsOrder) {
   InTurn turns;
   std::vector<size_t> order;
-  ParseAhead ahead(60, 4, [&](size_t i) {
+  ParseAhead<XmlDocument> ahead(60, 4, [&](size_t i) {
     turns.take(i, [&] { order.push_back(i); });
     return part(i);
   });
