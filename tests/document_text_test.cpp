@@ -94,6 +94,36 @@ TEST(DocumentText, EachFormatGivesTheSameBookAndContents) {
   }
 }
 
+// Forty chapters read on threads, each into a part of the book, join into the book read in
+// order: titles, notes, blank lines and rules where one chapter ends and the next begins.
+TEST(DocumentText, ManyChaptersOnThreadsGiveTheSameBook) {
+  TestFolder folder;
+  std::vector<ZipEntry> entries = epubBook(3);
+  std::string manifest, spine;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    manifest +=
+        "<item id=\"c" + n + "\" href=\"c" + n + ".xhtml\" media-type=\"application/xhtml+xml\"/>";
+    spine += "<itemref idref=\"c" + n + "\"/>";
+    std::string body = i % 3 == 0 ? "<hr/>" : "";
+    body += "<h2>Глава " + n + "</h2><p>Абзац<a epub:type=\"noteref\" href=\"#n" + n + "\">" + n +
+            "</a> главы.</p><br/><br/>";
+    if (i % 4 == 1)
+      body += "<aside epub:type=\"footnote\" id=\"n" + n + "\"><p>Сноска " + n + ".</p></aside>";
+    if (i % 5 == 2) body += "<table><tr><td>а</td><td>б</td></tr></table><img alt=\"рис\"/>";
+    if (i % 6 == 3) body += "<p>Конец главы.</p><hr/>";
+    entries.push_back({"OEBPS/c" + n + ".xhtml", xhtml(body)});
+  }
+  entries[2].bytes = "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><manifest>" +
+                     manifest + "</manifest><spine>" + spine + "</spine></package>";
+  writeZip("many.epub", entries);
+  const BookText whole = documentText("many.epub", DocumentFormat::kEpub, {}, {0, kFb2RunBytes});
+  const BookText parts = documentText("many.epub", DocumentFormat::kEpub, {}, {4, 1});
+  EXPECT_EQ(parts.text, whole.text);
+  EXPECT_EQ(parts.contents, whole.contents);
+  EXPECT_NE(whole.text.find(inWindows1251("Глава 39")), std::string::npos);
+}
+
 TEST(DocumentText, TextWithCharactersBeyondWindows1251IsUtf8) {
   TestFolder folder;
   writeBytes("a.html",
