@@ -26,9 +26,9 @@ void prepareParsers();
 
 // Reads the parts of a document on threads beside the caller's, a few parts ahead of the one
 // the caller takes, and hands them over strictly in order: the caller joins part i while the
-// next ones are read, and only a few read parts are held at a time. A part is parsed, read and
-// its tree freed on one thread: freed by another, a tree's nodes queue on the parsing thread's
-// heap, which costs more than the parse.
+// next ones are read, and only a few read parts are held at a time. A part is best made whole
+// by read, its tree parsed, read and freed there: freed on another thread, a tree's nodes queue
+// on the parsing thread's heap, which costs more than the parse.
 template <class Part>
 class ParseAhead {
  public:
