@@ -76,14 +76,16 @@ std::optional<Message> refusalOfName(const std::string& book) {
 }
 
 // Returns the book text of the document at path, read as format, shown as a stage of its own;
-// none for a plain text book, which is cut as it is. Throws RunError("DocumentError") for a
-// document that cannot be read.
+// none for a plain text book, which is cut as it is. It is parsed on as many cores as the book
+// is packed on. Throws RunError("DocumentError") for a document that cannot be read.
 std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const std::string& path,
-                                        DocumentFormat format) {
+                                        DocumentFormat format, unsigned cores) {
   if (format == DocumentFormat::kPlainText) return std::nullopt;
   ui.showStage(texts::kConverting);
   progress.set(10);
-  return documentText(path, format);
+  ParseOptions options;
+  if (cores > 0) options.threads = cores - 1;
+  return documentText(path, format, {}, options);
 }
 
 // Steps 21 to 26 once the book is in place: the work folder goes.
@@ -237,7 +239,8 @@ Message convert(RunUi& ui, RunState& state) {
   // A document becomes book text before anything is written: one that cannot be read leaves no
   // trace. A file of no kind we know is a text book, cut byte for byte.
   state.step = 9;
-  const std::optional<BookText> document = convertDocument(ui, progress, state.sourcePath, format);
+  const std::optional<BookText> document =
+      convertDocument(ui, progress, state.sourcePath, format, state.packThreads);
   if (document && tooLargeForBook(static_cast<int64_t>(document->text.size())))
     return Message::TooLarge;
   const int64_t size = document ? static_cast<int64_t>(document->text.size()) : source.size();

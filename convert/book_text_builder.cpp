@@ -234,6 +234,7 @@ void BookTextBuilder::writeLine() {
     out.bytes += "\r\n";
     if (fits_) out.bytes1251 += "\r\n";
   }
+  if (out.bytes.empty()) out.leadingBlank = out.blank;
   out.blank = false;
   if (titleDepth_ > 0 && !inNotes_) {
     if (!titleOpen_) {
@@ -255,6 +256,36 @@ void BookTextBuilder::writeLine() {
     out.bytes1251 += "\r\n";
     line1251_.clear();
   }
+}
+
+std::pair<size_t, size_t> BookTextBuilder::appendStream(Stream& to, Stream& part, bool fits) {
+  if (part.bytes.empty()) {
+    to.blank = to.blank || part.blank;
+    return {};
+  }
+  if ((to.blank || part.leadingBlank) && !to.bytes.empty()) {
+    to.bytes += "\r\n";
+    if (fits) to.bytes1251 += "\r\n";
+  }
+  if (to.bytes.empty()) to.leadingBlank = to.blank || part.leadingBlank;
+  const std::pair<size_t, size_t> start{to.bytes.size(), to.bytes1251.size()};
+  to.bytes += part.bytes;
+  if (fits) to.bytes1251 += part.bytes1251;
+  to.blank = part.blank;
+  return start;
+}
+
+void BookTextBuilder::append(BookTextBuilder&& part) {
+  endLine();
+  part.endLine();
+  if (!part.fits_ && fits_) noLongerFits();
+  const auto [offset, offset1251] = appendStream(main_, part.main_, fits_);
+  appendStream(notes_, part.notes_, fits_);
+  for (Title& title : part.titles_)
+    titles_.push_back(
+        {offset + title.offset, offset1251 + title.offset1251, std::move(title.text)});
+  capitals_ += part.capitals_;
+  hasText_ = hasText_ || part.hasText_;
 }
 
 void BookTextBuilder::lineBreak() {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "converted_text.h"
@@ -36,6 +37,9 @@ class BookTextBuilder {
   // endNotes(). Titles among the notes are no contents entries.
   void beginNotes();
   void endNotes();
+  // Appends a part of the book built by a builder of its own from the first call on, as if its
+  // calls had been made here. Both end their lines first: a part starts and ends a line.
+  void append(BookTextBuilder&& part);
   // Returns true when the current line has nothing in it yet.
   bool lineEmpty() const { return line_.empty() && !image_; }
   // Returns true when the document gave any visible character; images alone give none.
@@ -51,7 +55,8 @@ class BookTextBuilder {
   struct Stream {
     std::string bytes;
     std::string bytes1251;
-    bool blank = false;  // a blank line is due before the next line
+    bool blank = false;         // a blank line is due before the next line
+    bool leadingBlank = false;  // one was due before the first line, which had none before it
   };
   struct Title {
     size_t offset;      // in main_.bytes
@@ -59,6 +64,8 @@ class BookTextBuilder {
     std::string text;
   };
   void writeLine();
+  // Appends a part's stream to one of this builder's; returns where the part's bytes start.
+  std::pair<size_t, size_t> appendStream(Stream& to, Stream& part, bool fits);
   // Readies the line for a visible character: the space due before it, or an image's alt text.
   void beginVisible();
   // Appends utf8 to the line's Windows-1251 bytes, or finds that the book does not fit.

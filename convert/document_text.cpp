@@ -23,20 +23,20 @@ std::string readDocument(const std::filesystem::path& path, const DocumentLimits
   return readUpTo(in, static_cast<size_t>(in.size()));
 }
 
-void readFb2Zip(ZipMembers& zip, BookTextBuilder& out) {
+void readFb2Zip(ZipMembers& zip, const ParseOptions& options, BookTextBuilder& out) {
   for (const std::string& name : zip.names()) {
     if (name.empty() || name.back() == '/') continue;
-    readFb2(zip.read(name), name, out);
+    readFb2(zip.read(name), name, out, options);
     return;
   }
   throw DocumentFault("в архиве нет книги FB2");
 }
 
 void read(const std::filesystem::path& path, DocumentFormat format, const DocumentLimits& limits,
-          BookTextBuilder& out) {
+          const ParseOptions& options, BookTextBuilder& out) {
   switch (format) {
     case DocumentFormat::kFb2:
-      readFb2(readDocument(path, limits), {}, out);
+      readFb2(readDocument(path, limits), {}, out, options);
       return;
     case DocumentFormat::kHtml: {
       const XmlDocument doc = parseHtml(readDocument(path, limits));
@@ -49,8 +49,8 @@ void read(const std::filesystem::path& path, DocumentFormat format, const Docume
       break;
   }
   ZipMembers zip(path, limits);
-  if (format == DocumentFormat::kFb2Zip) readFb2Zip(zip, out);
-  if (format == DocumentFormat::kEpub) readEpub(zip, out);
+  if (format == DocumentFormat::kFb2Zip) readFb2Zip(zip, options, out);
+  if (format == DocumentFormat::kEpub) readEpub(zip, out, options);
   if (format == DocumentFormat::kDocx) readDocx(zip, out);
   if (format == DocumentFormat::kOdt) readOdt(zip, out);
 }
@@ -58,10 +58,10 @@ void read(const std::filesystem::path& path, DocumentFormat format, const Docume
 }  // namespace
 
 BookText documentText(const std::filesystem::path& path, DocumentFormat format,
-                      const DocumentLimits& limits) {
+                      const DocumentLimits& limits, const ParseOptions& options) {
   try {
     BookTextBuilder out;
-    read(path, format, limits, out);
+    read(path, format, limits, options, out);
     if (!out.hasText()) throw DocumentFault("в документе нет текста");
     return out.finish();
   } catch (const DocumentFault& fault) {

@@ -110,7 +110,7 @@ std::string resolveHref(const std::string& from, const std::string& href) {
   return path;
 }
 
-void readEpub(ZipMembers& zip, BookTextBuilder& out) {
+void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options) {
   const std::string package = packagePath(zip);
   const std::set<std::string> encrypted = encryptedMembers(zip);
   if (!zip.has(package)) throw DocumentFault("в EPUB нет пакета книги «" + package + "»");
@@ -142,8 +142,18 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out) {
   for (const std::string& document : documents)
     if (encrypted.count(document))
       throw DocumentFault("EPUB зашифрован: «" + document + "» не прочесть без ключа");
-  for (const std::string& document : documents) {
-    const XmlDocument doc = parseHtml(zip.read(document), document);
-    readMarkup(doc.get(), out);
+  if (options.threads == 0) {
+    for (const std::string& document : documents)
+      readMarkup(parseHtml(zip.read(document), document).get(), out);
+    return;
   }
+  // The archive serves one reader at a time, and counts what it unpacks in the order read.
+  InTurn turns;
+  ParseAhead<BookTextBuilder> ahead(documents.size(), options.threads, [&](size_t i) {
+    const std::string bytes = turns.take(i, [&] { return zip.read(documents[i]); });
+    BookTextBuilder part;
+    readMarkup(parseHtml(bytes, documents[i]).get(), part);
+    return part;
+  });
+  for (size_t i = 0; i < documents.size(); ++i) out.append(ahead.next());
 }

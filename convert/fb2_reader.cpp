@@ -1,8 +1,11 @@
 #include "fb2_reader.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "document_fault.h"
+#include "fb2_fragments.h"
 #include "xml_document.h"
 
 namespace {
@@ -173,9 +176,85 @@ void readBodies(XmlStream& xml, BookTextBuilder& out) {
   }
 }
 
+// Returns the one element child of node, or null.
+const xmlNode* onlyElement(const xmlNode* node) {
+  const xmlNode* found = nullptr;
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) continue;
+    if (found != nullptr) return nullptr;
+    found = child;
+  }
+  return found;
+}
+
+// Reads the bodies piece by piece, each piece parsed and read into a part of the book of its
+// own, and last the skeleton, which holds the rest of the document. Returns false, or throws,
+// when any of them is not as in the whole document: then what out has is not the book.
+bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std::string& where,
+                const ParseOptions& options, BookTextBuilder& out) {
+  struct Piece {
+    const Fb2Fragments::Body* body;
+    std::string_view run;
+  };
+  std::vector<Piece> pieces;
+  // A body without content is a piece of its own too: its attributes say what body it is.
+  for (const Fb2Fragments::Body& body : fragments.bodies) {
+    if (body.runs.empty()) pieces.push_back({&body, {}});
+    for (std::string_view run : body.runs) pieces.push_back({&body, run});
+  }
+  const char* encoding = impliedXmlEncoding(bytes);
+  // Each part is its piece's text, or none when the piece is not as in the whole document.
+  auto read = [&](size_t i) -> std::optional<BookTextBuilder> {
+    if (i == pieces.size()) {
+      const XmlDocument skeleton = parseXmlPart(fragments.skeleton, encoding, where);
+      size_t bodies = 0;
+      forEachChild(xmlDocGetRootElement(skeleton.get()), [&](const xmlNode* child) {
+        if (isElement(child, "body")) ++bodies;
+      });
+      if (bodies != fragments.bodies.size()) return std::nullopt;
+      return BookTextBuilder();
+    }
+    const XmlDocument doc =
+        parseXmlPart(fb2Fragment(fragments, *pieces[i].body, pieces[i].run), encoding, where);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    const xmlNode* body = onlyElement(root);
+    if (!isElement(root, "FictionBook") || !isElement(body, "body")) return std::nullopt;
+    BookTextBuilder part;
+    part.reserve(pieces[i].run.size());
+    Fb2Reader(part).body(body);
+    return part;
+  };
+  ParseAhead<std::optional<BookTextBuilder>> ahead(pieces.size() + 1, options.threads, read);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::optional<BookTextBuilder> part = ahead.next();
+    if (!part) return false;
+    out.append(std::move(*part));
+  }
+  return ahead.next().has_value();
+}
+
 }  // namespace
 
-void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out) {
+bool readFb2InPieces(std::string_view bytes, const std::string& where, BookTextBuilder& out,
+                     const ParseOptions& options) {
+  const auto fragments = findFb2Fragments(bytes, options.pieceBytes);
+  if (!fragments) return false;
+  BookTextBuilder before = out;
+  out.reserve(bytes.size());
+  try {
+    if (readPieces(bytes, *fragments, where, options, out)) return true;
+  } catch (...) {
+  }
+  out = std::move(before);
+  return false;
+}
+
+void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out,
+             const ParseOptions& options) {
+  // Pieces pay for the threads only when there are a few of them.
+  if (options.threads > 0 && bytes.size() >= 2 * options.pieceBytes &&
+      readFb2InPieces(bytes, where, out, options))
+    return;
   // A book's text is seldom longer than its FB2.
   out.reserve(bytes.size());
   readXmlStream(bytes, where, [&](XmlStream& xml) {

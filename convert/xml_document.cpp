@@ -58,9 +58,10 @@ void noteStreamError(void* data, xmlErrorPtr error) { note(*static_cast<Errors*>
 
 void ignoreGeneric(void*, const char*, ...) {}
 
-// Keeps libxml2 from printing what it reports outside a parser context.
+// Keeps libxml2 from printing what it reports outside a parser context: its handler is each
+// thread's own.
 void silenceLibxml() {
-  static const bool silenced = [] {
+  static thread_local const bool silenced = [] {
     xmlSetGenericErrorFunc(nullptr, ignoreGeneric);
     return true;
   }();
@@ -143,13 +144,6 @@ bool hasByteOrderMark(std::string_view bytes) {
          bytes.starts_with("\xFE\xFF");
 }
 
-// Returns the encoding to read XML in when the bytes do not tell it; null when they do.
-const char* xmlEncoding(std::string_view bytes) {
-  if (!hasByteOrderMark(bytes) && declaredEncoding(bytes).empty() && !isUtf8(bytes))
-    return "windows-1251";
-  return nullptr;
-}
-
 // Nothing is fetched: no network, no DTD, no external entity.
 constexpr int kXmlOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
@@ -187,14 +181,24 @@ std::string htmlEncoding(std::string_view bytes) {
 
 }  // namespace
 
+const char* impliedXmlEncoding(std::string_view bytes) {
+  if (!hasByteOrderMark(bytes) && declaredEncoding(bytes).empty() && !isUtf8(bytes))
+    return "windows-1251";
+  return nullptr;
+}
+
 XmlDocument parseXml(std::string_view bytes, const std::string& where) {
+  return parseXmlPart(bytes, impliedXmlEncoding(bytes), where);
+}
+
+XmlDocument parseXmlPart(std::string_view bytes, const char* encoding, const std::string& where) {
   silenceLibxml();
   Context context(xmlNewParserCtxt());
   if (!context) throw std::bad_alloc();
   Errors errors;
   listen(context.get(), errors);
   XmlDocument doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                    nullptr, xmlEncoding(bytes), kXmlOptions));
+                                    nullptr, encoding, kXmlOptions));
   if (!doc || !context->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr)
     throw damaged(errors, "XML", where);
   TreeCheck(where).check(xmlDocGetRootElement(doc.get()), 1, true);
@@ -232,7 +236,7 @@ XmlStream::XmlStream(std::string_view bytes, const std::string& where)
     : state_(std::make_unique<State>(where)) {
   silenceLibxml();
   state_->reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                      xmlEncoding(bytes), kXmlOptions);
+                                      impliedXmlEncoding(bytes), kXmlOptions);
   if (state_->reader == nullptr) throw std::bad_alloc();
   xmlTextReaderSetStructuredErrorHandler(state_->reader, noteStreamError, &state_->errors);
 }

@@ -21,6 +21,13 @@ using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentFree>;
 // undeclared entity, entities that expand too far, and nesting past kMaxDocumentDepth.
 XmlDocument parseXml(std::string_view bytes, const std::string& where = {});
 
+// Returns the encoding parseXml reads bytes in when they name none themselves: "windows-1251"
+// for bytes that are no UTF-8 and have no declaration of their encoding; null when they tell.
+const char* impliedXmlEncoding(std::string_view bytes);
+// Parses part of a document as parseXml does, in the encoding the whole is read in: encoding,
+// or as the part's own bytes tell when it is null.
+XmlDocument parseXmlPart(std::string_view bytes, const char* encoding, const std::string& where);
+
 // Parses HTML or XHTML leniently, in the encoding it declares (by byte order mark, XML
 // declaration or meta charset), else UTF-8 when the bytes are UTF-8, else Windows-1251.
 // Throws DocumentFault for nesting past kMaxDocumentDepth or bytes that give no tree.

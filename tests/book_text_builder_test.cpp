@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <functional>
+
 #include "document_fixtures.h"
 #include "windows1251.h"
 
@@ -81,6 +83,79 @@ TEST(BookTextBuilder, CapitalsAndForeignLettersKeepUtf8) {
     EXPECT_FALSE(book.windows1251);
     EXPECT_EQ(book.text, std::string(text) + "\r\n");
     EXPECT_EQ(book.contents, "0 " + std::string(text) + "\r\n");
+  }
+}
+
+using Step = std::function<void(BookTextBuilder&)>;
+
+Step paragraph(std::string text) {
+  return [text](BookTextBuilder& out) {
+    out.text(text);
+    out.endLine();
+  };
+}
+Step title(std::string text) {
+  return [text](BookTextBuilder& out) {
+    out.beginTitle();
+    out.text(text);
+    out.endLine();
+    out.endTitle();
+  };
+}
+Step note(std::string text) {
+  return [text](BookTextBuilder& out) {
+    out.beginNotes();
+    out.blankLine();
+    out.text(text);
+    out.endNotes();
+  };
+}
+const Step kBlank = [](BookTextBuilder& out) { out.blankLine(); };
+const Step kNoteBlank = [](BookTextBuilder& out) {
+  out.beginNotes();
+  out.blankLine();
+  out.endNotes();
+};
+const Step kImage = [](BookTextBuilder& out) {
+  out.image("alt");
+  out.endLine();
+};
+
+BookText built(const std::vector<Step>& steps, size_t from, size_t to) {
+  BookTextBuilder out;
+  for (size_t i = from; i < to; ++i) steps[i](out);
+  return out.finish();
+}
+
+// A book built in three parts, each by a builder of its own, joined in order, is the book built
+// in one: the blank lines due across a join (and none at the start), the notes, the titles'
+// offsets and the choice of Windows-1251.
+TEST(BookTextBuilder, PartsAppendedGiveTheBookBuiltAtOnce) {
+  const std::vector<std::vector<Step>> books = {
+      {title("Глава первая"), paragraph("Абзац[1]."), kBlank, kBlank, note("[1] Сноска."),
+       kNoteBlank, paragraph("Ещё абзац."), kImage, title("Глава вторая"), kBlank,
+       note("[2] Вторая."), paragraph("Конец."), kBlank},
+      {kBlank, kNoteBlank, note("Café"), title("Глава"), kBlank, paragraph("Текст"), kBlank},
+      {paragraph("ГЛАВА ПЕРВАЯ"), kBlank, title("ВСЁ КРУПНО"), paragraph("а тут мелко")},
+  };
+  for (const std::vector<Step>& steps : books) {
+    const BookText whole = built(steps, 0, steps.size());
+    for (size_t first = 0; first <= steps.size(); ++first) {
+      for (size_t second = first; second <= steps.size(); ++second) {
+        SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
+        BookTextBuilder out;
+        for (size_t i = 0; i < first; ++i) steps[i](out);
+        BookTextBuilder middle, last;
+        for (size_t i = first; i < second; ++i) steps[i](middle);
+        for (size_t i = second; i < steps.size(); ++i) steps[i](last);
+        out.append(std::move(middle));
+        out.append(std::move(last));
+        const BookText joined = out.finish();
+        EXPECT_EQ(joined.text, whole.text);
+        EXPECT_EQ(joined.contents, whole.contents);
+        EXPECT_EQ(joined.windows1251, whole.windows1251);
+      }
+    }
   }
 }
 

@@ -88,6 +88,8 @@ namespace {
 const char* kPoemHtml =
     "<p>Буря мглою небо кроет,<br/>Вихри снежные крутя.</p>\n<p><img src=\"pic.png\"/></p>\n";
 
+}  // namespace
+
 std::string xhtml(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
          "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
@@ -95,6 +97,8 @@ std::string xhtml(const std::string& body) {
          "<head><title>Книга</title></head>\n<body>\n" +
          body + "</body></html>\n";
 }
+
+namespace {
 
 std::string container() {
   return "<?xml version=\"1.0\"?>\n"

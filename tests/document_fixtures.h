@@ -27,6 +27,8 @@ std::string inWindows1251(const std::string& utf8);
 // The same small book in each format: two chapters, a footnote, a poem and an image.
 std::string fb2Book(const std::string& encoding);
 std::vector<ZipEntry> epubBook(int version);
+// Returns body as an EPUB's XHTML document, the epub namespace declared.
+std::string xhtml(const std::string& body);
 // The EPUB 3 book with its first chapter encrypted, as META-INF/encryption.xml declares.
 std::vector<ZipEntry> encryptedEpubBook();
 std::string htmlBook();

@@ -41,6 +41,14 @@ std::string message(const std::function<void()>& call, int* code = nullptr) {
   return "(nothing thrown)";
 }
 
+// Each document read in one piece on the caller's thread, and in the smallest pieces on a few
+// threads: the book and every message are the same.
+struct Way {
+  const char* label;
+  ParseOptions options;
+};
+const Way kWays[] = {{"whole", {0, kFb2RunBytes}}, {"in pieces", {3, 1}}};
+
 struct FixtureCase {
   const char* label;
   const char* name;  // a misleading extension: the content decides
@@ -71,17 +79,49 @@ const FixtureCase kFixtures[] = {
 };
 
 TEST(DocumentText, EachFormatGivesTheSameBookAndContents) {
-  for (const FixtureCase& fixture : kFixtures) {
-    SCOPED_TRACE(fixture.label);
-    TestFolder folder;
-    fixture.write(fixture.name);
-    const DocumentFormat format = recogniseFormat(fixture.name);
-    ASSERT_EQ(format, fixture.format);
-    const BookText book = documentText(fixture.name, format);
-    EXPECT_TRUE(book.windows1251);
-    EXPECT_EQ(book.text, expectedText(fixture.stanza));
-    EXPECT_EQ(book.contents, expectedContents(book.text));
+  for (const Way& way : kWays) {
+    for (const FixtureCase& fixture : kFixtures) {
+      SCOPED_TRACE(std::string(fixture.label) + ", " + way.label);
+      TestFolder folder;
+      fixture.write(fixture.name);
+      const DocumentFormat format = recogniseFormat(fixture.name);
+      ASSERT_EQ(format, fixture.format);
+      const BookText book = documentText(fixture.name, format, {}, way.options);
+      EXPECT_TRUE(book.windows1251);
+      EXPECT_EQ(book.text, expectedText(fixture.stanza));
+      EXPECT_EQ(book.contents, expectedContents(book.text));
+    }
   }
+}
+
+// Forty chapters read on threads, each into a part of the book, join into the book read in
+// order: titles, notes, blank lines and rules where one chapter ends and the next begins.
+TEST(DocumentText, ManyChaptersOnThreadsGiveTheSameBook) {
+  TestFolder folder;
+  std::vector<ZipEntry> entries = epubBook(3);
+  std::string manifest, spine;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    manifest +=
+        "<item id=\"c" + n + "\" href=\"c" + n + ".xhtml\" media-type=\"application/xhtml+xml\"/>";
+    spine += "<itemref idref=\"c" + n + "\"/>";
+    std::string body = i % 3 == 0 ? "<hr/>" : "";
+    body += "<h2>Глава " + n + "</h2><p>Абзац<a epub:type=\"noteref\" href=\"#n" + n + "\">" + n +
+            "</a> главы.</p><br/><br/>";
+    if (i % 4 == 1)
+      body += "<aside epub:type=\"footnote\" id=\"n" + n + "\"><p>Сноска " + n + ".</p></aside>";
+    if (i % 5 == 2) body += "<table><tr><td>а</td><td>б</td></tr></table><img alt=\"рис\"/>";
+    if (i % 6 == 3) body += "<p>Конец главы.</p><hr/>";
+    entries.push_back({"OEBPS/c" + n + ".xhtml", xhtml(body)});
+  }
+  entries[2].bytes = "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><manifest>" +
+                     manifest + "</manifest><spine>" + spine + "</spine></package>";
+  writeZip("many.epub", entries);
+  const BookText whole = documentText("many.epub", DocumentFormat::kEpub, {}, {0, kFb2RunBytes});
+  const BookText parts = documentText("many.epub", DocumentFormat::kEpub, {}, {4, 1});
+  EXPECT_EQ(parts.text, whole.text);
+  EXPECT_EQ(parts.contents, whole.contents);
+  EXPECT_NE(whole.text.find(inWindows1251("Глава 39")), std::string::npos);
 }
 
 TEST(DocumentText, TextWithCharactersBeyondWindows1251IsUtf8) {
@@ -195,15 +235,17 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
        },
        "(DOCX): в архиве нет «word/document.xml»"},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.label);
-    TestFolder folder;
-    test.write(test.name);
-    int code = -1;
-    EXPECT_EQ(message([&] { documentText(test.name, test.format); }, &code),
-              "DocumentError: Не удалось прочитать документ «" +
-                  (folder.path() / test.name).string() + "» " + test.reason);
-    EXPECT_EQ(code, 0);
+  for (const Way& way : kWays) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.label) + ", " + way.label);
+      TestFolder folder;
+      test.write(test.name);
+      int code = -1;
+      EXPECT_EQ(message([&] { documentText(test.name, test.format, {}, way.options); }, &code),
+                "DocumentError: Не удалось прочитать документ «" +
+                    (folder.path() / test.name).string() + "» " + test.reason);
+      EXPECT_EQ(code, 0);
+    }
   }
 }
 

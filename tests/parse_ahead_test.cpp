@@ -1,0 +1,74 @@
+#include "parse_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "xml_document.h"
+
+namespace {
+
+// Part i as a document of its own, its root named after it; the larger the later, so that
+// the threads finish out of order.
+XmlDocument part(size_t i) {
+  return parseXml("<p" + std::to_string(i) + ">" + std::string(i * 997 % 20000, 'x') + "</p" +
+                  std::to_string(i) + ">");
+}
+
+std::string rootName(const xmlDoc* doc) {
+  return std::string(localName(xmlDocGetRootElement(doc)));
+}
+
+TEST(ParseAhead, HandsThePartsOverInOrder) {
+  for (unsigned threads : {0u, 1u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::thread::id> parsers(40);
+    ParseAhead<XmlDocument> ahead(parsers.size(), threads, [&](size_t i) {
+      parsers[i] = std::this_thread::get_id();
+      return part(i);
+    });
+    for (size_t i = 0; i < parsers.size(); ++i)
+      EXPECT_EQ(rootName(ahead.next().get()), "p" + std::to_string(i));
+    // No threads: each part parsed when the caller asks for it.
+    if (threads == 0) {
+      for (const std::thread::id& parser : parsers) EXPECT_EQ(parser, caller);
+    }
+  }
+}
+
+// A fault of part 5 is seen at part 5, after the parts before it, though later parts fail too
+// and may fail first.
+TEST(ParseAhead, ThrowsTheFirstFaultInOrder) {
+  for (unsigned threads : {0u, 4u}) {
+    SCOPED_TRACE(threads);
+    ParseAhead<XmlDocument> ahead(30, threads, [](size_t i) {
+      if (i >= 5) throw DocumentFault("часть " + std::to_string(i));
+      return part(i);
+    });
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(rootName(ahead.next().get()), "p" + std::to_string(i));
+    try {
+      ahead.next();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const DocumentFault& fault) {
+      EXPECT_STREQ(fault.what(), "часть 5");
+    }
+  }
+}
+
+// The steps taken in turn run one at a time, in the parts' order, whichever thread has the part.
+TEST(ParseAhead, StepsInTurnFollowThePartsOrder) {
+  InTurn turns;
+  std::vector<size_t> order;
+  ParseAhead<XmlDocument> ahead(60, 4, [&](size_t i) {
+    turns.take(i, [&] { order.push_back(i); });
+    return part(i);
+  });
+  for (size_t i = 0; i < 60; ++i) ahead.next();
+  ASSERT_EQ(order.size(), 60u);
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+}
+
+}  // namespace
