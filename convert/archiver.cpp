@@ -47,6 +47,8 @@ Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& 
   try {
     start(templateJar, suiteName, threads, level);
   } catch (...) {
+    // Without a pool the chunk files are still made, by takeChunk.
+    pool_.reset();
     failure_ = std::current_exception();
   }
 }
@@ -62,10 +64,12 @@ void Archiver::start(const TemplateJar& templateJar, const std::string& suiteNam
   createTemporary();
   writer_ = std::make_unique<JarWriter>(fd_, archive_);
   writer_->reserve(nameEnds_.size());
-  copyTemplate(templateJar, suiteName);
+  // The threads get their cores while the template's entries are written: no piece reaches the
+  // writer before this returns.
   pool_ = std::make_unique<DeflatePool>(
       threads, level, [this](const DeflatedPiece& p) { write(p); },
       [this](size_t index, const char* bytes, size_t n) { writeFile(index, bytes, n); });
+  copyTemplate(templateJar, suiteName);
 }
 
 void Archiver::createTemporary() {

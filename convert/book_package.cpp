@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <system_error>
+#include <thread>
 
 #include "archiver.h"
 #include "line_list.h"
@@ -32,8 +34,33 @@ void stage(const BookNames& names, const WorkFolder& work, bool kept) {
   moveFile(work.file(names.jad), staging / names.jad);
   moveFile(work.file(names.jar), staging / names.jar);
   if (!kept) return;
-  syncToDisk(staging / names.jad);
-  syncToDisk(staging / names.jar);
+  // The two flushes wait for the disk side by side; the descriptor's failure is told first, as
+  // it would be one after the other.
+  std::exception_ptr jarFailure;
+  std::thread jar;
+  try {
+    jar = std::thread([&] {
+      try {
+        syncToDisk(staging / names.jar);
+      } catch (...) {
+        jarFailure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    syncToDisk(staging / names.jad);
+    syncToDisk(staging / names.jar);
+    syncToDisk(staging);
+    return;
+  }
+  std::exception_ptr jadFailure;
+  try {
+    syncToDisk(staging / names.jad);
+  } catch (...) {
+    jadFailure = std::current_exception();
+  }
+  jar.join();
+  if (jadFailure) std::rethrow_exception(jadFailure);
+  if (jarFailure) std::rethrow_exception(jarFailure);
   syncToDisk(staging);
 }
 

@@ -42,19 +42,14 @@ DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keep
       keeper_(std::move(keeper)),
       level_(level),
       slots_(kPiecesPerThread * std::max(1u, threads)) {
-  // The first thread starts the others: each start costs the better part of a millisecond,
-  // which the caller spends cutting the text instead. Out of threads or of memory for them,
-  // the pool goes on with those it has: fewer only make it slower, as the caller deflates too.
+  // Started here, all of them: a thread that starts the others is itself slow to get a core
+  // while the caller goes on, and the book's first pieces then wait 1-3 ms for any worker. Out
+  // of threads or of memory for them, the pool goes on with those it has: fewer only make it
+  // slower, as the caller deflates too.
   if (threads < 2) return;
   try {
-    starter_ = std::thread([this, threads] {
-      try {
-        workers_.reserve(threads - 2);
-        for (unsigned i = 2; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
-      } catch (...) {
-      }
-      work();
-    });
+    workers_.reserve(threads - 1);
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
   } catch (...) {
   }
 }
@@ -65,8 +60,6 @@ DeflatePool::~DeflatePool() {
     stop_ = true;
   }
   claimable_.notify_all();
-  // Joined first: until it is, it may still be starting the others.
-  if (starter_.joinable()) starter_.join();
   for (std::thread& t : workers_) t.join();
 }
 

@@ -106,8 +106,7 @@ class DeflatePool {
   std::mutex mutex_;
   std::condition_variable claimable_;  // workers wait here for a piece
   std::condition_variable room_;       // the caller waits here for a slot or the last write
-  std::thread starter_;                // the first worker, which starts the others
-  std::vector<std::thread> workers_;   // the starter's own until it is joined
+  std::vector<std::thread> workers_;
 };
 
 // Returns the CRC-32 of the bytes, as archive entries record it.

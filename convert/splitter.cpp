@@ -14,8 +14,9 @@
 
 namespace {
 
-// Whole chunks, so no chunk straddles two reads.
-constexpr size_t kReadBlock = 64 * kChunkSize;
+// Whole chunks, so no chunk straddles two reads. Few of them: the deflating threads wait for
+// the first block, and a small one is read and handed over while they start.
+constexpr size_t kReadBlock = 4 * kChunkSize;
 
 // Returns chunk index's new file in folder.
 std::unique_ptr<OutFile> createChunk(const std::filesystem::path& folder, int32_t index) {
