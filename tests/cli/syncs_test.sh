@@ -18,3 +18,19 @@ expect_entries "$P/out/war.txt" war.txt.jar war.txt.jad
 got=$(sed -e "s|^$PR/\.fobrent-[^/]*/book|STAGING|" "$WORK/syncs" | sort)
 expect_equal "flushed" "$(printf '%s\n' "$PR/out" STAGING STAGING/war.txt.jad STAGING/war.txt.jar | sort)" "$got"
 echo "ok: flushed only $(wc -l <"$WORK/syncs") kept files and folders"
+
+# A flush that fails fails the run, on either of the two files flushed side by side: the file is
+# named with the system's reason, and nothing of the run is left.
+for file in war.txt.jar war.txt.jad; do
+  rm -rf "$P/out"
+  before=$(ls -A "$P")
+  code=0
+  (cd "$WORK" && env -u DISPLAY FOBRENT_FAULT_DIR="$PR" FOBRENT_FAULT_FAIL_ON="fsync */book/$file" \
+    LD_PRELOAD="$SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    "$P/fobrent" war.txt) >"$WORK/out" 2>&1 </dev/null || code=$?
+  expect_equal "exit code, $file not flushed" 1 "$code"
+  said=$(grep '^fobrent:' "$WORK/out" | sed -e "s|$PR/\.fobrent-[^/]*/book|STAGING|")
+  expect_equal "message, $file not flushed" "fobrent: «war.txt»: ошибка FileWriteError, шаг 22 (перемещение книги в папку): Не удалось записать файл «STAGING/$file»: Input/output error" "$said"
+  expect_equal "the program folder after $file was not flushed" "$before" "$(ls -A "$P")"
+done
+echo "ok: a failed flush of the jar or the descriptor fails the run and leaves nothing"

@@ -9,6 +9,9 @@
 //                      this text blocks, after creating the file FOBRENT_FAULT_STALLED, until
 //                      that file is removed (for good without one): a test can then kill or
 //                      signal the run at a point of its choosing, without a race.
+// FOBRENT_FAULT_FAIL_ON  the first counted call whose "CALL PATH" contains this text fails; with
+//                      a '*' in it, the text is a pattern the whole "CALL PATH" must match
+//                      (fnmatch), for a file whose folder has a name made at random.
 // FOBRENT_FAULT_SYNCS  a file that receives, at exit, the path of every fsync and fdatasync
 //                      under FOBRENT_FAULT_DIR, one a line, as the file was named at the time.
 // Each injected failure is reported on stderr as "fault N: CALL PATH". The variables are read at
@@ -18,6 +21,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -132,7 +136,10 @@ bool failsByName(const char* call, const std::string& path) {
   static std::atomic<bool> failed{false};
   const char* on = settings.failOn;
   if (*on == '\0' || failed) return false;
-  if ((std::string(call) + " " + path).find(on) == std::string::npos) return false;
+  const std::string hit = std::string(call) + " " + path;
+  if (strchr(on, '*') != nullptr ? fnmatch(on, hit.c_str(), 0) != 0
+                                 : hit.find(on) == std::string::npos)
+    return false;
   failed = true;
   fprintf(stderr, "fault: %s %s\n", call, path.c_str());
   return true;
