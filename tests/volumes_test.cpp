@@ -139,7 +139,7 @@ TEST_F(VolumeRun, ADocumentsTitlesGoWithTheirVolumes) {
   writeBytes(path, fb2);
   FakeRunUi ui(path.string());
   ASSERT_EQ(convert(ui, 20 * 1024), "");
-  const BookText whole = documentText(path, DocumentFormat::kFb2);
+  const BookText whole = documentAt(path, DocumentFormat::kFb2);
   const fs::path book = program / "out" / "war.fb2";
   std::string text, contents;
   for (size_t i = 1; i <= state.jarSizes.size(); ++i) {
