@@ -96,6 +96,27 @@ TEST(DocumentText, EachFormatGivesTheSameBookAndContents) {
   }
 }
 
+// The name may be given to another file once the source is open, before it is recognised or
+// between that and the reading: the book is the open file's all the same.
+TEST(DocumentText, BookComesFromTheOpenFileWhateverTheNameNowHolds) {
+  for (const bool afterRecognising : {false, true}) {
+    for (const FixtureCase& fixture : kFixtures) {
+      SCOPED_TRACE(std::string(fixture.label) + (afterRecognising ? ", after" : ", before") +
+                   " recognising");
+      TestFolder folder;
+      fixture.write(fixture.name);
+      writeBytes("other", "<FictionBook><body><p>Другая книга</p></body></FictionBook>");
+      const InFile source(fixture.name);
+      RecognisedFormat recognised;
+      if (afterRecognising) recognised = recogniseFormat(source);
+      std::filesystem::rename("other", fixture.name);
+      if (!afterRecognising) recognised = recogniseFormat(source);
+      ASSERT_EQ(recognised.format, fixture.format);
+      EXPECT_EQ(documentText(source, recognised).text, expectedText(fixture.stanza));
+    }
+  }
+}
+
 // Forty chapters read on threads, each into a part of the book, join into the book read in
 // order: titles, notes, blank lines and rules where one chapter ends and the next begins.
 TEST(DocumentText, ManyChaptersOnThreadsGiveTheSameBook) {
