@@ -115,7 +115,6 @@ Message writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFold
       state.names, work, document != nullptr ? std::string_view(document->text) : whole,
       document != nullptr ? document->contents : std::string(), templateJar, state.packLevel,
       state.maxJar, *state.fileSystem, splitProgress);
-  progress.set(110);
 
   beginStep(state, 15);
   if (createOutFolder(state.names)) guard.outWasMade();
