@@ -58,8 +58,8 @@ bool inflateWhole(zip_t* zip, zip_uint64_t index, const zip_stat_t& stat, std::s
   return true;
 }
 
-// Serves libzip the archive's bytes by position, from the open file. What it throws is the
-// read's failure, which libzip reports as a damaged member.
+// Serves libzip the archive's bytes by position, from the open file. A failed read becomes
+// libzip's read error, reported as a damaged member as it was for a file libzip opened itself.
 zip_int64_t readArchive(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto& reading = *static_cast<ZipMembers::Reading*>(state);
   switch (command) {
