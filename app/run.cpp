@@ -75,17 +75,17 @@ std::optional<Message> refusalOfName(const std::string& book) {
   return std::nullopt;
 }
 
-// Returns the book text of the document at path, read as format, shown as a stage of its own;
+// Returns the book text of the open source, read as recognised, shown as a stage of its own;
 // none for a plain text book, which is cut as it is. It is parsed on as many cores as the book
 // is packed on. Throws RunError("DocumentError") for a document that cannot be read.
-std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const std::string& path,
-                                        DocumentFormat format, unsigned cores) {
-  if (format == DocumentFormat::kPlainText) return std::nullopt;
+std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const InFile& source,
+                                        RecognisedFormat& recognised, unsigned cores) {
+  if (recognised.format == DocumentFormat::kPlainText) return std::nullopt;
   ui.showStage(texts::kConverting);
   progress.set(10);
   ParseOptions options;
   if (cores > 0) options.threads = cores - 1;
-  return documentText(path, format, {}, options);
+  return documentText(source, recognised, {}, options);
 }
 
 // Steps 21 to 26 once the book is in place: the work folder goes.
@@ -115,7 +115,6 @@ Message writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFold
       state.names, work, document != nullptr ? std::string_view(document->text) : whole,
       document != nullptr ? document->contents : std::string(), templateJar, state.packLevel,
       state.maxJar, *state.fileSystem, splitProgress);
-  progress.set(110);
 
   beginStep(state, 15);
   if (createOutFolder(state.names)) guard.outWasMade();
@@ -233,14 +232,15 @@ Message convert(RunUi& ui, RunState& state) {
   if (sizeUnknown(source)) return Message::SizeUnknown;
   if (std::optional<Message> refusal = refusalOfFolder(state.names, source, state.replaceBook))
     return *refusal;
-  // By its content, whatever its name says: a PDF or an image is no book.
-  const DocumentFormat format = recogniseFormat(state.sourcePath);
+  // By its content, whatever its name says: a PDF or an image is no book. A zip document's
+  // archive stays open for its conversion.
+  RecognisedFormat recognised = recogniseFormat(source);
 
   // A document becomes book text before anything is written: one that cannot be read leaves no
   // trace. A file of no kind we know is a text book, cut byte for byte.
   state.step = 9;
   const std::optional<BookText> document =
-      convertDocument(ui, progress, state.sourcePath, format, state.packThreads);
+      convertDocument(ui, progress, source, recognised, state.packThreads);
   if (document && tooLargeForBook(static_cast<int64_t>(document->text.size())))
     return Message::TooLarge;
   const int64_t size = document ? static_cast<int64_t>(document->text.size()) : source.size();

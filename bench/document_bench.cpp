@@ -17,6 +17,7 @@
 
 #include "book_text.h"
 #include "document_text.h"
+#include "safe_file.h"
 #include "splitter.h"
 
 namespace fs = std::filesystem;
@@ -157,7 +158,9 @@ int writeBooks(const fs::path& folder, int64_t mb) {
   const std::vector<std::string> lines = paragraphs(readAll("plain.txt"));
   writeAll("book.fb2", fb2Of(lines));
   writeEpubOf("book.epub", lines);
-  writeAll("converted.txt", documentText("book.fb2", DocumentFormat::kFb2).text);
+  const InFile fb2("book.fb2");
+  RecognisedFormat asFb2{DocumentFormat::kFb2, nullptr};
+  writeAll("converted.txt", documentText(fb2, asFb2).text);
   return 0;
 }
 
@@ -183,7 +186,11 @@ int main(int argc, char** argv) {
       const fs::path source =
           std::string("book.") + (format == DocumentFormat::kFb2 ? "fb2" : "epub");
       BookText book;
-      const double convert = medianSeconds(reps, [&] { book = documentText(source, format); });
+      const double convert = medianSeconds(reps, [&] {
+        const InFile in(source);
+        RecognisedFormat recognised{format, nullptr};
+        book = documentText(in, recognised);
+      });
       writeAll("converted.txt", book.text);
       const double cut = cutSeconds("converted.txt", reps);
       std::printf("%-6s %10.1f %12.3f %10.3f %10.3f %7.2fx\n", name,

@@ -2,11 +2,11 @@
 
 #include "safe_file.h"
 
-std::string readUpTo(InFile& in, size_t n) {
+std::string readUpTo(const InFile& in, size_t n) {
   std::string bytes(n, '\0');
   size_t got = 0;
   while (got < bytes.size()) {
-    const size_t more = in.read(bytes.data() + got, bytes.size() - got);
+    const size_t more = in.readAt(static_cast<off_t>(got), bytes.data() + got, bytes.size() - got);
     if (more == 0) break;
     got += more;
   }

@@ -22,8 +22,9 @@ struct DocumentLimits {
 inline constexpr int kMaxDocumentDepth = 256;
 
 class InFile;
-// Reads up to n bytes from in, fewer only at its end. Throws RunError.
-std::string readUpTo(InFile& in, size_t n);
+// Reads the first n bytes of in, fewer only at its end, wherever its reads have got to.
+// Throws RunError.
+std::string readUpTo(const InFile& in, size_t n);
 
 // Returns "N МБ" for a limit in whole mebibytes, else "N байт".
 std::string limitText(uint64_t bytes);

@@ -181,37 +181,23 @@ std::string formatName(DocumentFormat format) {
   return {};
 }
 
-DocumentFormat recogniseFormat(const std::filesystem::path& path) {
-  std::string head;
-  int64_t size = 0;
-  {
-    InFile in(path);
-    size = in.size();
-    head = readUpTo(in, kHeadBytes);
-  }
-  std::string refused = nonTextFormat(head, size);
+RecognisedFormat recogniseFormat(const InFile& source, const DocumentLimits& limits) {
+  const std::string head = readUpTo(source, kHeadBytes);
+  std::string refused = nonTextFormat(head, source.size());
   if (refused.empty() && looksLikeZip(head)) {
     try {
-      ZipMembers zip(path, DocumentLimits{4096, 4096});
+      auto zip = std::make_unique<ZipMembers>(source, limits);
       // The mimetype member is a few bytes; a larger one says nothing.
-      std::string mimetype;
-      if (zip.has("mimetype")) {
-        try {
-          mimetype = zip.read("mimetype");
-        } catch (const DocumentFault&) {
-        }
-        if (mimetype.size() > 100) mimetype.clear();
-      }
-      const DocumentFormat format = zipFormat(zip.names(), mimetype, refused);
-      if (refused.empty()) return format;
+      const DocumentFormat format = zipFormat(zip->names(), zip->peek("mimetype", 100), refused);
+      if (refused.empty()) return {format, std::move(zip)};
     } catch (const DocumentFault& fault) {
-      throw RunError("DocumentError",
-                     "Не удалось прочитать документ " + quotedPath(path) + ": " + fault.what());
+      throw RunError("DocumentError", "Не удалось прочитать документ " + quotedPath(source.path()) +
+                                          ": " + fault.what());
     }
   }
   if (!refused.empty())
-    throw RunError("FormatError", "Файл " + quotedPath(path) + " — " + refused +
+    throw RunError("FormatError", "Файл " + quotedPath(source.path()) + " — " + refused +
                                       ", а не книга: Fobrent делает книги из текста, FB2, "
                                       "EPUB, HTML, DOCX и ODT");
-  return markupFormat(head);
+  return {markupFormat(head), nullptr};
 }

@@ -1,19 +1,33 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "document_fault.h"
+#include "zip_members.h"
+
+class InFile;
+
 // What a source is, as its content shows: a document to convert, or a plain text book.
 enum class DocumentFormat { kPlainText, kFb2, kFb2Zip, kEpub, kHtml, kDocx, kOdt };
 
-// Returns the format of the file at path by its content, whatever its name says. Anything
-// unrecognised is plain text. Throws RunError("FormatError") naming the format when the file
-// is a known kind that holds no book text (PDF, DOC, RTF, MOBI, DjVu, an image, another
-// archive), RunError("DocumentError") for a zip archive that cannot be read, and the
-// RunError of InFile when the file cannot be read.
-DocumentFormat recogniseFormat(const std::filesystem::path& path);
+// A source's format, and for a zip document its archive, left open to be read: its directory
+// is parsed once, for both.
+struct RecognisedFormat {
+  DocumentFormat format = DocumentFormat::kPlainText;
+  std::unique_ptr<ZipMembers> zip;  // for kFb2Zip, kEpub, kDocx and kOdt
+};
+
+// Returns the format of the open source by its content, whatever its name says, with a zip
+// document's archive opened to be read within limits. Anything unrecognised is plain text.
+// Throws RunError("FormatError") naming the format when the file is a known kind that holds
+// no book text (PDF, DOC, RTF, MOBI, DjVu, an image, another archive),
+// RunError("DocumentError") for a zip archive that cannot be read, and the RunError of InFile
+// when the file cannot be read.
+RecognisedFormat recogniseFormat(const InFile& source, const DocumentLimits& limits = {});
 
 // Returns the name of the non-text format head (the file's first bytes) starts as, of a file
 // of size bytes in all; empty when it is none of them. Zip archives are not looked at here.

@@ -1,5 +1,6 @@
 #include "document_text.h"
 
+#include <memory>
 #include <string>
 
 #include "book_text_builder.h"
@@ -16,8 +17,7 @@
 namespace {
 
 // Reads a document file whole, as the parsers take it.
-std::string readDocument(const std::filesystem::path& path, const DocumentLimits& limits) {
-  InFile in(path);
+std::string readDocument(const InFile& in, const DocumentLimits& limits) {
   if (static_cast<uint64_t>(in.size()) > limits.memberBytes)
     throw DocumentFault("документ больше " + limitText(limits.memberBytes) + ": такой не читается");
   return readUpTo(in, static_cast<size_t>(in.size()));
@@ -32,14 +32,15 @@ void readFb2Zip(ZipMembers& zip, const ParseOptions& options, BookTextBuilder& o
   throw DocumentFault("в архиве нет книги FB2");
 }
 
-void read(const std::filesystem::path& path, DocumentFormat format, const DocumentLimits& limits,
+void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimits& limits,
           const ParseOptions& options, BookTextBuilder& out) {
+  const DocumentFormat format = recognised.format;
   switch (format) {
     case DocumentFormat::kFb2:
-      readFb2(readDocument(path, limits), {}, out, options);
+      readFb2(readDocument(source, limits), {}, out, options);
       return;
     case DocumentFormat::kHtml: {
-      const XmlDocument doc = parseHtml(readDocument(path, limits));
+      const XmlDocument doc = parseHtml(readDocument(source, limits));
       readMarkup(doc.get(), out);
       return;
     }
@@ -48,7 +49,8 @@ void read(const std::filesystem::path& path, DocumentFormat format, const Docume
     default:
       break;
   }
-  ZipMembers zip(path, limits);
+  if (!recognised.zip) recognised.zip = std::make_unique<ZipMembers>(source, limits);
+  ZipMembers& zip = *recognised.zip;
   if (format == DocumentFormat::kFb2Zip) readFb2Zip(zip, options, out);
   if (format == DocumentFormat::kEpub) readEpub(zip, out, options);
   if (format == DocumentFormat::kDocx) readDocx(zip, out);
@@ -57,15 +59,16 @@ void read(const std::filesystem::path& path, DocumentFormat format, const Docume
 
 }  // namespace
 
-BookText documentText(const std::filesystem::path& path, DocumentFormat format,
+BookText documentText(const InFile& source, RecognisedFormat& recognised,
                       const DocumentLimits& limits, const ParseOptions& options) {
   try {
     BookTextBuilder out;
-    read(path, format, limits, options, out);
+    read(source, recognised, limits, options, out);
     if (!out.hasText()) throw DocumentFault("в документе нет текста");
     return out.finish();
   } catch (const DocumentFault& fault) {
-    throw RunError("DocumentError", "Не удалось прочитать документ " + quotedPath(path) + " (" +
-                                        formatName(format) + "): " + fault.what());
+    throw RunError("DocumentError", "Не удалось прочитать документ " + quotedPath(source.path()) +
+                                        " (" + formatName(recognised.format) +
+                                        "): " + fault.what());
   }
 }

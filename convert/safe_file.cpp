@@ -66,6 +66,14 @@ size_t InFile::read(char* buffer, size_t n) {
   }
 }
 
+size_t InFile::readAt(off_t offset, char* buffer, size_t n) const {
+  for (;;) {
+    ssize_t got = ::pread(fd_, buffer, n, offset);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) throw fileError("FileReadError", kReadFailed, path_, errno);
+  }
+}
+
 OutFile::OutFile(const std::filesystem::path& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) throw fileError("FileCreateError", kCreateFailed, path, errno);

@@ -26,6 +26,9 @@ class InFile {
   ino_t inode() const { return inode_; }
   // Reads up to n bytes; returns how many were read, 0 at the end. Throws FileReadError.
   size_t read(char* buffer, size_t n);
+  // Reads up to n bytes at offset, leaving the position read() goes on from where it is;
+  // returns how many were read, 0 at the end. Throws FileReadError.
+  size_t readAt(off_t offset, char* buffer, size_t n) const;
 
  private:
   std::filesystem::path path_;

@@ -22,23 +22,41 @@ class NoProgress : public SplitProgress {
   void setPosition(int) override {}
 };
 
-// Shows a volume's cut, 10 to 110, as its share of the whole book's.
+// The bar's positions of a volume's own steps, as a plain book's run has them: its cut from 10
+// to 110, its files and archive up to 180, where the run's last steps go on from.
+constexpr int kPackStart = 10;
+constexpr int kFilesWritten = 150;
+constexpr int kPackEnd = 180;
+
+// Shows a volume's steps, kPackStart to kPackEnd, as its share of the whole book's, passing
+// through every tenth position on the way as a plain book's bar does.
 class ShareOfBook : public SplitProgress {
  public:
   ShareOfBook(SplitProgress& whole, size_t from, size_t to, size_t total)
-      : whole_(whole), from_(from), to_(to), total_(std::max<size_t>(total, 1)) {}
+      : whole_(whole), from_(from), to_(to), total_(total), shown_(wholePosition(kPackStart)) {}
   void showSplitStage() override {}
   void setPosition(int position) override {
-    const double done =
-        static_cast<double>(from_) + static_cast<double>(to_ - from_) * (position - 10) / 100.0;
-    const int shown = 10 + static_cast<int>(done * 100.0 / static_cast<double>(total_));
-    if (shown != shown_) whole_.setPosition(shown_ = shown);
+    const int shown = wholePosition(position);
+    for (int next = shown_ / 10 * 10 + 10; next < shown; next += 10) whole_.setPosition(next);
+    if (shown > shown_) whole_.setPosition(shown_ = shown);
   }
 
  private:
+  // Returns the whole book's position when this volume's is position.
+  int wholePosition(int position) const {
+    constexpr double kWidth = kPackEnd - kPackStart;
+    const double own = (position - kPackStart) / kWidth;
+    // An empty book is one volume, all of it.
+    const double done =
+        total_ == 0 ? own
+                    : (static_cast<double>(from_) + static_cast<double>(to_ - from_) * own) /
+                          static_cast<double>(total_);
+    return kPackStart + static_cast<int>(done * kWidth);
+  }
+
   SplitProgress& whole_;
   size_t from_, to_, total_;
-  int shown_ = 10;
+  int shown_;  // the whole book's position last shown
 };
 
 // Returns how many packed bytes a byte of text takes, guessed from its start.
@@ -119,9 +137,12 @@ int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text
   writeSizeFile(work.file(kSizeName), split);
   if (withContents) writeNewFile(work.file(kContentsName), contents);
   writeListFile(names, work, split.lastChunk, withContents);
+  progress.setPosition(kFilesWritten);
   buildArchive(*archive, split, contents);
   archive.reset();
-  return writeDescriptor(names, work, fso, templateJar.identity);
+  const int64_t size = writeDescriptor(names, work, fso, templateJar.identity);
+  progress.setPosition(kPackEnd);
+  return size;
 }
 
 std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,

@@ -24,14 +24,16 @@ size_t volumeEnd(std::string_view text, size_t from, size_t want);
 std::string volumeContents(const std::string& contents, size_t from, size_t to);
 
 // Cuts text, with its contents, into BOOK.jar and BOOK.jad of names in work, as a book is
-// made: chunks, size and list files, the archive at level, the descriptor. Returns the jar's
-// size. Throws RunError.
+// made: chunks, size and list files, the archive at level, the descriptor. progress sees the
+// positions a plain book's bar has for these steps, 10 to 180. Returns the jar's size. Throws
+// RunError.
 int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
                  const std::string& contents, const TemplateJar& templateJar, int level,
                  const FileSystemObject& fso, SplitProgress& progress);
 
 // Cuts text into volumes of whole paragraphs whose jars have at most maxJar bytes each, and
-// puts their jars and descriptors in work's staging folder, which it creates. Returns each
+// puts their jars and descriptors in work's staging folder, which it creates. progress moves
+// from 10 to 180 as the volumes are made, through every tenth position. Returns each
 // jar's size, in order. Throws RunError("VolumeError") when maxJar cannot hold the reader with
 // a line of text, and the RunError of the step that failed.
 std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "run_error.h"
+#include "safe_file.h"
+
 namespace {
 
 std::string quoted(const std::string& name) { return "«" + name + "»"; }
@@ -55,13 +58,82 @@ bool inflateWhole(zip_t* zip, zip_uint64_t index, const zip_stat_t& stat, std::s
   return true;
 }
 
+// Serves libzip the archive's bytes by position, from the open file. A failed read becomes
+// libzip's read error, reported as a damaged member as it was for a file libzip opened itself.
+zip_int64_t readArchive(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& reading = *static_cast<ZipMembers::Reading*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      reading.offset = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      auto* out = static_cast<char*>(data);
+      zip_uint64_t got = 0;
+      const zip_uint64_t want =
+          reading.offset < reading.size ? std::min(length, reading.size - reading.offset) : 0;
+      try {
+        while (got < want) {
+          const size_t more = reading.file->readAt(static_cast<off_t>(reading.offset + got),
+                                                   out + got, static_cast<size_t>(want - got));
+          if (more == 0) break;
+          got += more;
+        }
+      } catch (const RunError& error) {
+        zip_error_set(&reading.error, ZIP_ER_READ, error.code());
+        return -1;
+      }
+      reading.offset += got;
+      return static_cast<zip_int64_t>(got);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &reading.error);
+      if (stat == nullptr) return -1;
+      zip_stat_init(stat);
+      stat->size = reading.size;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&reading.error, data, length);
+    case ZIP_SOURCE_SEEK: {
+      const zip_int64_t at = zip_source_seek_compute_offset(reading.offset, reading.size, data,
+                                                            length, &reading.error);
+      if (at < 0) return -1;
+      reading.offset = static_cast<zip_uint64_t>(at);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(reading.offset);
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(
+          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+          ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+    default:
+      zip_error_set(&reading.error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
 }  // namespace
 
-ZipMembers::ZipMembers(const std::filesystem::path& path, const DocumentLimits& limits)
-    : limits_(limits) {
-  int code = 0;
-  zip_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (zip_ == nullptr) throw DocumentFault("zip-архив повреждён");
+ZipMembers::ZipMembers(const InFile& source, const DocumentLimits& limits)
+    : reading_{&source, static_cast<zip_uint64_t>(source.size()), 0, {}}, limits_(limits) {
+  zip_error_init(&reading_.error);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* archive = zip_source_function_create(readArchive, &reading_, &error);
+  if (archive != nullptr) {
+    zip_ = zip_open_from_source(archive, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (zip_ == nullptr) zip_source_free(archive);
+  }
+  zip_error_fini(&error);
+  if (zip_ == nullptr) {
+    zip_error_fini(&reading_.error);
+    throw DocumentFault("zip-архив повреждён");
+  }
   const zip_int64_t count = zip_get_num_entries(zip_, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -70,7 +142,8 @@ ZipMembers::ZipMembers(const std::filesystem::path& path, const DocumentLimits& 
 }
 
 ZipMembers::~ZipMembers() {
-  if (zip_ != nullptr) zip_discard(zip_);
+  zip_discard(zip_);
+  zip_error_fini(&reading_.error);
 }
 
 bool ZipMembers::has(const std::string& name) const {
@@ -78,6 +151,22 @@ bool ZipMembers::has(const std::string& name) const {
 }
 
 std::string ZipMembers::read(const std::string& name) {
+  std::string bytes = unpack(name, limits_, total_);
+  total_ += bytes.size();
+  return bytes;
+}
+
+std::string ZipMembers::peek(const std::string& name, uint64_t maxBytes) {
+  if (!has(name)) return {};
+  try {
+    return unpack(name, DocumentLimits{maxBytes, maxBytes}, 0);
+  } catch (const DocumentFault&) {
+    return {};
+  }
+}
+
+std::string ZipMembers::unpack(const std::string& name, const DocumentLimits& limits,
+                               uint64_t done) {
   const auto found = std::find(names_.begin(), names_.end(), name);
   if (found == names_.end()) throw DocumentFault("в архиве нет " + quoted(name));
   const auto index = static_cast<zip_uint64_t>(found - names_.begin());
@@ -87,15 +176,12 @@ std::string ZipMembers::read(const std::string& name) {
     throw DocumentFault(quoted(name) + " в архиве повреждён");
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
     throw DocumentFault(quoted(name) + " в архиве зашифрован");
-  const uint64_t limit = std::min(limits_.memberBytes, limits_.totalBytes - total_);
-  const uint64_t totalLeft = limits_.totalBytes - total_;
+  const uint64_t limit = std::min(limits.memberBytes, limits.totalBytes - done);
+  const uint64_t totalLeft = limits.totalBytes - done;
   if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
-    throw tooLarge(name, stat.size <= totalLeft, limits_);
+    throw tooLarge(name, stat.size <= totalLeft, limits);
   std::string bytes;
-  if (inflateWhole(zip_, index, stat, bytes)) {
-    total_ += bytes.size();
-    return bytes;
-  }
+  if (inflateWhole(zip_, index, stat, bytes)) return bytes;
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, index, 0));
   if (!file) throw DocumentFault(quoted(name) + " в архиве не читается");
   if (stat.valid & ZIP_STAT_SIZE) bytes.reserve(stat.size);
@@ -105,10 +191,9 @@ std::string ZipMembers::read(const std::string& name) {
     if (got < 0) throw DocumentFault(quoted(name) + " в архиве повреждён");
     if (got == 0) break;
     if (bytes.size() + static_cast<uint64_t>(got) > limit)
-      throw tooLarge(name, bytes.size() + got <= totalLeft, limits_);
+      throw tooLarge(name, bytes.size() + got <= totalLeft, limits);
     bytes.append(buffer, static_cast<size_t>(got));
   }
-  total_ += bytes.size();
   return bytes;
 }
 

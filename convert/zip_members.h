@@ -9,13 +9,18 @@
 
 #include "document_fault.h"
 
+class InFile;
+
 // A zip archive opened to read its members whole, each within the limits: what the central
 // directory declares is checked first, and the bytes are counted while they are inflated, as a
-// forged directory may declare less than the member holds.
+// forged directory may declare less than the member holds. The archive is read from the open
+// file, as far as the size it had when opened, so it is the file that was checked whatever
+// now stands under its name.
 class ZipMembers {
  public:
-  // Opens the archive. Throws DocumentFault when it is no sound zip archive.
-  ZipMembers(const std::filesystem::path& path, const DocumentLimits& limits);
+  // Opens the archive in source, which must outlive it. Throws DocumentFault when it is no
+  // sound zip archive.
+  ZipMembers(const InFile& source, const DocumentLimits& limits);
   ~ZipMembers();
   ZipMembers(const ZipMembers&) = delete;
   ZipMembers& operator=(const ZipMembers&) = delete;
@@ -27,8 +32,23 @@ class ZipMembers {
   // Returns the unpacked bytes of member name. Throws DocumentFault when it is missing,
   // encrypted, damaged, or unpacks past the limits.
   std::string read(const std::string& name);
+  // Returns the unpacked bytes of member name when they are at most maxBytes, without counting
+  // them against the limits; empty when it is missing, larger, encrypted or damaged.
+  std::string peek(const std::string& name, uint64_t maxBytes);
+
+  // How libzip reads the archive from the open file.
+  struct Reading {
+    const InFile* file;
+    zip_uint64_t size;
+    zip_uint64_t offset = 0;
+    zip_error_t error;
+  };
 
  private:
+  // Unpacks member name within limits, done bytes of whose total are used already.
+  std::string unpack(const std::string& name, const DocumentLimits& limits, uint64_t done);
+
+  Reading reading_;
   zip_t* zip_ = nullptr;
   DocumentLimits limits_;
   uint64_t total_ = 0;  // bytes read from all members so far

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "safe_file.h"
 #include "test_folder.h"
 
 void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries) {
@@ -234,4 +235,15 @@ std::vector<ZipEntry> encryptedEpubBook() {
        "<enc:CipherData><enc:CipherReference URI=\"OEBPS/Text/a.xhtml\"/></enc:CipherData>"
        "</enc:EncryptedData></encryption>"});
   return entries;
+}
+
+BookText documentAt(const std::filesystem::path& path, DocumentFormat format,
+                    const DocumentLimits& limits, const ParseOptions& options) {
+  const InFile source(path);
+  RecognisedFormat recognised{format, nullptr};
+  return documentText(source, recognised, limits, options);
+}
+
+DocumentFormat formatAt(const std::filesystem::path& path) {
+  return recogniseFormat(InFile(path)).format;
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "document_text.h"
+
 // A zip member for a fixture: its name and bytes; stored members are not deflated, encrypted
 // ones are locked with a password (AES-256).
 struct ZipEntry {
@@ -34,3 +36,9 @@ std::vector<ZipEntry> encryptedEpubBook();
 std::string htmlBook();
 std::vector<ZipEntry> docxBook();
 std::vector<ZipEntry> odtBook();
+
+// Returns the book text of the document at path, read as format from the one open file.
+BookText documentAt(const std::filesystem::path& path, DocumentFormat format,
+                    const DocumentLimits& limits = {}, const ParseOptions& options = {});
+// Returns the format the content of the file at path shows.
+DocumentFormat formatAt(const std::filesystem::path& path);

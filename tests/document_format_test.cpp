@@ -46,7 +46,7 @@ TEST(DocumentFormat, NonTextFilesAreRefusedByName) {
     int code = -1;
     std::string message;
     try {
-      recogniseFormat("book.txt");
+      formatAt("book.txt");
     } catch (const RunError& error) {
       message = error.kind() + ": " + error.what();
       code = error.code();
@@ -77,7 +77,7 @@ TEST(DocumentFormat, ZipsOtherThanBooksAreRefusedByKind) {
     writeZip("book.fb2.zip", test.entries);
     std::string message;
     try {
-      recogniseFormat("book.fb2.zip");
+      formatAt("book.fb2.zip");
     } catch (const RunError& error) {
       message = error.kind() + ": " + error.what();
     }
@@ -100,7 +100,7 @@ TEST(DocumentFormat, TextThatLooksAlikeStaysText) {
     SCOPED_TRACE(bytes);
     TestFolder folder;
     writeBytes("book.fb2", bytes);
-    EXPECT_EQ(recogniseFormat("book.fb2"), DocumentFormat::kPlainText);
+    EXPECT_EQ(formatAt("book.fb2"), DocumentFormat::kPlainText);
   }
 }
 
@@ -129,7 +129,7 @@ TEST(DocumentFormat, DamagedZipIsRefusedAsADocument) {
   writeBytes("book.epub", std::string("PK\3\4", 4) + "not really a zip archive at all");
   std::string message;
   try {
-    recogniseFormat("book.epub");
+    formatAt("book.epub");
   } catch (const RunError& error) {
     message = error.kind() + ": " + error.what();
   }
@@ -140,7 +140,7 @@ TEST(DocumentFormat, DamagedZipIsRefusedAsADocument) {
 TEST(DocumentFormat, MissingFileIsAnOpenError) {
   TestFolder folder;
   try {
-    recogniseFormat("none.fb2");
+    formatAt("none.fb2");
     FAIL() << "nothing thrown";
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind(), "FileOpenError");

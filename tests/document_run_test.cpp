@@ -77,7 +77,7 @@ TEST_F(DocumentRun, EachFormatBecomesABookWithItsContents) {
     const fs::path path = folder.path() / "books" / c.name;
     c.write(path);
     const std::string before = readBytes(path);
-    const BookText want = documentText(path, recogniseFormat(path));
+    const BookText want = documentAt(path, formatAt(path));
     FakeRunUi ui(path.string());
     ASSERT_EQ(convert(ui), "") << c.name;
 

@@ -6,6 +6,7 @@
 
 #include "document_fixtures.h"
 #include "run_error.h"
+#include "safe_file.h"
 #include "test_folder.h"
 
 namespace {
@@ -84,12 +85,34 @@ TEST(DocumentText, EachFormatGivesTheSameBookAndContents) {
       SCOPED_TRACE(std::string(fixture.label) + ", " + way.label);
       TestFolder folder;
       fixture.write(fixture.name);
-      const DocumentFormat format = recogniseFormat(fixture.name);
-      ASSERT_EQ(format, fixture.format);
-      const BookText book = documentText(fixture.name, format, {}, way.options);
+      const InFile source(fixture.name);
+      RecognisedFormat recognised = recogniseFormat(source);
+      ASSERT_EQ(recognised.format, fixture.format);
+      const BookText book = documentText(source, recognised, {}, way.options);
       EXPECT_TRUE(book.windows1251);
       EXPECT_EQ(book.text, expectedText(fixture.stanza));
       EXPECT_EQ(book.contents, expectedContents(book.text));
+    }
+  }
+}
+
+// The name may be given to another file once the source is open, before it is recognised or
+// between that and the reading: the book is the open file's all the same.
+TEST(DocumentText, BookComesFromTheOpenFileWhateverTheNameNowHolds) {
+  for (const bool afterRecognising : {false, true}) {
+    for (const FixtureCase& fixture : kFixtures) {
+      SCOPED_TRACE(std::string(fixture.label) + (afterRecognising ? ", after" : ", before") +
+                   " recognising");
+      TestFolder folder;
+      fixture.write(fixture.name);
+      writeBytes("other", "<FictionBook><body><p>Другая книга</p></body></FictionBook>");
+      const InFile source(fixture.name);
+      RecognisedFormat recognised;
+      if (afterRecognising) recognised = recogniseFormat(source);
+      std::filesystem::rename("other", fixture.name);
+      if (!afterRecognising) recognised = recogniseFormat(source);
+      ASSERT_EQ(recognised.format, fixture.format);
+      EXPECT_EQ(documentText(source, recognised).text, expectedText(fixture.stanza));
     }
   }
 }
@@ -117,8 +140,8 @@ TEST(DocumentText, ManyChaptersOnThreadsGiveTheSameBook) {
   entries[2].bytes = "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><manifest>" +
                      manifest + "</manifest><spine>" + spine + "</spine></package>";
   writeZip("many.epub", entries);
-  const BookText whole = documentText("many.epub", DocumentFormat::kEpub, {}, {0, kFb2RunBytes});
-  const BookText parts = documentText("many.epub", DocumentFormat::kEpub, {}, {4, 1});
+  const BookText whole = documentAt("many.epub", DocumentFormat::kEpub, {}, {0, kFb2RunBytes});
+  const BookText parts = documentAt("many.epub", DocumentFormat::kEpub, {}, {4, 1});
   EXPECT_EQ(parts.text, whole.text);
   EXPECT_EQ(parts.contents, whole.contents);
   EXPECT_NE(whole.text.find(inWindows1251("Глава 39")), std::string::npos);
@@ -128,7 +151,7 @@ TEST(DocumentText, TextWithCharactersBeyondWindows1251IsUtf8) {
   TestFolder folder;
   writeBytes("a.html",
              "<html><body><h1>Café</h1><p>Ünïcödé — «ёлка»</p><h2>Zwei</h2></body></html>");
-  const BookText book = documentText("a.html", DocumentFormat::kHtml);
+  const BookText book = documentAt("a.html", DocumentFormat::kHtml);
   EXPECT_FALSE(book.windows1251);
   EXPECT_EQ(book.text, "Café\r\n\r\nÜnïcödé — «ёлка»\r\n\r\nZwei\r\n");
   EXPECT_EQ(book.contents, "0 Café\r\n" + std::to_string(book.text.find("Zwei")) + " Zwei\r\n");
@@ -148,7 +171,7 @@ TEST(DocumentText, TablesReadRowByRow) {
     SCOPED_TRACE(name);
     TestFolder folder;
     writeBytes(name, bytes);
-    EXPECT_EQ(documentText(name, recogniseFormat(name)).text,
+    EXPECT_EQ(documentAt(name, formatAt(name)).text,
               inWindows1251("До\r\nИмя | Год\r\nПушкин | 1799\r\nПосле\r\n"));
   }
 }
@@ -241,7 +264,7 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
       TestFolder folder;
       test.write(test.name);
       int code = -1;
-      EXPECT_EQ(message([&] { documentText(test.name, test.format, {}, way.options); }, &code),
+      EXPECT_EQ(message([&] { documentAt(test.name, test.format, {}, way.options); }, &code),
                 "DocumentError: Не удалось прочитать документ «" +
                     (folder.path() / test.name).string() + "» " + test.reason);
       EXPECT_EQ(code, 0);
@@ -259,7 +282,7 @@ TEST(DocumentText, FontObfuscationLeavesTheEpubReadable) {
                      "<enc:CipherReference URI=\"OEBPS/font.otf\"/></enc:CipherData>"
                      "</enc:EncryptedData></encryption>"});
   writeZip("fonts.epub", entries);
-  EXPECT_EQ(documentText("fonts.epub", DocumentFormat::kEpub).text, expectedText(false));
+  EXPECT_EQ(documentAt("fonts.epub", DocumentFormat::kEpub).text, expectedText(false));
 }
 
 // A member past the cap is refused whether the directory admits its size or hides it.
@@ -276,7 +299,7 @@ TEST(DocumentText, ZipBombIsRefused) {
              {ZipEntry{"word/document.xml", "<w:document>" + zeros + "</w:document>"}});
     if (forged) forgeFirstSize("bomb.docx", 100);
     int code = -1;
-    EXPECT_EQ(message([&] { documentText("bomb.docx", DocumentFormat::kDocx, limits); }, &code),
+    EXPECT_EQ(message([&] { documentAt("bomb.docx", DocumentFormat::kDocx, limits); }, &code),
               "DocumentError: Не удалось прочитать документ «" +
                   (folder.path() / "bomb.docx").string() + "» " + reason);
     EXPECT_EQ(code, 0);
@@ -292,7 +315,7 @@ TEST(DocumentText, MembersTogetherPastTheTotalAreRefused) {
   entries[5].bytes = chapter;
   writeZip("big.epub", entries);
   EXPECT_EQ(message([&] {
-              documentText("big.epub", DocumentFormat::kEpub, {1 << 20, 1 << 20});
+              documentAt("big.epub", DocumentFormat::kEpub, {1 << 20, 1 << 20});
             }),
             "DocumentError: Не удалось прочитать документ «" +
                 (folder.path() / "big.epub").string() +
@@ -303,7 +326,7 @@ TEST(DocumentText, DocumentFilePastTheCapIsNotRead) {
   TestFolder folder;
   writeBytes("big.html", "<html><body>" + std::string(2 << 20, 'a') + "</body></html>");
   EXPECT_EQ(message([&] {
-              documentText("big.html", DocumentFormat::kHtml, {1 << 20, 1 << 20});
+              documentAt("big.html", DocumentFormat::kHtml, {1 << 20, 1 << 20});
             }),
             "DocumentError: Не удалось прочитать документ «" +
                 (folder.path() / "big.html").string() +

@@ -105,12 +105,12 @@ TEST(Fb2Pieces, LargeBookIsTheSameBook) {
   // The program's own choice, on this machine's cores.
   TestFolder folder;
   writeBytes("large.fb2", bytes);
-  EXPECT_TRUE(documentText("large.fb2", DocumentFormat::kFb2).text == whole.text);
+  EXPECT_TRUE(documentAt("large.fb2", DocumentFormat::kFb2).text == whole.text);
 }
 
 std::string message(const std::string& name, const ParseOptions& options) {
   try {
-    documentText(name, DocumentFormat::kFb2, {}, options);
+    documentAt(name, DocumentFormat::kFb2, {}, options);
   } catch (const RunError& error) {
     return error.kind() + ": " + error.what();
   }

@@ -128,6 +128,36 @@ TEST_F(VolumeRun, EveryJarStaysWithinTheLimitAndTheVolumesMakeTheBook) {
   }
 }
 
+// The bar of a book in volumes moves as a plain book's does: rising, a tenth at most at a time,
+// through each of its positions from the cut's end on, and its last stages at the same ones.
+TEST_F(VolumeRun, TheBarRisesThroughThePlainBooksPositions) {
+  const fs::path path = folder.path() / "books" / "war.txt";
+  writeBytes(path, wordsText(200000, 2));
+  FakeRunUi plain(path.string());
+  ASSERT_EQ(convert(plain), "");
+  std::vector<int> checkpoints;
+  for (int position : plain.positions)
+    if (position >= 110) checkpoints.push_back(position);
+  ASSERT_EQ(checkpoints, (std::vector<int>{110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 200}));
+
+  fs::remove_all(program / "out");
+  FakeRunUi volumes(path.string());
+  ASSERT_EQ(convert(volumes, 20 * 1024), "");
+  ASSERT_EQ(state.jarSizes.size(), 3u);
+  int last = 0;
+  size_t passed = 0;
+  for (int position : volumes.positions) {
+    EXPECT_GE(position, last);
+    EXPECT_LE(position - last, 10) << "from " << last;
+    if (passed < checkpoints.size() && position == checkpoints[passed]) ++passed;
+    last = position;
+  }
+  EXPECT_EQ(passed, checkpoints.size());
+  using S = FakeRunUi::Stage;
+  EXPECT_EQ(std::vector<S>(volumes.stages.end() - 3, volumes.stages.end()),
+            std::vector<S>(plain.stages.end() - 3, plain.stages.end()));
+}
+
 TEST_F(VolumeRun, ADocumentsTitlesGoWithTheirVolumes) {
   // Chapters long enough that the book takes a few volumes.
   std::string fb2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body>";
@@ -139,7 +169,7 @@ TEST_F(VolumeRun, ADocumentsTitlesGoWithTheirVolumes) {
   writeBytes(path, fb2);
   FakeRunUi ui(path.string());
   ASSERT_EQ(convert(ui, 20 * 1024), "");
-  const BookText whole = documentText(path, DocumentFormat::kFb2);
+  const BookText whole = documentAt(path, DocumentFormat::kFb2);
   const fs::path book = program / "out" / "war.fb2";
   std::string text, contents;
   for (size_t i = 1; i <= state.jarSizes.size(); ++i) {
