@@ -25,7 +25,7 @@ std::filesystem::path windowModulePath(const std::filesystem::path& self) {
   std::filesystem::path beside = folder / kWindowModuleName;
   std::error_code ec;
   if (std::filesystem::exists(beside, ec)) return beside;
-  return folder.parent_path() / "lib" / "fobrent" / kWindowModuleName;
+  return folder.parent_path() / FOBRENT_MODULE_DIR / kWindowModuleName;
 }
 
 int runWindowModule(int argc, char** argv, const WindowRequest& request) {

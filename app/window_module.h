@@ -12,7 +12,7 @@ struct WindowRequest {
   size_t fileCount;
 };
 
-// The module's file name, beside the program or in ../lib/fobrent/ from it.
+// The module's file name, beside the program or in the install's module folder.
 inline constexpr char kWindowModuleName[] = "libfobrent_window.so";
 
 // The module's one entry, by this name.
