@@ -1,7 +1,8 @@
 # Shared helpers for the GUI tests: each test gets its own Xvfb, HOME and program folder.
 # Source it, then call gui_start. Needs FOBRENT_BIN (the built program), FOBRENT_WINDOW_MODULE
-# (its window module) and, optionally, FOBRENT_TEMPLATE (the built Fobrent.jar). With FOBRENT_WM=openbox the server gets a real
-# window manager, which stacks and focuses windows as a desktop does.
+# (its window module) and, optionally, FOBRENT_TEMPLATE (the built Fobrent.jar). With
+# FOBRENT_WM=openbox the server gets a real window manager, which stacks and focuses windows as
+# a desktop does.
 
 set -eu
 
