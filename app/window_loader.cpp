@@ -11,10 +11,9 @@ namespace {
 
 // Tells why the window could not start, the way the missing screen is told.
 int failToLoad(const WindowRequest& request, const std::string& path, const char* why) {
-  std::fprintf(stderr,
-               "fobrent: %sне удалось загрузить окно: «%s»: %s\n"
-               "Без окна книги делает команда fobrent ФАЙЛ...\n",
+  std::fprintf(stderr, "fobrent: %sне удалось загрузить окно: «%s»: %s\n",
                request.window ? "--window: " : "", path.c_str(), why ? why : "");
+  std::fputs(kNoWindowHint, stderr);
   return 1;
 }
 

@@ -15,6 +15,9 @@ struct WindowRequest {
 // The module's file name, beside the program or in the install's module folder.
 inline constexpr char kWindowModuleName[] = "libfobrent_window.so";
 
+// What follows any failure to open the window: the way round it.
+inline constexpr char kNoWindowHint[] = "Без окна книги делает команда fobrent ФАЙЛ...\n";
+
 // The module's one entry, by this name.
 inline constexpr char kWindowEntryName[] = "fobrent_window_main";
 
