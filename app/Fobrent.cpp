@@ -1,78 +1,19 @@
 // Fobrent: turns a text file into a book package for Java ME phones.
-#include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-#include <optional>
+#include <vector>
 
 #include "command_line.h"
 #include "command_run.h"
-#include "given_source.h"
-#include "main_icon.h"
-#include "no_screen_exit.h"
-#include "program_file.h"
-#include "program_run.h"
-#include "qt_run_ui.h"
-#include "run.h"
 #include "signals.h"
-
-namespace {
-
-// The status window is laid out in physical pixels at the screen's density; any scaling of
-// Qt's own, which desktops set through these, would blur and resize it.
-void neutraliseQtScaling() {
-  for (const char* name :
-       {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-        "QT_DEVICE_PIXEL_RATIO", "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI",
-        "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY", "QT_WAYLAND_FORCE_DPI"})
-    qunsetenv(name);
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-}
-
-// The dialog's run: one book of the file the user chooses.
-int runDialog() {
-  RunState state;
-  QtRunUi ui(programFile(), state);
-  return runInProgramPlace(ui, state);
-}
-
-// The dialog's run for each file in turn, with the file given instead of chosen. Returns 0
-// only when every file became a book, so that a launcher or a script can tell.
-int runGiven(const std::vector<std::string>& files) {
-  std::vector<std::filesystem::path> sources;
-  for (const std::string& file : files) sources.push_back(absoluteFromStart(file));
-  bool all = true;
-  for (const std::filesystem::path& source : sources) {
-    RunState state;
-    QtRunUi screen(programFile(), state);
-    GivenSourceUi ui(screen, source.string());
-    all = runInProgramPlace(ui, state) == 0 && screen.made() && all;
-  }
-  return all ? 0 : 1;
-}
-
-}  // namespace
+#include "window_loader.h"
 
 int main(int argc, char** argv) {
   installSignalHandling();
-  // Read before any window or display is touched: the command line needs neither.
+  // The command line needs neither a window nor Qt, which only the window's module loads.
   const CommandLine command = parseCommandLine({argv + 1, argv + argc});
   const bool window = command.action == CommandLine::Action::Window;
   if (command.action != CommandLine::Action::Dialog && !window) return runCommandLine(command);
 
-  neutraliseQtScaling();
-  // The arguments are ours, so none reaches Qt.
-  int qtArgc = 1;
-  std::optional<NoScreenExit> noScreen(std::in_place, window ? "--window" : "");
-  // The window class that the menu entry's StartupWMClass names.
-  QApplication::setApplicationName("Fobrent");
-  QApplication application(qtArgc, argv);
-  noScreen.reset();
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-  QTranslator russian;
-  if (russian.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    application.installTranslator(&russian);
-  application.setWindowIcon(mainIcon());
-
-  return command.files.empty() ? runDialog() : runGiven(command.files);
+  std::vector<const char*> files;
+  for (const std::string& file : command.files) files.push_back(file.c_str());
+  return runWindowModule(argc, argv, WindowRequest{window, files.data(), files.size()});
 }

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "window_module.h"
+
 namespace {
 
-constexpr char kNoScreen[] =
-    "не удалось открыть окно: нет связи с экраном\n"
-    "Без окна книги делает команда fobrent ФАЙЛ...\n";
+constexpr char kNoScreen[] = "не удалось открыть окно: нет связи с экраном\n";
 
 QtMessageHandler previous = nullptr;
 const char* startedAs = "";
@@ -19,6 +19,7 @@ void endWithoutScreen(QtMsgType type, const QMessageLogContext& context, const Q
   std::fputs("fobrent: ", stderr);
   if (*startedAs) std::fprintf(stderr, "%s: ", startedAs);
   std::fputs(kNoScreen, stderr);
+  std::fputs(kNoWindowHint, stderr);
   // Nothing is written yet, and Qt is half built: leave at once.
   std::_Exit(1);
 }

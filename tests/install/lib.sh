@@ -1,5 +1,5 @@
-# Shared helpers for the install tests. Needs FOBRENT_BUILD (the build folder) and
-# FOBRENT_SOURCE (the source tree).
+# Shared helpers for the install tests. Needs FOBRENT_BUILD (the build folder),
+# FOBRENT_SOURCE (the source tree) and FOBRENT_MODULE_DIR (where the window module installs).
 
 set -eu
 
@@ -13,6 +13,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 # The files an install puts under its prefix, directories left out.
 INSTALLED_FILES="bin/fobrent
+$FOBRENT_MODULE_DIR/libfobrent_window.so
 share/applications/ru.zorq.Fobrent.desktop
 share/doc/fobrent/changelog.Debian.gz
 share/doc/fobrent/copyright
