@@ -124,10 +124,12 @@ void writeEpubOf(const fs::path& path, const std::vector<std::string>& lines) {
   if (zip_close(za) != 0) throw std::runtime_error("cannot write " + path.string());
 }
 
-template <class Work>
-double medianSeconds(int reps, Work work) {
+// Returns the median time of work over reps runs; prepare runs before each, untimed.
+template <class Work, class Prepare>
+double medianSeconds(int reps, Work work, Prepare prepare) {
   std::vector<double> seconds;
   for (int i = 0; i < reps; ++i) {
+    prepare();
     const auto start = std::chrono::steady_clock::now();
     work();
     seconds.push_back(
@@ -139,13 +141,18 @@ double medianSeconds(int reps, Work work) {
 
 double cutSeconds(const fs::path& text, int reps) {
   NoProgress progress;
-  return medianSeconds(reps, [&] {
-    // The chunks are new files each time, as in a run's own work folder.
-    fs::remove_all("cut");
-    fs::create_directory("cut");
-    InFile in(text);
-    splitSource(in, "cut", progress);
-  });
+  return medianSeconds(
+      reps,
+      [&] {
+        InFile in(text);
+        splitSource(in, "cut", progress);
+      },
+      [] {
+        // The chunks are new files each time, as in a run's own work folder; the last run's
+        // are deleted before the clock starts.
+        fs::remove_all("cut");
+        fs::create_directory("cut");
+      });
 }
 
 }  // namespace
@@ -169,9 +176,13 @@ int main(int argc, char** argv) {
     return writeBooks(argv[2], argc > 3 ? std::atoll(argv[3]) : 10);
   const int64_t mb = argc > 1 ? std::atoll(argv[1]) : 10;
   const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
-  const fs::path folder = fs::temp_directory_path() / "fobrent-document-bench";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  // A folder of its own: nothing of anyone else's is ever removed with it.
+  std::string made = (fs::temp_directory_path() / "fobrent-document-bench-XXXXXX").string();
+  if (::mkdtemp(made.data()) == nullptr) {
+    std::perror(made.c_str());
+    return 1;
+  }
+  const fs::path folder = made;
   fs::current_path(folder);
   try {
     writeBook("plain.txt", mb << 20, kSeed);
@@ -186,11 +197,14 @@ int main(int argc, char** argv) {
       const fs::path source =
           std::string("book.") + (format == DocumentFormat::kFb2 ? "fb2" : "epub");
       BookText book;
-      const double convert = medianSeconds(reps, [&] {
-        const InFile in(source);
-        RecognisedFormat recognised{format, nullptr};
-        book = documentText(in, recognised);
-      });
+      const double convert = medianSeconds(
+          reps,
+          [&] {
+            const InFile in(source);
+            RecognisedFormat recognised{format, nullptr};
+            book = documentText(in, recognised);
+          },
+          [] {});
       writeAll("converted.txt", book.text);
       const double cut = cutSeconds("converted.txt", reps);
       std::printf("%-6s %10.1f %12.3f %10.3f %10.3f %7.2fx\n", name,
