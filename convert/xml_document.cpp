@@ -228,7 +228,7 @@ struct XmlStream::State {
   TreeCheck check;
   bool sawRoot = false;
   bool ended = false;
-  const xmlNode* expanded = nullptr;  // the node last expanded, checked with its subtree
+  const xmlNode* expanded = nullptr;  // expanded since the last move, and checked
   explicit State(const std::string& w) : where(w), check(w) {}
 };
 
@@ -244,6 +244,8 @@ XmlStream::XmlStream(std::string_view bytes, const std::string& where)
 XmlStream::~XmlStream() { xmlFreeTextReader(state_->reader); }
 
 bool XmlStream::moved(int result) {
+  // A subtree freed by the move may leave its address to the next one, which is checked anew.
+  state_->expanded = nullptr;
   if (result < 0) throw damaged(state_->errors, "XML", state_->where);
   if (result == 0) {
     state_->ended = true;
