@@ -114,7 +114,7 @@ Message writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFold
   state.jarSizes = writeVolumes(
       state.names, work, document != nullptr ? std::string_view(document->text) : whole,
       document != nullptr ? document->contents : std::string(), templateJar, state.packLevel,
-      state.maxJar, *state.fileSystem, splitProgress);
+      state.packThreads, state.maxJar, *state.fileSystem, splitProgress);
 
   beginStep(state, 15);
   if (createOutFolder(state.names)) guard.outWasMade();

@@ -75,10 +75,10 @@ double packingOf(std::string_view text, int level) {
 // Builds a volume of text in a folder of its own inside work; returns its jar's size.
 int64_t trialSize(const BookNames& names, const WorkFolder& work, std::string_view text,
                   const std::string& contents, const TemplateJar& templateJar, int level,
-                  const FileSystemObject& fso) {
+                  unsigned threads, const FileSystemObject& fso) {
   WorkFolder trial(work.path());
   NoProgress none;
-  return packText(names, trial, text, contents, templateJar, level, fso, none);
+  return packText(names, trial, text, contents, templateJar, level, threads, fso, none);
 }
 
 RunError volumeError(const BookNames& names, int64_t maxJar, int64_t need) {
@@ -126,13 +126,13 @@ std::string volumeContents(const std::string& contents, size_t from, size_t to) 
 
 int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
                  const std::string& contents, const TemplateJar& templateJar, int level,
-                 const FileSystemObject& fso, SplitProgress& progress) {
+                 unsigned threads, const FileSystemObject& fso, SplitProgress& progress) {
   writeNewFile(work.file(kTextName), text);
   InFile source(work.file(kTextName));
   const int32_t lastChunk = lastChunkFor(source.size());
   const bool withContents = !contents.empty();
-  std::unique_ptr<Archiver> archive =
-      startArchive(names, work, work.holdChunks(lastChunk), templateJar, level, 0, withContents);
+  std::unique_ptr<Archiver> archive = startArchive(names, work, work.holdChunks(lastChunk),
+                                                   templateJar, level, threads, withContents);
   const SplitResult split = splitSource(source, work.path(), progress, archive.get());
   writeSizeFile(work.file(kSizeName), split);
   if (withContents) writeNewFile(work.file(kContentsName), contents);
@@ -147,13 +147,14 @@ int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text
 
 std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
                                   std::string_view text, const std::string& contents,
-                                  const TemplateJar& templateJar, int level, int64_t maxJar,
-                                  const FileSystemObject& fso, SplitProgress& progress) {
+                                  const TemplateJar& templateJar, int level, unsigned threads,
+                                  int64_t maxJar, const FileSystemObject& fso,
+                                  SplitProgress& progress) {
   const BookNames planned = volumeNames(names, 1, 1);
   const int64_t limit = maxJar - kNameRoom;
   const int64_t bare = static_cast<int64_t>(templateJar.bytes.size());
   if (limit <= bare) throw volumeError(names, maxJar, bare + kNameRoom);
-  const int64_t base = trialSize(planned, work, {}, {}, templateJar, level, fso);
+  const int64_t base = trialSize(planned, work, {}, {}, templateJar, level, threads, fso);
   if (limit <= base) throw volumeError(names, maxJar, base + kNameRoom);
 
   // The boundaries: each volume as large as its guessed packing allows, moved back while its
@@ -167,7 +168,7 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
     for (;;) {
       const std::string_view part = text.substr(from, to - from);
       const int64_t size = trialSize(planned, work, part, volumeContents(contents, from, to),
-                                     templateJar, level, fso);
+                                     templateJar, level, threads, fso);
       if (size <= limit) {
         if (to > from)
           packing =
@@ -194,9 +195,9 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
     ShareOfBook share(progress, from, ends[i], text.size());
     const int64_t size =
         packText(volume, part, text.substr(from, ends[i] - from),
-                 volumeContents(contents, from, ends[i]), templateJar, level, fso, share);
+                 volumeContents(contents, from, ends[i]), templateJar, level, threads, fso, share);
     if (size > maxJar)
-      throw RunError("VolumeError", "Том " + quotedPath(part.file(volume.jar)) + " вышел больше " +
+      throw RunError("VolumeError", "Том " + quotedPath(volume.jar) + " вышел больше " +
                                         std::to_string(maxJar) + " байт");
     moveFile(part.file(volume.jad), work.staging() / volume.jad);
     moveFile(part.file(volume.jar), work.staging() / volume.jar);

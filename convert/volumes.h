@@ -24,12 +24,13 @@ size_t volumeEnd(std::string_view text, size_t from, size_t want);
 std::string volumeContents(const std::string& contents, size_t from, size_t to);
 
 // Cuts text, with its contents, into BOOK.jar and BOOK.jad of names in work, as a book is
-// made: chunks, size and list files, the archive at level, the descriptor. progress sees the
+// made: chunks, size and list files, the archive at level on threads (0: every core), the
+// descriptor. progress sees the
 // positions a plain book's bar has for these steps, 10 to 180. Returns the jar's size. Throws
 // RunError.
 int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
                  const std::string& contents, const TemplateJar& templateJar, int level,
-                 const FileSystemObject& fso, SplitProgress& progress);
+                 unsigned threads, const FileSystemObject& fso, SplitProgress& progress);
 
 // Cuts text into volumes of whole paragraphs whose jars have at most maxJar bytes each, and
 // puts their jars and descriptors in work's staging folder, which it creates. progress moves
@@ -38,5 +39,6 @@ int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text
 // a line of text, and the RunError of the step that failed.
 std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
                                   std::string_view text, const std::string& contents,
-                                  const TemplateJar& templateJar, int level, int64_t maxJar,
-                                  const FileSystemObject& fso, SplitProgress& progress);
+                                  const TemplateJar& templateJar, int level, unsigned threads,
+                                  int64_t maxJar, const FileSystemObject& fso,
+                                  SplitProgress& progress);
