@@ -183,7 +183,11 @@ int makeBooksAtOnce(const std::vector<std::string>& names, int jobs, const BookJ
     std::vector<pollfd> polled;
     for (const Child& child : running) polled.push_back({child.fd, POLLIN, 0});
     polled.push_back({signalFd, POLLIN, 0});
-    if (::poll(polled.data(), polled.size(), -1) < 0) continue;
+    if (::poll(polled.data(), polled.size(), -1) < 0) {
+      // Out of memory for the poll, say: try again shortly rather than spin.
+      if (errno != EINTR) ::usleep(10000);
+      continue;
+    }
     if (polled.back().revents & POLLIN) {
       signalfd_siginfo info{};
       if (::read(signalFd, &info, sizeof info) == sizeof info)
