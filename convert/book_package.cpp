@@ -73,6 +73,30 @@ void copyStaged(const WorkFolder& work, const WorkFolder& there) {
   syncToDisk(there.staging());
 }
 
+// Moves what stood at the book folder, now at staged in the work folder, back out of it: to
+// the book folder if it is free again, else beside it under a free name, never to go with the
+// work folder. Throws RunError("FileMoveError") when it could not go back to its place.
+void giveBack(const BookNames& names, const std::filesystem::path& staged) {
+  try {
+    const FolderExchange back = exchangeFolders(staged, names.folder);
+    if (back == FolderExchange::kExchanged) return;
+    if (back == FolderExchange::kAbsent &&
+        moveFolderIfAbsent(staged, names.folder) == FolderMove::kMoved)
+      return;
+  } catch (const RunError&) {
+    // Still at staged: set aside below.
+  }
+  // A folder of its own beside the book folder is free by making.
+  std::string aside = names.folder.string() + ".XXXXXX";
+  if (::mkdtemp(aside.data()) == nullptr)
+    throw fileError("FileMoveError", "Не удалось создать папку", aside, errno);
+  const std::filesystem::path kept = std::filesystem::path(aside) / names.folder.filename();
+  moveFolderIfAbsent(staged, kept);
+  throw RunError("FileMoveError", "Папка " + quotedPath(names.folder) +
+                                      " сменилась во время работы; то, что в ней было, теперь в " +
+                                      quotedPath(kept));
+}
+
 // Puts staged at the book folder: renamed there when nothing stands there, or with replace
 // exchanged with the book that stands there, which then lies at staged, to go with its work
 // folder.
@@ -83,8 +107,7 @@ FolderMove putInPlace(const BookNames& names, const std::filesystem::path& stage
         // What stood there was looked at before the book was made: only a book may go now.
         if (holdsOnlyBook(names, staged)) return FolderMove::kMoved;
         // Theirs goes back; were the new book taken away meanwhile, to a name that is free.
-        if (exchangeFolders(staged, names.folder) == FolderExchange::kAbsent)
-          moveFolderIfAbsent(staged, names.folder);
+        giveBack(names, staged);
         return FolderMove::kTaken;
       case FolderExchange::kOtherDisk:
         return FolderMove::kOtherDisk;

@@ -76,4 +76,34 @@ expect_equal "the source: stderr" "fobrent: «$WORK/shelf/war.txt»: Папко�
 Укажите для книг другую папку" "$(cat "$ERR")"
 cmp "$WORK/war.txt" "$WORK/shelf/war.txt" || fail "the source changed"
 expect_entries "$WORK/shelf" war.txt
+# The book folder turns into something else between the look and the exchange, and giving it
+# back fails: what is in it is set aside beside the book folder, never removed with the run's
+# work folder.
+SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
+PR=$(realpath "$P")
+rm -f "$WORK/stalled"
+(cd "$WORK" && exec env -u DISPLAY FOBRENT_FAULT_DIR="$PR" \
+  FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALLED="$WORK/stalled" \
+  FOBRENT_FAULT_FAIL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_FAIL_SKIP=1 \
+  LD_PRELOAD="$SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+  "$P/fobrent" --force war.txt) >"$WORK/race.out" 2>&1 </dev/null &
+racer=$!
+i=0
+while [ ! -e "$WORK/stalled" ]; do
+  i=$((i + 1))
+  [ $i -lt 500 ] || fail "the run never reached the exchange: $(cat "$WORK/race.out")"
+  sleep 0.02
+done
+echo mine >"$P/out/war.txt/notes"
+rm "$WORK/stalled"
+code=0
+wait $racer || code=$?
+expect_equal "set aside: exit" 1 "$code"
+aside=$(find "$P/out" -mindepth 1 -maxdepth 1 -name 'war.txt.??????')
+[ -n "$aside" ] || fail "set aside: nothing beside the book folder: $(cat "$WORK/race.out")"
+expect_equal "set aside: stderr" "fobrent: «war.txt»: ошибка FileMoveError, шаг 22 (перемещение книги в папку): Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, теперь в «$aside/war.txt»" \
+  "$(grep '^fobrent:' "$WORK/race.out")"
+expect_equal "set aside: the user's file" mine "$(cat "$aside/war.txt/notes")"
+expect_entries "$aside/war.txt" notes war.txt.jar war.txt.jad
+expect_entries "$P" fobrent Fobrent.jar out
 echo "ok: --force replaces a book in one step, and nothing but a book"

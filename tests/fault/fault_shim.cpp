@@ -12,6 +12,8 @@
 // FOBRENT_FAULT_FAIL_ON  the first counted call whose "CALL PATH" contains this text fails; with
 //                      a '*' in it, the text is a pattern the whole "CALL PATH" must match
 //                      (fnmatch), for a file whose folder has a name made at random.
+// FOBRENT_FAULT_FAIL_SKIP  how many calls that FOBRENT_FAULT_FAIL_ON matches go through before
+//                      the one that fails; 0 or unset: the first one fails.
 // FOBRENT_FAULT_SYNCS  a file that receives, at exit, the path of every fsync and fdatasync
 //                      under FOBRENT_FAULT_DIR, one a line, as the file was named at the time.
 // Each injected failure is reported on stderr as "fault N: CALL PATH". The variables are read at
@@ -49,6 +51,7 @@ struct Settings {
   char stalled[PATH_MAX];  // FOBRENT_FAULT_STALLED
   char failOn[PATH_MAX];   // FOBRENT_FAULT_FAIL_ON
   char syncs[PATH_MAX];    // FOBRENT_FAULT_SYNCS
+  long failSkip;           // FOBRENT_FAULT_FAIL_SKIP
 } settings;
 
 // Copies the variable name into to, then takes it out of the environment.
@@ -70,6 +73,10 @@ __attribute__((constructor)) void readSettings() {
   take("FOBRENT_FAULT_STALLED", settings.stalled);
   take("FOBRENT_FAULT_FAIL_ON", settings.failOn);
   take("FOBRENT_FAULT_SYNCS", settings.syncs);
+  char skip[32] = {};
+  take("FOBRENT_FAULT_FAIL_SKIP", skip);
+  for (const char* digit = skip; *digit >= '0' && *digit <= '9'; ++digit)
+    settings.failSkip = settings.failSkip * 10 + (*digit - '0');
 }
 
 // Whether the shim has a folder to watch. Checked before anything else in a wrapper: the
@@ -140,6 +147,8 @@ bool failsByName(const char* call, const std::string& path) {
   if (strchr(on, '*') != nullptr ? fnmatch(on, hit.c_str(), 0) != 0
                                  : hit.find(on) == std::string::npos)
     return false;
+  static std::atomic<long> passed{0};
+  if (passed++ < settings.failSkip) return false;
   failed = true;
   fprintf(stderr, "fault: %s %s\n", call, path.c_str());
   return true;
