@@ -9,15 +9,16 @@
 namespace {
 
 enum Option {
-  kBest = 'b',
   kHelp = 'h',
   kJobs = 'j',
-  kMaxJar = 'm',
-  kOut = 'o',
   kQuiet = 'q',
   kVersion = 'v',
-  kWindow = 'w',
+  // Long options alone, past every character: getopt's optopt then tells them from short ones.
   kForce = 256,
+  kBest,
+  kMaxJar,
+  kOut,
+  kWindow,
 };
 
 constexpr option kOptions[] = {
@@ -44,8 +45,9 @@ CommandLine usageError(std::string error) {
 
 // Returns the option getopt_long just refused; last is the argument it last took.
 std::string unknownOption(const std::string& last) {
-  // A long option is its whole word; a short one may stand in a group such as -xq.
-  if (last.starts_with("--")) return last;
+  // A long option is its whole word; a short one may stand in a group such as -xq, and then
+  // the word getopt still stands at may be the one before.
+  if (optopt == 0 || optopt >= kForce) return last;
   return std::string("-") + static_cast<char>(optopt);
 }
 
