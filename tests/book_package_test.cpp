@@ -21,10 +21,11 @@ class BookPackage : public ::testing::Test {
   BookNames names = bookNamesOf("b", folder.path() / "out");
   WorkFolder work{folder.path()};
 
-  // Returns what the work folder holds besides its marker.
+  // Returns what the work folder holds besides its marker and the note a replacement makes.
   std::set<std::string> inWork() const {
     std::set<std::string> names = entriesUnder(work.path());
     names.erase("fobrent.lock");
+    names.erase("replacing");
     return names;
   }
 };
