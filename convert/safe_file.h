@@ -95,9 +95,9 @@ FolderMove moveFolderIfAbsent(int fromDir, const std::filesystem::path& from,
 
 // What exchangeFolders did.
 enum class FolderExchange {
-  kExchanged,  // each name now holds what the other held
-  kAbsent,     // nothing stood at to; nothing moved
-  kOtherDisk,  // to is on another file system; nothing moved
+  kExchanged,   // each name now holds what the other held
+  kAbsent,      // nothing stood at to; nothing moved
+  kOtherDisk,   // to is on another file system; nothing moved
   kNoExchange,  // the file system cannot exchange (exFAT, some NFS, FUSE); nothing moved
 };
 

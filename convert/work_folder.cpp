@@ -104,8 +104,7 @@ bool letGo(int fd, const char* name, const std::optional<Replacing>& note, bool 
 std::vector<std::string> displacedLeftOrThrow(int fd, bool settle) {
   std::vector<std::string> kept;
   struct stat st {};
-  if (::fstatat(fd, kReplacingName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-    return kept;
+  if (::fstatat(fd, kReplacingName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return kept;
   const std::optional<Replacing> note = readReplacing(fd);
   const bool staged = ::fstatat(fd, kStagingName, &st, AT_SYMLINK_NOFOLLOW) == 0;
   // Only the run's own staging folder keeps its identity; anything else there was exchanged in.
