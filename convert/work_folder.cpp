@@ -120,11 +120,11 @@ std::vector<std::string> displacedLeftOrThrow(int fd, bool settle) {
   return kept;
 }
 
+// As displacedLeftOrThrow; short of memory, all a replacement may have left stays.
 std::vector<std::string> displacedLeft(int fd, bool settle) noexcept {
   try {
     return displacedLeftOrThrow(fd, settle);
   } catch (...) {
-    // Short of memory: nothing of a replacement goes.
     return {kStagingName, kDisplacedName, kReplacingName, kMarkerName};
   }
 }

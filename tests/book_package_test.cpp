@@ -128,6 +128,9 @@ TEST_F(BookPackage, ReplacingExchangesTheOldBookForTheNewInOneStep) {
   // The old book lies where the new one was staged, and goes with the work folder.
   EXPECT_EQ(inWork(), (std::set<std::string>{"book", "book/b.jar", "book/b.jad"}));
   EXPECT_EQ(readBytes(work.staging() / "b.jar"), "old jar");
+  const fs::path path = work.path();
+  work.remove();
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(BookPackage, ReplacingPlacesTheBookWhenTheOldOneIsGone) {

@@ -126,6 +126,17 @@ an_old_book() {
   cp -r "$R/out/war.txt" "$P/out/war.txt"
   echo old >"$P/out/war.txt/war.txt.jar"
 }
+# old_in_place WHAT STDERR ENTRY...: the run failed, saying STDERR, and the book folder holds the
+# old book and ENTRY... as before; nothing else of the run is left.
+old_in_place() {
+  expect_equal "$1: exit" 1 "$CODE"
+  expect_equal "$1: stderr" "$2" "$SAID"
+  what=$1
+  shift 2
+  expect_entries "$PLACE" "$@"
+  expect_equal "$what: the old jar" old "$(cat "$PLACE/war.txt.jar")"
+  expect_entries "$P" fobrent Fobrent.jar out
+}
 write_text "$WORK/other.txt" 2
 PLACE="$P/out/war.txt"
 MOVE="ошибка FileMoveError, шаг 22 (перемещение книги в папку)"
@@ -224,22 +235,16 @@ stalled
 echo mine >"$PLACE/notes"
 go_on
 ended
-expect_equal "no exchange, changed: exit" 1 "$CODE"
-expect_equal "no exchange, changed: stderr" "fobrent: «war.txt»: Книга с таким именем уже существует" "$SAID"
-expect_entries "$PLACE" notes war.txt.jar war.txt.jad
-expect_equal "no exchange, changed: the old jar" old "$(cat "$PLACE/war.txt.jar")"
-expect_entries "$P" fobrent Fobrent.jar out
+old_in_place "no exchange, changed" "fobrent: «war.txt»: Книга с таким именем уже существует" \
+  notes war.txt.jar war.txt.jad
 
 # ... the new book failing to take its place puts the old one back, and says why.
 an_old_book
 faulty FOBRENT_FAULT_NO_EXCHANGE=22 FOBRENT_FAULT_FAIL_ON="renameat2 $PR/out/war.txt" \
   FOBRENT_FAULT_FAIL_SKIP=1
 ended
-expect_equal "no exchange, failed: exit" 1 "$CODE"
-expect_equal "no exchange, failed: stderr" "fobrent: «war.txt»: $MOVE: Не удалось переместить «$PR/.fobrent-XXXXXX/book» в «$PR/out/war.txt»: Input/output error" "$SAID"
-expect_entries "$PLACE" war.txt.jar war.txt.jad
-expect_equal "no exchange, failed: the old jar" old "$(cat "$PLACE/war.txt.jar")"
-expect_entries "$P" fobrent Fobrent.jar out
+old_in_place "no exchange, failed" "fobrent: «war.txt»: $MOVE: Не удалось переместить «$PR/.fobrent-XXXXXX/book» в «$PR/out/war.txt»: Input/output error" \
+  war.txt.jar war.txt.jad
 
 # ... killed between the two moves, the next start puts the old folder back in its place.
 an_old_book
