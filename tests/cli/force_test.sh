@@ -1,6 +1,7 @@
 #!/bin/sh
 # --force: a book that exists is replaced by the new one in one step once it is whole; the old
-# one stays when the new one fails; only a book folder is replaced.
+# one stays when the new one fails; only a book folder is replaced, also where the file system
+# cannot exchange, and a run killed at any moment of it loses nothing of what stood there.
 . "$(dirname "$0")/lib.sh"
 cli_start
 P="$WORK/program"
