@@ -73,72 +73,146 @@ void copyStaged(const WorkFolder& work, const WorkFolder& there) {
   syncToDisk(there.staging());
 }
 
-// Moves what stood at the book folder, now at staged in the work folder, back out of it: to
-// the book folder if it is free again, else beside it under a free name, never to go with the
-// work folder. Throws RunError("FileMoveError") when it could not go back to its place.
-void giveBack(const BookNames& names, const std::filesystem::path& staged) {
+// Puts what stood at the book folder, now at displaced in work, back in its place: exchanged
+// with what stands there now, or moved there when nothing does; failing that, beside it under a
+// name of its own, never to go with the work folder. Returns where it is now: the book folder,
+// the place beside it, or displaced itself, with the reason in err, when it could not move.
+std::filesystem::path giveBack(const BookNames& names, const WorkFolder& work,
+                               const std::filesystem::path& displaced, int& err) {
   try {
-    const FolderExchange back = exchangeFolders(staged, names.folder);
-    if (back == FolderExchange::kExchanged) return;
-    if (back == FolderExchange::kAbsent &&
-        moveFolderIfAbsent(staged, names.folder) == FolderMove::kMoved)
-      return;
-  } catch (const RunError&) {
-    // Still at staged: set aside below.
-  }
-  // A folder of its own beside the book folder is free by making.
-  std::string aside = names.folder.string() + ".XXXXXX";
-  if (::mkdtemp(aside.data()) == nullptr)
-    throw fileError("FileMoveError", "Не удалось создать папку", aside, errno);
-  const std::filesystem::path kept = std::filesystem::path(aside) / names.folder.filename();
-  moveFolderIfAbsent(staged, kept);
-  throw RunError("FileMoveError", "Папка " + quotedPath(names.folder) +
-                                      " сменилась во время работы; то, что в ней было, теперь в " +
-                                      quotedPath(kept));
-}
-
-// Puts staged at the book folder: renamed there when nothing stands there, or with replace
-// exchanged with the book that stands there, which then lies at staged, to go with its work
-// folder.
-FolderMove putInPlace(const BookNames& names, const std::filesystem::path& staged, bool replace) {
-  if (replace) {
-    switch (exchangeFolders(staged, names.folder)) {
+    switch (exchangeFolders(displaced, names.folder)) {
       case FolderExchange::kExchanged:
-        // What stood there was looked at before the book was made: only a book may go now.
-        if (holdsOnlyBook(names, staged)) return FolderMove::kMoved;
-        // Theirs goes back; were the new book taken away meanwhile, to a name that is free.
-        giveBack(names, staged);
-        return FolderMove::kTaken;
-      case FolderExchange::kOtherDisk:
-        return FolderMove::kOtherDisk;
+        return names.folder;
       case FolderExchange::kAbsent:
+        if (moveFolderIfAbsent(displaced, names.folder) == FolderMove::kMoved) return names.folder;
+        break;
+      case FolderExchange::kNoExchange:
+        // What stands there now, the new book as a rule, makes way into the staging folder.
+        if (moveFolderIfAbsent(names.folder, work.staging()) == FolderMove::kMoved &&
+            moveFolderIfAbsent(displaced, names.folder) == FolderMove::kMoved)
+          return names.folder;
+        break;
+      case FolderExchange::kOtherDisk:
         break;
     }
+  } catch (const RunError&) {
+    // Still at displaced: set aside below.
   }
-  return moveFolderIfAbsent(staged, names.folder);
+  try {
+    return setAside(AT_FDCWD, displaced, names.folder);
+  } catch (const RunError& e) {
+    // The work folder keeps it: only what proves a book goes with it.
+    err = e.code();
+    return displaced;
+  }
+}
+
+// Returns the end of a message that says where what stood at the book folder is, given back
+// elsewhere than its place (giveBack).
+std::string whereItIs(const std::filesystem::path& at, const std::filesystem::path& displaced,
+                      int err) {
+  if (at != displaced) return "теперь в " + quotedPath(at);
+  return "осталось в " + quotedPath(at) + ": " + systemReason(err);
+}
+
+// Returns the error for a book folder that changed while the book was made, whose content is now
+// at (giveBack).
+RunError changedError(const BookNames& names, const std::filesystem::path& at,
+                      const std::filesystem::path& displaced, int err) {
+  return RunError("FileMoveError",
+                  "Папка " + quotedPath(names.folder) +
+                      " сменилась во время работы; то, что в ней было, " +
+                      whereItIs(at, displaced, err),
+                  at == displaced ? err : 0);
+}
+
+// Replaces the book where the file system cannot exchange: what stands there moves into the
+// work folder first (displaced), then the staged book takes its place. Whatever fails after the
+// first move puts back what stood there, and the error says where it is when it could not go
+// back.
+FolderMove replaceByMoves(const BookNames& names, const WorkFolder& work) {
+  const std::filesystem::path displaced = work.displaced();
+  FolderMove out = FolderMove::kTaken;
+  try {
+    out = moveFolderIfAbsent(names.folder, displaced);
+  } catch (const RunError& e) {
+    if (e.code() != ENOENT) throw;
+    // Gone since the look: nothing to replace.
+    return moveFolderIfAbsent(work.staging(), names.folder);
+  }
+  if (out == FolderMove::kOtherDisk) return FolderMove::kOtherDisk;
+  if (out == FolderMove::kTaken)
+    throw RunError("FileMoveError",
+                   "Не удалось переместить " + quotedPath(names.folder) + " в " +
+                       quotedPath(displaced) + ": " + systemReason(EEXIST),
+                   EEXIST);
+  FolderMove in = FolderMove::kTaken;
+  try {
+    in = moveFolderIfAbsent(work.staging(), names.folder);
+  } catch (const RunError& e) {
+    int err = 0;
+    const std::filesystem::path at = giveBack(names, work, displaced, err);
+    if (at == names.folder) throw;
+    throw RunError(e.kind(),
+                   std::string(e.what()) + "; то, что было в " + quotedPath(names.folder) + ", " +
+                       whereItIs(at, displaced, err),
+                   e.code());
+  }
+  if (in == FolderMove::kOtherDisk) {
+    int err = 0;
+    const std::filesystem::path at = giveBack(names, work, displaced, err);
+    if (at == names.folder) return FolderMove::kOtherDisk;
+    throw RunError("FileMoveError",
+                   "Не удалось переместить " + quotedPath(work.staging()) + " в " +
+                       quotedPath(names.folder) + ": " + systemReason(EXDEV) + "; то, что было в " +
+                       quotedPath(names.folder) + ", " + whereItIs(at, displaced, err),
+                   EXDEV);
+  }
+  if (in == FolderMove::kMoved) return FolderMove::kMoved;
+  // Something took the book folder in the moment it was free: theirs goes back or beside it.
+  int err = 0;
+  const std::filesystem::path at = giveBack(names, work, displaced, err);
+  if (at == names.folder) return FolderMove::kTaken;
+  throw changedError(names, at, displaced, err);
+}
+
+// Puts work's staging folder at the book folder: renamed there when nothing stands there, or with
+// replace exchanged with the book that stands there, which then lies in work, to go with it once
+// it proves a book; anything else there goes back.
+FolderMove putInPlace(const BookNames& names, const WorkFolder& work, bool replace) {
+  const std::filesystem::path staged = work.staging();
+  if (!replace) return moveFolderIfAbsent(staged, names.folder);
+  // Noted before anything moves: a run that dies from here on leaves to the next start what
+  // stood there, and it lets go only of a book.
+  work.noteReplacing(names.folder, names.jar, names.jad);
+  std::filesystem::path displaced = staged;
+  switch (exchangeFolders(staged, names.folder)) {
+    case FolderExchange::kExchanged:
+      break;
+    case FolderExchange::kNoExchange: {
+      const FolderMove moved = replaceByMoves(names, work);
+      if (moved != FolderMove::kMoved) return moved;
+      displaced = work.displaced();
+      break;
+    }
+    case FolderExchange::kOtherDisk:
+      return FolderMove::kOtherDisk;
+    case FolderExchange::kAbsent:
+      return moveFolderIfAbsent(staged, names.folder);
+  }
+  // What stood there was looked at before the book was made: only a book may go now.
+  if (holdsOnlyBook(names, displaced)) return FolderMove::kMoved;
+  // Theirs goes back; were the new book taken away meanwhile, to a name that is free.
+  int err = 0;
+  const std::filesystem::path at = giveBack(names, work, displaced, err);
+  if (at == names.folder) return FolderMove::kTaken;
+  throw changedError(names, at, displaced, err);
 }
 
 }  // namespace
 
 bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  bool book = true;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st {};
-    book = (name == names.jar || name == names.jad) &&
-           ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    if (!book) break;
-  }
-  ::closedir(dir);
-  return book;
+  return holdsOnlyFiles(AT_FDCWD, folder, names.jar, names.jad);
 }
 
 int32_t lastChunkFor(int64_t size) {
@@ -227,12 +301,12 @@ bool placeBook(const BookNames& names, const WorkFolder& work, bool replace) {
 }
 
 bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace, bool sameDisk) {
-  FolderMove moved = sameDisk ? putInPlace(names, work.staging(), replace) : FolderMove::kOtherDisk;
+  FolderMove moved = sameDisk ? putInPlace(names, work, replace) : FolderMove::kOtherDisk;
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.
     WorkFolder there(names.out);
     copyStaged(work, there);
-    moved = putInPlace(names, there.staging(), replace);
+    moved = putInPlace(names, there, replace);
     if (moved == FolderMove::kOtherDisk)
       throw RunError("FileMoveError",
                      "Не удалось переместить " + quotedPath(there.staging()) + " в " +

@@ -71,9 +71,10 @@ bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder);
 // the staging folder to the book folder, never over anything that stands there. On another file
 // system the two files are copied first into a work folder of its own inside the folder of
 // books. With replace, a book folder that stands there (holdsOnlyBook) is exchanged with the
-// staging folder in one step instead, and goes with the work folder. Returns false, placing
-// nothing, when a book folder, or with replace anything but a book, appeared meanwhile. Throws
-// RunError("FileMoveError"/"FileWriteError").
+// staging folder in one step instead (moved into the work folder first where the file system
+// cannot exchange), and goes with the work folder; anything else found there then goes back, or
+// beside the book folder. Returns false, placing nothing, when a book folder, or with replace
+// anything but a book, appeared meanwhile. Throws RunError("FileMoveError"/"FileWriteError").
 bool placeBook(const BookNames& names, const WorkFolder& work, bool replace = false);
 
 // Renames work's staging folder, flushed to the disk with all it holds, to the book folder, as

@@ -1,5 +1,6 @@
 #include "safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -152,8 +153,13 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 }
 
 FolderMove moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return moveFolderIfAbsent(AT_FDCWD, from, to);
+}
+
+FolderMove moveFolderIfAbsent(int fromDir, const std::filesystem::path& from,
+                              const std::filesystem::path& to) {
   // A plain rename would replace an empty folder that appeared at to meanwhile.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+  if (::renameat2(fromDir, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return FolderMove::kMoved;
   int err = errno;
   if (err == EINVAL || err == ENOSYS) {
@@ -161,7 +167,7 @@ FolderMove moveFolderIfAbsent(const std::filesystem::path& from, const std::file
     // anyway; only one made empty in the moment between the look and the rename would go.
     struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) return FolderMove::kTaken;
-    err = ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    err = ::renameat(fromDir, from.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
     if (err == 0) return FolderMove::kMoved;
   }
   if (err == EEXIST || err == ENOTEMPTY) return FolderMove::kTaken;
@@ -176,7 +182,61 @@ FolderExchange exchangeFolders(const std::filesystem::path& from, const std::fil
   // ENOENT names either side: only a missing to is no error.
   if (err == ENOENT && ::access(from.c_str(), F_OK) == 0) return FolderExchange::kAbsent;
   if (err == EXDEV) return FolderExchange::kOtherDisk;
+  if (err == EINVAL || err == ENOSYS) {
+    // Some file systems refuse the flag before they look at the names.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) != 0 && errno == ENOENT) return FolderExchange::kAbsent;
+    return FolderExchange::kNoExchange;
+  }
   throw moveError(from, to, err);
+}
+
+std::filesystem::path setAside(int fromDir, const std::filesystem::path& from,
+                               const std::filesystem::path& folder) {
+  // A folder of its own beside the book folder is free by making.
+  std::string aside = folder.string() + ".XXXXXX";
+  if (::mkdtemp(aside.data()) == nullptr)
+    throw fileError("FileMoveError", "Не удалось создать папку", aside, errno);
+  const std::filesystem::path kept = std::filesystem::path(aside) / folder.filename();
+  int err = EEXIST;
+  try {
+    switch (moveFolderIfAbsent(fromDir, from, kept)) {
+      case FolderMove::kMoved:
+        return kept;
+      case FolderMove::kOtherDisk:
+        err = EXDEV;
+        break;
+      case FolderMove::kTaken:
+        break;
+    }
+  } catch (const RunError&) {
+    ::rmdir(aside.c_str());
+    throw;
+  }
+  ::rmdir(aside.c_str());
+  throw moveError(from, kept, err);
+}
+
+bool holdsOnlyFiles(int at, const std::filesystem::path& path, const std::string& a,
+                    const std::string& b) {
+  int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  bool only = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    only = (name == a || name == b) &&
+           ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    if (!only) break;
+  }
+  ::closedir(dir);
+  return only;
 }
 
 void syncToDisk(const std::filesystem::path& path) {

@@ -89,17 +89,32 @@ enum class FolderMove {
 // Renames the folder from to to unless something stands at to. Throws RunError("FileMoveError")
 // on any other failure.
 FolderMove moveFolderIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same for from inside the folder open as fromDir.
+FolderMove moveFolderIfAbsent(int fromDir, const std::filesystem::path& from,
+                              const std::filesystem::path& to);
 
 // What exchangeFolders did.
 enum class FolderExchange {
-  kExchanged,  // each name now holds what the other held
-  kAbsent,     // nothing stood at to; nothing moved
-  kOtherDisk,  // to is on another file system; nothing moved
+  kExchanged,   // each name now holds what the other held
+  kAbsent,      // nothing stood at to; nothing moved
+  kOtherDisk,   // to is on another file system; nothing moved
+  kNoExchange,  // the file system cannot exchange (exFAT, some NFS, FUSE); nothing moved
 };
 
 // Exchanges the folder from with whatever stands at to, in one step. Throws
-// RunError("FileMoveError") on any other failure, one where the file system cannot exchange too.
+// RunError("FileMoveError") on any other failure.
 FolderExchange exchangeFolders(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves what stands at from (inside the folder open as fromDir) into a fresh folder beside
+// folder, "folder.XXXXXX", under folder's own name, where the user finds it. Returns its new
+// path. Throws RunError("FileMoveError"), having moved nothing.
+std::filesystem::path setAside(int fromDir, const std::filesystem::path& from,
+                               const std::filesystem::path& folder);
+
+// Returns true when path (inside the folder open as at) is a real folder, no link, that holds
+// nothing but regular files named a or b.
+bool holdsOnlyFiles(int at, const std::filesystem::path& path, const std::string& a,
+                    const std::string& b);
 
 // Flushes the file or folder at path to the disk. Throws RunError("FileWriteError").
 void syncToDisk(const std::filesystem::path& path);

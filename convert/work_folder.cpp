@@ -7,10 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "run_error.h"
+#include "safe_file.h"
 
 namespace {
 
@@ -20,6 +26,108 @@ constexpr char kMarkerName[] = "fobrent.lock";
 constexpr char kMarkerText[] = "Fobrent work folder: removed by the next start once its run ends\n";
 
 const char kMakeFailed[] = "Не удалось создать рабочую папку";
+const char kNoteFailed[] = "Не удалось записать файл";
+
+constexpr char kStagingName[] = "book";
+constexpr char kDisplacedName[] = "replaced";
+// The note a replacing run makes before it moves anything, written in full under a draft name.
+constexpr char kReplacingName[] = "replacing";
+constexpr char kReplacingDraft[] = "replacing.new";
+constexpr size_t kMaxNote = 1 << 16;
+
+// What a replacing run noted: its staging folder's identity, the book's files and its folder.
+struct Replacing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string jar;
+  std::string jad;
+  std::filesystem::path folder;
+};
+
+// Returns the note's text: the identity on the first line, the jar's and the descriptor's names on
+// the next two (a book's name holds no control character), the folder in the rest.
+std::string replacingText(const struct stat& staged, const std::filesystem::path& folder,
+                          const std::string& jar, const std::string& jad) {
+  return std::to_string(staged.st_dev) + " " + std::to_string(staged.st_ino) + "\n" + jar + "\n" +
+         jad + "\n" + folder.string();
+}
+
+// Returns the note of the folder open as fd; none when it cannot be read whole. Throws
+// std::bad_alloc.
+std::optional<Replacing> readReplacing(int fd) {
+  int noted = ::openat(fd, kReplacingName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (noted < 0) return std::nullopt;
+  std::string text(kMaxNote, '\0');
+  ssize_t got = ::pread(noted, text.data(), text.size(), 0);
+  ::close(noted);
+  if (got <= 0 || static_cast<size_t>(got) == text.size()) return std::nullopt;
+  text.resize(static_cast<size_t>(got));
+  const size_t first = text.find('\n');
+  const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  const size_t third = second == std::string::npos ? second : text.find('\n', second + 1);
+  if (third == std::string::npos || third + 1 == text.size()) return std::nullopt;
+  Replacing note;
+  unsigned long long device = 0, inode = 0;
+  char end = '\0';
+  if (std::sscanf(text.substr(0, first).c_str(), "%llu %llu%c", &device, &inode, &end) != 2)
+    return std::nullopt;
+  note.device = static_cast<dev_t>(device);
+  note.inode = static_cast<ino_t>(inode);
+  note.jar = text.substr(first + 1, second - first - 1);
+  note.jad = text.substr(second + 1, third - second - 1);
+  note.folder = text.substr(third + 1);
+  if (note.jar.empty() || note.jad.empty() || !note.folder.is_absolute()) return std::nullopt;
+  return note;
+}
+
+// Lets name in the folder open as fd, displaced from the book folder, go: when it proves a book,
+// unless it must go back as the new book never took its place; else, with settle, moved back
+// (when back) or beside the book folder. Returns true when nothing of it must be kept.
+bool letGo(int fd, const char* name, const std::optional<Replacing>& note, bool back,
+           bool settle) noexcept {
+  if (!note) return false;
+  if (!back && holdsOnlyFiles(fd, name, note->jar, note->jad)) return true;
+  if (!settle) return false;
+  try {
+    if (back && moveFolderIfAbsent(fd, name, note->folder) == FolderMove::kMoved) return true;
+    setAside(fd, name, note->folder);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Returns the names in the work folder open as fd that must stay: what a replacement displaced
+// there and could not let go (letGo), with the marker and the note, so that a later sweep still
+// knows them. Empty for a folder that never replaced anything: all it holds is the run's own.
+// Throws std::bad_alloc.
+std::vector<std::string> displacedLeftOrThrow(int fd, bool settle) {
+  std::vector<std::string> kept;
+  struct stat st {};
+  if (::fstatat(fd, kReplacingName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return kept;
+  const std::optional<Replacing> note = readReplacing(fd);
+  const bool staged = ::fstatat(fd, kStagingName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  // Only the run's own staging folder keeps its identity; anything else there was exchanged in.
+  const bool ours = staged && note && st.st_dev == note->device && st.st_ino == note->inode;
+  const bool displaced = ::fstatat(fd, kDisplacedName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (staged && !ours && !letGo(fd, kStagingName, note, false, settle))
+    kept.push_back(kStagingName);
+  if (displaced && !letGo(fd, kDisplacedName, note, ours, settle)) kept.push_back(kDisplacedName);
+  if (!kept.empty()) {
+    kept.push_back(kReplacingName);
+    kept.push_back(kMarkerName);
+  }
+  return kept;
+}
+
+// As displacedLeftOrThrow; short of memory, all a replacement may have left stays.
+std::vector<std::string> displacedLeft(int fd, bool settle) noexcept {
+  try {
+    return displacedLeftOrThrow(fd, settle);
+  } catch (...) {
+    return {kStagingName, kDisplacedName, kReplacingName, kMarkerName};
+  }
+}
 
 // Returns true when the file open as fd holds exactly the marker's text.
 bool holdsMarkerText(int fd) {
@@ -40,9 +148,8 @@ void removeEntry(int fd, const char* name, unsigned char type) noexcept {
   ::unlinkat(fd, name, AT_REMOVEDIR);
 }
 
-}  // namespace
-
-void removeContents(int fd) noexcept {
+// Removes everything inside the folder open as fd but the entries named in kept.
+void removeContentsExcept(int fd, const std::vector<std::string>& kept) noexcept {
   int listed = ::dup(fd);
   if (listed < 0) return;
   DIR* dir = ::fdopendir(listed);
@@ -52,10 +159,15 @@ void removeContents(int fd) noexcept {
   }
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (std::find(kept.begin(), kept.end(), entry->d_name) != kept.end()) continue;
     removeEntry(fd, entry->d_name, entry->d_type);
   }
   ::closedir(dir);
 }
+
+}  // namespace
+
+void removeContents(int fd) noexcept { removeContentsExcept(fd, {}); }
 
 WorkFolder::WorkFolder(const std::filesystem::path& place) {
   std::string pattern = (place / (std::string(kPrefix) + "XXXXXX")).string();
@@ -84,6 +196,26 @@ WorkFolder::WorkFolder(const std::filesystem::path& place) {
 
 WorkFolder::~WorkFolder() { remove(); }
 
+std::filesystem::path WorkFolder::staging() const { return path_ / kStagingName; }
+
+std::filesystem::path WorkFolder::displaced() const { return path_ / kDisplacedName; }
+
+void WorkFolder::noteReplacing(const std::filesystem::path& folder, const std::string& jar,
+                               const std::string& jad) const {
+  const std::filesystem::path note = file(kReplacingName);
+  struct stat staged {};
+  if (::fstatat(fd_, kStagingName, &staged, AT_SYMLINK_NOFOLLOW) != 0)
+    throw fileError("FileWriteError", kNoteFailed, note, errno);
+  // Whole and on the disk before anything moves: a sweep after a power cut reads it too.
+  const std::string text = replacingText(staged, std::filesystem::absolute(folder), jar, jad);
+  OutFile draft(fd_, kReplacingDraft, file(kReplacingDraft));
+  draft.write(text.data(), text.size());
+  draft.sync();
+  draft.close();
+  if (::renameat(fd_, kReplacingDraft, fd_, kReplacingName) != 0 || ::fsync(fd_) != 0)
+    throw fileError("FileWriteError", kNoteFailed, note, errno);
+}
+
 const ChunkFolders& WorkFolder::holdChunks(int32_t lastChunk) {
   chunks_ = std::make_unique<ChunkFolders>(fd_, path_, lastChunk);
   return *chunks_;
@@ -105,12 +237,15 @@ void WorkFolder::remove() noexcept {
     chunks_->remove();
     chunks_.reset();
   }
+  bool whole = true;
   if (fd_ >= 0) {
-    removeContents(fd_);
+    const std::vector<std::string> kept = displacedLeft(fd_, false);
+    removeContentsExcept(fd_, kept);
+    whole = kept.empty();
     ::close(fd_);
     fd_ = -1;
   }
-  ::rmdir(path_.c_str());
+  if (whole) ::rmdir(path_.c_str());
   // Let go only once the folder is gone: until then no sweep may take it.
   if (lock_ >= 0) ::close(lock_);
   lock_ = -1;
@@ -128,8 +263,9 @@ bool removeIfDead(int placeFd, const char* name) noexcept {
   // Our own folders only: another user's run in a shared folder of books is none of ours.
   if (marker >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
       ::flock(marker, LOCK_EX | LOCK_NB) == 0 && holdsMarkerText(marker)) {
-    removeContents(fd);
-    dead = ::unlinkat(placeFd, name, AT_REMOVEDIR) == 0;
+    const std::vector<std::string> kept = displacedLeft(fd, true);
+    removeContentsExcept(fd, kept);
+    dead = kept.empty() && ::unlinkat(placeFd, name, AT_REMOVEDIR) == 0;
   }
   if (marker >= 0) ::close(marker);
   ::close(fd);

@@ -21,10 +21,11 @@ class BookPackage : public ::testing::Test {
   BookNames names = bookNamesOf("b", folder.path() / "out");
   WorkFolder work{folder.path()};
 
-  // Returns what the work folder holds besides its marker.
+  // Returns what the work folder holds besides its marker and the note a replacement makes.
   std::set<std::string> inWork() const {
     std::set<std::string> names = entriesUnder(work.path());
     names.erase("fobrent.lock");
+    names.erase("replacing");
     return names;
   }
 };
@@ -127,6 +128,9 @@ TEST_F(BookPackage, ReplacingExchangesTheOldBookForTheNewInOneStep) {
   // The old book lies where the new one was staged, and goes with the work folder.
   EXPECT_EQ(inWork(), (std::set<std::string>{"book", "book/b.jar", "book/b.jad"}));
   EXPECT_EQ(readBytes(work.staging() / "b.jar"), "old jar");
+  const fs::path path = work.path();
+  work.remove();
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(BookPackage, ReplacingPlacesTheBookWhenTheOldOneIsGone) {

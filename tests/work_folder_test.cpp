@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "leftovers.h"
@@ -132,6 +135,200 @@ TEST(Sweep, LeavesTheFolderThatHoldsTheSource) {
   EXPECT_EQ(readBytes(".fobrent-dead01/book/war.txt"), "the user chose this");
   sweepLeftovers(folder.path(), folder.path() / "other.txt");
   EXPECT_FALSE(fs::exists(".fobrent-dead01")) << "a later start takes it";
+}
+
+// What a run that replaces the book "b" in out/ did before it died.
+enum class Died {
+  kNoted,      // noted the replacement, moved nothing
+  kExchanged,  // exchanged its staging folder with the book folder
+  kMovedOut,   // without an exchange: moved the book folder into the work folder
+  kMovedBoth,  // ... and then its staging folder into the book folder
+};
+
+// Runs steps on a fresh work folder in out's parent in a child process that then dies, as a
+// killed run does: the folder stays, its lock free. Its staging folder holds a new book in two
+// volumes, so that only its identity tells it from one displaced. Returns the folder's path.
+fs::path deadRun(const fs::path& place, const std::function<void(WorkFolder&)>& steps) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    try {
+      WorkFolder work(place);
+      fs::create_directory(work.staging());
+      writeBytes(work.staging() / "b.1.jar", "new");
+      writeBytes(work.staging() / "b.1.jad", "new");
+      steps(work);
+      const std::string path = work.path().string();
+      if (::write(pipe[1], path.data(), path.size()) < 0) _exit(2);
+      _exit(0);
+    } catch (...) {
+      _exit(1);
+    }
+  }
+  ::close(pipe[1]);
+  char path[4096] = {};
+  ssize_t got = ::read(pipe[0], path, sizeof path - 1);
+  ::close(pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return got > 0 ? fs::path(std::string(path, static_cast<size_t>(got))) : fs::path();
+}
+
+// Does what the run did before it died, on the book folder out/b.
+void replaceAndDie(WorkFolder& work, const fs::path& folder, Died died) {
+  work.noteReplacing(folder, "b.jar", "b.jad");
+  switch (died) {
+    case Died::kNoted:
+      return;
+    case Died::kExchanged:
+      if (::renameat2(AT_FDCWD, work.staging().c_str(), AT_FDCWD, folder.c_str(),
+                      RENAME_EXCHANGE) != 0)
+        throw fs::filesystem_error("exchange", std::error_code(errno, std::generic_category()));
+      return;
+    case Died::kMovedOut:
+      fs::rename(folder, work.displaced());
+      return;
+    case Died::kMovedBoth:
+      fs::rename(folder, work.displaced());
+      fs::rename(work.staging(), folder);
+      return;
+  }
+}
+
+// Returns what out holds, a folder set aside beside b named "b.aside" whatever its random end.
+std::set<std::string> outNow(const fs::path& out) {
+  std::set<std::string> now;
+  for (const std::string& entry : entriesUnder(out)) {
+    const bool aside =
+        entry.starts_with("b.") && entry.size() >= 8 && (entry.size() == 8 || entry[8] == '/');
+    now.insert(aside ? "b.aside" + entry.substr(8) : entry);
+  }
+  return now;
+}
+
+// Returns the work folders in place.
+std::set<std::string> workFoldersIn(const fs::path& place) {
+  std::set<std::string> found;
+  for (const std::string& name : namesIn(place))
+    if (namedLikeWorkFolder(name)) found.insert(name);
+  return found;
+}
+
+TEST(Sweep, LetsADisplacedFolderGoOnlyWhenItProvesABookAndKeepsAnythingElse) {
+  enum class Theirs { kBook, kNotes, kFile };
+  struct Case {
+    const char* what;
+    Theirs theirs;
+    Died died;
+    std::set<std::string> out;  // afterwards
+  };
+  const std::set<std::string> oldBook{"b", "b/b.jar", "b/b.jad"};
+  const std::set<std::string> newBook{"b", "b/b.1.jar", "b/b.1.jad"};
+  const std::set<std::string> notes{"b", "b/b.jar", "b/notes"};
+  auto with = [](std::set<std::string> a, const std::set<std::string>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  const std::set<std::string> notesAside{"b.aside", "b.aside/b", "b.aside/b/b.jar",
+                                         "b.aside/b/notes"};
+  const Case cases[] = {
+      {"noted only: its own staging folder goes, by identity", Theirs::kBook, Died::kNoted,
+       oldBook},
+      {"exchanged with a book", Theirs::kBook, Died::kExchanged, newBook},
+      {"exchanged with a folder of the user's", Theirs::kNotes, Died::kExchanged,
+       with(newBook, notesAside)},
+      {"exchanged with a file", Theirs::kFile, Died::kExchanged,
+       with(newBook, {"b.aside", "b.aside/b"})},
+      {"moved out, even a book goes back", Theirs::kBook, Died::kMovedOut, oldBook},
+      {"moved out, a folder of the user's goes back", Theirs::kNotes, Died::kMovedOut, notes},
+      {"moved out and in, a book", Theirs::kBook, Died::kMovedBoth, newBook},
+      {"moved out and in, a folder of the user's", Theirs::kNotes, Died::kMovedBoth,
+       with(newBook, notesAside)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestFolder folder;
+    const fs::path out = folder.path() / "out";
+    const fs::path book = out / "b";
+    fs::create_directory(out);
+    if (c.theirs == Theirs::kFile) {
+      writeBytes(book, "mine");
+    } else {
+      fs::create_directory(book);
+      writeBytes(book / "b.jar", "old");
+      writeBytes(book / (c.theirs == Theirs::kBook ? "b.jad" : "notes"), "mine");
+    }
+    const fs::path work = deadRun(folder.path(), [&](WorkFolder& w) {
+      writeBytes(w.file("5"), "a chunk");
+      replaceAndDie(w, book, c.died);
+    });
+    ASSERT_TRUE(fs::exists(work));
+
+    sweepLeftovers(folder.path(), folder.path() / "source.txt");
+
+    EXPECT_EQ(outNow(out), c.out);
+    EXPECT_EQ(workFoldersIn(folder.path()), std::set<std::string>{});
+  }
+}
+
+TEST(Sweep, KeepsWhatCannotGoForALaterSweep) {
+  TestFolder folder;
+  const fs::path out = folder.path() / "out";
+  const fs::path book = out / "b";
+  fs::create_directories(book);
+  writeBytes(book / "notes", "mine");
+  const fs::path work = deadRun(folder.path(), [&](WorkFolder& w) {
+    writeBytes(w.file("5"), "a chunk");
+    replaceAndDie(w, book, Died::kExchanged);
+  });
+  const std::set<std::string> kept{"book", "book/notes", "fobrent.lock", "replacing"};
+  // Nowhere to set it aside: the folder of books is gone.
+  fs::rename(out, folder.path() / "gone");
+  sweepLeftovers(folder.path(), folder.path() / "source.txt");
+  EXPECT_EQ(entriesUnder(work), kept);
+  // A note that cannot be read proves nothing either.
+  fs::rename(folder.path() / "gone", out);
+  const std::string note = readBytes(work / "replacing");
+  writeBytes(work / "replacing", note.substr(0, note.find('\n')));
+  sweepLeftovers(folder.path(), folder.path() / "source.txt");
+  EXPECT_EQ(entriesUnder(work), kept);
+
+  writeBytes(work / "replacing", note);
+  sweepLeftovers(folder.path(), folder.path() / "source.txt");
+  EXPECT_EQ(outNow(out), (std::set<std::string>{"b", "b/b.1.jar", "b/b.1.jad", "b.aside",
+                                                "b.aside/b", "b.aside/b/notes"}));
+  EXPECT_EQ(workFoldersIn(folder.path()), std::set<std::string>{});
+}
+
+TEST(WorkFolder, KeepsWhatItDisplacedUnlessItProvesABook) {
+  TestFolder folder;
+  const fs::path book = folder.path() / "out" / "b";
+  for (bool aBook : {true, false}) {
+    SCOPED_TRACE(aBook ? "a book" : "a folder of the user's");
+    fs::create_directories(book);
+    writeBytes(book / "b.jar", "old");
+    writeBytes(book / (aBook ? "b.jad" : "notes"), "mine");
+    WorkFolder work(folder.path());
+    const fs::path path = work.path();
+    fs::create_directory(work.staging());
+    writeBytes(work.staging() / "b.jar", "new");
+    replaceAndDie(work, book, Died::kExchanged);
+    writeBytes(work.file("5"), "a chunk");
+    work.remove();
+    if (aBook) {
+      EXPECT_FALSE(fs::exists(path));
+    } else {
+      EXPECT_EQ(entriesUnder(path), (std::set<std::string>{"book", "book/b.jar", "book/notes",
+                                                           "fobrent.lock", "replacing"}));
+      EXPECT_TRUE(lockIsFree(path / "fobrent.lock")) << "a later sweep may take it";
+      EXPECT_EQ(readBytes(path / "book" / "notes"), "mine");
+    }
+    fs::remove_all(folder.path() / "out");
+    fs::remove_all(path);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/bin/sh
 # --force: a book that exists is replaced by the new one in one step once it is whole; the old
-# one stays when the new one fails; only a book folder is replaced.
+# one stays when the new one fails; only a book folder is replaced, also where the file system
+# cannot exchange, and a run killed at any moment of it loses nothing of what stood there.
 . "$(dirname "$0")/lib.sh"
 cli_start
 P="$WORK/program"
@@ -76,34 +77,190 @@ expect_equal "the source: stderr" "fobrent: «$WORK/shelf/war.txt»: Папко�
 Укажите для книг другую папку" "$(cat "$ERR")"
 cmp "$WORK/war.txt" "$WORK/shelf/war.txt" || fail "the source changed"
 expect_entries "$WORK/shelf" war.txt
+# The moments of the replacement, reached through the fault shim: faulty SETTING... starts
+# "--force war.txt" under it in the background (RUN), stalled waits until it stalls at the chosen
+# call, go_on lets it go on, ended waits for it (CODE, its messages in SAID with the work
+# folder's random name as XXXXXX), killed ends it as a power cut would.
+SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
+PR=$(realpath "$P")
+faulty() {
+  rm -f "$WORK/stalled"
+  (cd "$WORK" && exec env -u DISPLAY FOBRENT_FAULT_DIR="$PR" FOBRENT_FAULT_STALLED="$WORK/stalled" \
+    "$@" LD_PRELOAD="$SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    "$P/fobrent" --force war.txt) >"$WORK/race.out" 2>&1 </dev/null &
+  RUN=$!
+}
+stalled() {
+  i=0
+  while [ ! -e "$WORK/stalled" ]; do
+    i=$((i + 1))
+    [ $i -lt 500 ] && kill -0 $RUN 2>/dev/null || fail "the run never stalled: $(cat "$WORK/race.out")"
+    sleep 0.02
+  done
+}
+go_on() {
+  rm "$WORK/stalled"
+}
+ended() {
+  CODE=0
+  wait $RUN || CODE=$?
+  SAID=$(grep '^fobrent:' "$WORK/race.out" | sed -e "s|/\.fobrent-[^/]*/|/.fobrent-XXXXXX/|g") || true
+}
+killed() {
+  kill -9 $RUN
+  wait $RUN 2>/dev/null || true
+}
+# book_aside: the one folder set aside beside the book folder (ASIDE), or a failure.
+book_aside() {
+  ASIDE=$(find "$P/out" -mindepth 1 -maxdepth 1 -name 'war.txt.??????')
+  [ -n "$ASIDE" ] && [ "$(echo "$ASIDE" | wc -l)" = 1 ] ||
+    fail "$1: not one folder beside the book folder: [$ASIDE] $(cat "$WORK/race.out")"
+}
+# nothing_aside WHAT: fails when anything was set aside beside the book folder.
+nothing_aside() {
+  [ -z "$(find "$P/out" -mindepth 1 -maxdepth 1 -name 'war.txt.??????')" ] ||
+    fail "$1: set aside: $(ls -A "$P/out")"
+}
+# an_old_book: the book folder holds a book of the program's, its jar marked as the old one.
+an_old_book() {
+  rm -rf "$P/out/war.txt"
+  cp -r "$R/out/war.txt" "$P/out/war.txt"
+  echo old >"$P/out/war.txt/war.txt.jar"
+}
+# old_in_place WHAT STDERR ENTRY...: the run failed, saying STDERR, and the book folder holds the
+# old book and ENTRY... as before; nothing else of the run is left.
+old_in_place() {
+  expect_equal "$1: exit" 1 "$CODE"
+  expect_equal "$1: stderr" "$2" "$SAID"
+  what=$1
+  shift 2
+  expect_entries "$PLACE" "$@"
+  expect_equal "$what: the old jar" old "$(cat "$PLACE/war.txt.jar")"
+  expect_entries "$P" fobrent Fobrent.jar out
+}
+write_text "$WORK/other.txt" 2
+PLACE="$P/out/war.txt"
+MOVE="ошибка FileMoveError, шаг 22 (перемещение книги в папку)"
+
 # The book folder turns into something else between the look and the exchange, and giving it
 # back fails: what is in it is set aside beside the book folder, never removed with the run's
 # work folder.
-SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
-PR=$(realpath "$P")
-rm -f "$WORK/stalled"
-(cd "$WORK" && exec env -u DISPLAY FOBRENT_FAULT_DIR="$PR" \
-  FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALLED="$WORK/stalled" \
-  FOBRENT_FAULT_FAIL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_FAIL_SKIP=1 \
-  LD_PRELOAD="$SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-  "$P/fobrent" --force war.txt) >"$WORK/race.out" 2>&1 </dev/null &
-racer=$!
-i=0
-while [ ! -e "$WORK/stalled" ]; do
-  i=$((i + 1))
-  [ $i -lt 500 ] || fail "the run never reached the exchange: $(cat "$WORK/race.out")"
-  sleep 0.02
+an_old_book
+faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" \
+  FOBRENT_FAULT_FAIL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_FAIL_SKIP=1
+stalled
+echo mine >"$PLACE/notes"
+go_on
+ended
+expect_equal "set aside: exit" 1 "$CODE"
+book_aside "set aside"
+expect_equal "set aside: stderr" "fobrent: «war.txt»: $MOVE: Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, теперь в «$ASIDE/war.txt»" "$SAID"
+expect_equal "set aside: the user's file" mine "$(cat "$ASIDE/war.txt/notes")"
+expect_equal "set aside: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
+expect_entries "$ASIDE/war.txt" notes war.txt.jar war.txt.jad
+expect_entries "$P" fobrent Fobrent.jar out
+rm -r "$ASIDE"
+
+# Setting aside fails too: it stays in the run's work folder, which says so, and the next start
+# sets it aside.
+an_old_book
+faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" \
+  FOBRENT_FAULT_FAIL_ON="renameat2 $PR/out/war.txt*" FOBRENT_FAULT_FAIL_SKIP=1 FOBRENT_FAULT_FAIL_TIMES=2
+stalled
+echo mine >"$PLACE/notes"
+go_on
+ended
+expect_equal "kept: exit" 1 "$CODE"
+expect_equal "kept: stderr" "fobrent: «war.txt»: $MOVE: Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, осталось в «$PR/.fobrent-XXXXXX/book»: Input/output error" "$SAID"
+expect_equal "kept: the user's file" mine "$(cat "$PR"/.fobrent-*/book/notes)"
+cli "$P" other.txt
+expect_equal "kept, the next start: exit" 0 "$CODE"
+book_aside "kept, the next start"
+expect_entries "$ASIDE/war.txt" notes war.txt.jar war.txt.jad
+expect_equal "kept, the next start: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
+expect_entries "$P" fobrent Fobrent.jar out
+rm -r "$ASIDE" "$P/out/other.txt"
+
+# Killed between the exchange and the look at what came out: the next start keeps what stood
+# there, set aside, and lets the new book be.
+an_old_book
+faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALL_TIMES=2
+stalled
+echo mine >"$PLACE/notes"
+go_on
+stalled # giving it back
+killed
+cli "$P" other.txt
+expect_equal "killed: the next start" 0 "$CODE"
+book_aside "killed"
+expect_entries "$ASIDE/war.txt" notes war.txt.jar war.txt.jad
+expect_equal "killed: the user's file" mine "$(cat "$ASIDE/war.txt/notes")"
+expect_equal "killed: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
+expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
+expect_entries "$P" fobrent Fobrent.jar out
+rm -r "$ASIDE" "$P/out/other.txt"
+
+# Killed once the book is in place and the old one proved a book: the next start takes the old
+# one with the dead run's work folder.
+an_old_book
+faulty FOBRENT_FAULT_STALL_ON="fsync $PR/out"
+stalled
+killed
+cli "$P" other.txt
+expect_equal "killed in place: the next start" 0 "$CODE"
+nothing_aside "killed in place"
+expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
+expect_entries "$P" fobrent Fobrent.jar out
+rm -r "$P/out/other.txt"
+
+# A file system that cannot exchange: the old book moves into the work folder first, then the new
+# one takes its place.
+for err in 22 38; do
+  an_old_book
+  faulty FOBRENT_FAULT_NO_EXCHANGE=$err
+  ended
+  expect_equal "no exchange ($err): exit" 0 "$CODE"
+  expect_equal "no exchange ($err): stderr" \
+    "«war.txt»: книга готова: «$PR/out/war.txt», jar $(stat -c %s "$PLACE/war.txt.jar") байт" \
+    "$(cat "$WORK/race.out")"
+  expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
+  expect_entries "$PLACE" war.txt.jar war.txt.jad
+  expect_entries "$P" fobrent Fobrent.jar out
+  nothing_aside "no exchange ($err)"
 done
-echo mine >"$P/out/war.txt/notes"
-rm "$WORK/stalled"
-code=0
-wait $racer || code=$?
-expect_equal "set aside: exit" 1 "$code"
-aside=$(find "$P/out" -mindepth 1 -maxdepth 1 -name 'war.txt.??????')
-[ -n "$aside" ] || fail "set aside: nothing beside the book folder: $(cat "$WORK/race.out")"
-expect_equal "set aside: stderr" "fobrent: «war.txt»: ошибка FileMoveError, шаг 22 (перемещение книги в папку): Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, теперь в «$aside/war.txt»" \
-  "$(grep '^fobrent:' "$WORK/race.out")"
-expect_equal "set aside: the user's file" mine "$(cat "$aside/war.txt/notes")"
-expect_entries "$aside/war.txt" notes war.txt.jar war.txt.jad
+
+# ... and a folder that changed meanwhile goes back to its place.
+an_old_book
+faulty FOBRENT_FAULT_NO_EXCHANGE=22 FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt"
+stalled
+echo mine >"$PLACE/notes"
+go_on
+ended
+old_in_place "no exchange, changed" "fobrent: «war.txt»: Книга с таким именем уже существует" \
+  notes war.txt.jar war.txt.jad
+
+# ... the new book failing to take its place puts the old one back, and says why.
+an_old_book
+faulty FOBRENT_FAULT_NO_EXCHANGE=22 FOBRENT_FAULT_FAIL_ON="renameat2 $PR/out/war.txt" \
+  FOBRENT_FAULT_FAIL_SKIP=1
+ended
+old_in_place "no exchange, failed" "fobrent: «war.txt»: $MOVE: Не удалось переместить «$PR/.fobrent-XXXXXX/book» в «$PR/out/war.txt»: Input/output error" \
+  war.txt.jar war.txt.jad
+
+# ... killed between the two moves, the next start puts the old folder back in its place.
+an_old_book
+faulty FOBRENT_FAULT_NO_EXCHANGE=22 FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" \
+  FOBRENT_FAULT_STALL_TIMES=2
+stalled
+echo mine >"$PLACE/notes"
+go_on
+stalled # the new book's move into place
+killed
+[ ! -e "$PLACE" ] || fail "killed between the moves: the book folder is there"
+cli "$P" other.txt
+expect_equal "killed between the moves: the next start" 0 "$CODE"
+expect_entries "$PLACE" notes war.txt.jar war.txt.jad
+expect_equal "killed between the moves: the old jar" old "$(cat "$PLACE/war.txt.jar")"
+nothing_aside "killed between the moves"
 expect_entries "$P" fobrent Fobrent.jar out
 echo "ok: --force replaces a book in one step, and nothing but a book"

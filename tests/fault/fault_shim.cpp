@@ -9,11 +9,19 @@
 //                      this text blocks, after creating the file FOBRENT_FAULT_STALLED, until
 //                      that file is removed (for good without one): a test can then kill or
 //                      signal the run at a point of its choosing, without a race.
+// FOBRENT_FAULT_STALL_TIMES  how many calls that FOBRENT_FAULT_STALL_ON matches stall, each in
+//                      turn as above, the file made anew for each; 0 or unset: the first only.
 // FOBRENT_FAULT_FAIL_ON  the first counted call whose "CALL PATH" contains this text fails; with
 //                      a '*' in it, the text is a pattern the whole "CALL PATH" must match
 //                      (fnmatch), for a file whose folder has a name made at random.
 // FOBRENT_FAULT_FAIL_SKIP  how many calls that FOBRENT_FAULT_FAIL_ON matches go through before
 //                      the one that fails; 0 or unset: the first one fails.
+// FOBRENT_FAULT_FAIL_TIMES  how many matching calls fail, one after the other, once the skipped
+//                      ones went through; 0 or unset: one.
+// FOBRENT_FAULT_NO_EXCHANGE  an errno number: every renameat2 with RENAME_EXCHANGE under
+//                      FOBRENT_FAULT_DIR fails with it, as on a file system that cannot exchange
+//                      (22, EINVAL: exFAT, FUSE, some NFS; 38, ENOSYS: an old kernel). It is
+//                      counted, stalled and failed by the settings above first, as any call.
 // FOBRENT_FAULT_SYNCS  a file that receives, at exit, the path of every fsync and fdatasync
 //                      under FOBRENT_FAULT_DIR, one a line, as the file was named at the time.
 // Each injected failure is reported on stderr as "fault N: CALL PATH". The variables are read at
@@ -52,6 +60,9 @@ struct Settings {
   char failOn[PATH_MAX];   // FOBRENT_FAULT_FAIL_ON
   char syncs[PATH_MAX];    // FOBRENT_FAULT_SYNCS
   long failSkip;           // FOBRENT_FAULT_FAIL_SKIP
+  long stallTimes;         // FOBRENT_FAULT_STALL_TIMES
+  long failTimes;          // FOBRENT_FAULT_FAIL_TIMES
+  long noExchange;         // FOBRENT_FAULT_NO_EXCHANGE
 } settings;
 
 // Copies the variable name into to, then takes it out of the environment.
@@ -62,21 +73,26 @@ void take(const char* name, char (&to)[N]) {
   unsetenv(name);
 }
 
+// Reads the variable name as a decimal number into to, then takes it out of the environment.
+void takeNumber(const char* name, long& to) {
+  char text[32] = {};
+  take(name, text);
+  for (const char* digit = text; *digit >= '0' && *digit <= '9'; ++digit)
+    to = to * 10 + (*digit - '0');
+}
+
 __attribute__((constructor)) void readSettings() {
   take("FOBRENT_FAULT_DIR", settings.dir);
-  char at[32] = {};
-  take("FOBRENT_FAULT_AT", at);
-  for (const char* digit = at; *digit >= '0' && *digit <= '9'; ++digit)
-    settings.at = settings.at * 10 + (*digit - '0');
+  takeNumber("FOBRENT_FAULT_AT", settings.at);
   take("FOBRENT_FAULT_COUNT", settings.count);
   take("FOBRENT_FAULT_STALL_ON", settings.stallOn);
   take("FOBRENT_FAULT_STALLED", settings.stalled);
   take("FOBRENT_FAULT_FAIL_ON", settings.failOn);
   take("FOBRENT_FAULT_SYNCS", settings.syncs);
-  char skip[32] = {};
-  take("FOBRENT_FAULT_FAIL_SKIP", skip);
-  for (const char* digit = skip; *digit >= '0' && *digit <= '9'; ++digit)
-    settings.failSkip = settings.failSkip * 10 + (*digit - '0');
+  takeNumber("FOBRENT_FAULT_FAIL_SKIP", settings.failSkip);
+  takeNumber("FOBRENT_FAULT_STALL_TIMES", settings.stallTimes);
+  takeNumber("FOBRENT_FAULT_FAIL_TIMES", settings.failTimes);
+  takeNumber("FOBRENT_FAULT_NO_EXCHANGE", settings.noExchange);
 }
 
 // Whether the shim has a folder to watch. Checked before anything else in a wrapper: the
@@ -120,14 +136,14 @@ bool writable(int fd) {
   return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
-// Blocks the calling thread when call on path is the chosen stall point, the first time only:
-// until the marker file is removed, or for good without one.
+// Blocks the calling thread when call on path is the chosen stall point, as many times as
+// chosen: until the marker file is removed, or for good without one.
 void stallIfChosen(const char* call, const std::string& path) {
-  static std::atomic<bool> stalled{false};
+  static std::atomic<long> stalled{0};
   const char* on = settings.stallOn;
-  if (*on == '\0' || stalled) return;
+  if (*on == '\0' || stalled >= (settings.stallTimes > 0 ? settings.stallTimes : 1)) return;
   if ((std::string(call) + " " + path).find(on) == std::string::npos) return;
-  stalled = true;
+  ++stalled;
   const char* marker = settings.stalled;
   if (*marker == '\0') {
     for (;;) pause();
@@ -140,16 +156,16 @@ void stallIfChosen(const char* call, const std::string& path) {
 // Returns true for the first call on path that matches the chosen failure, "CALL PATH": a fault
 // found by what it hits rather than by its number, which changes with the book.
 bool failsByName(const char* call, const std::string& path) {
-  static std::atomic<bool> failed{false};
+  static std::atomic<long> failed{0};
   const char* on = settings.failOn;
-  if (*on == '\0' || failed) return false;
+  if (*on == '\0' || failed >= (settings.failTimes > 0 ? settings.failTimes : 1)) return false;
   const std::string hit = std::string(call) + " " + path;
   if (strchr(on, '*') != nullptr ? fnmatch(on, hit.c_str(), 0) != 0
                                  : hit.find(on) == std::string::npos)
     return false;
   static std::atomic<long> passed{0};
   if (passed++ < settings.failSkip) return false;
-  failed = true;
+  ++failed;
   fprintf(stderr, "fault: %s %s\n", call, path.c_str());
   return true;
 }
@@ -277,6 +293,9 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
   if (armed() && strikes("renameat2", resolved(toDir, to))) return errno = EIO, -1;
+  if (armed() && settings.noExchange != 0 && (flags & RENAME_EXCHANGE) != 0 &&
+      under(resolved(toDir, to)))
+    return errno = static_cast<int>(settings.noExchange), -1;
   static auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   return next(fromDir, from, toDir, to, flags);
 }
