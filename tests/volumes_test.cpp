@@ -78,9 +78,7 @@ TEST(Volumes, EndWithoutASpaceSplitsNoUtf8Character) {
       {"ab€€€", 0, 6, 5, "a three-byte sign stays whole"},
       {"a😀😀", 0, 8, 5, "a four-byte sign stays whole"},
       {"ёёёё", 0, 1, 1, "never empty, even inside a letter"},
-      {"ab\xB8\xB8\xB8\xB8\xB8"
-       "c",
-       0, 6, 6, "bytes of no UTF-8 character: just there"},
+      {"ab" + std::string(5, '\xB8') + "c", 0, 6, 6, "bytes of no UTF-8 character: just there"},
       {"ёёёёёё", 2, 3, 4, "from a later start"},
   };
   for (const Case& c : cases) EXPECT_EQ(volumeEnd(c.text, c.from, c.want), c.end) << c.what;
