@@ -81,6 +81,9 @@ int64_t trialSize(const BookNames& names, const WorkFolder& work, std::string_vi
   return packText(names, trial, text, contents, templateJar, level, threads, fso, none);
 }
 
+// Returns true for a byte that continues a UTF-8 character begun before it.
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 RunError volumeError(const BookNames& names, int64_t maxJar, int64_t need) {
   return RunError("VolumeError",
                   "Книга «" + names.book + "» не делится на тома по " + std::to_string(maxJar) +
@@ -106,7 +109,12 @@ size_t volumeEnd(std::string_view text, size_t from, size_t want) {
   const std::string_view part = text.substr(from, std::max<size_t>(want, 1));
   size_t cut = part.rfind('\n');
   if (cut == std::string_view::npos) cut = part.rfind(' ');
-  return from + (cut == std::string_view::npos ? part.size() : cut + 1);
+  if (cut != std::string_view::npos) return from + cut + 1;
+  // No word to end at: at least no letter of UTF-8 text is split between two volumes. Only the
+  // bytes after a character's first can move the cut, up to three of them.
+  size_t end = from + part.size();
+  for (int back = 0; back < 3 && end - 1 > from && isContinuationByte(text[end]); ++back) --end;
+  return isContinuationByte(text[end]) ? from + part.size() : end;
 }
 
 std::string volumeContents(const std::string& contents, size_t from, size_t to) {

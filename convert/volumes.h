@@ -17,7 +17,8 @@
 BookNames volumeNames(const BookNames& names, int index, int count);
 
 // Returns where a volume of text starting at from ends when it may hold about want bytes: after
-// the last line end within them, else after the last space, else just there; never at from.
+// the last line end within them, else after the last space, else there or up to three bytes
+// before, so as not to split a UTF-8 character; never at from.
 size_t volumeEnd(std::string_view text, size_t from, size_t want);
 
 // Returns the lines of contents whose titles lie in text[from, to), their offsets from from.

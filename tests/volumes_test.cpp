@@ -67,6 +67,23 @@ TEST(Volumes, EndAfterALineThenASpaceThenAnywhere) {
   EXPECT_EQ(volumeEnd(word, 10, 0), 11u) << "never empty";
 }
 
+TEST(Volumes, EndWithoutASpaceSplitsNoUtf8Character) {
+  struct Case {
+    std::string text;
+    size_t from, want, end;
+    const char* what;
+  } cases[] = {
+      {"ёёёёёё", 0, 5, 4, "a two-byte letter stays whole"},
+      {"ёёёёёё", 0, 4, 4, "a cut between letters stays"},
+      {"ab€€€", 0, 6, 5, "a three-byte sign stays whole"},
+      {"a😀😀", 0, 8, 5, "a four-byte sign stays whole"},
+      {"ёёёё", 0, 1, 1, "never empty, even inside a letter"},
+      {"ab" + std::string(5, '\xB8') + "c", 0, 6, 6, "bytes of no UTF-8 character: just there"},
+      {"ёёёёёё", 2, 3, 4, "from a later start"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(volumeEnd(c.text, c.from, c.want), c.end) << c.what;
+}
+
 TEST(Volumes, ContentsKeepTheirOwnTitlesFromTheirStart) {
   const std::string contents = "0 Первая\r\n120 Вторая\r\n300 Третья\r\n";
   EXPECT_EQ(volumeContents(contents, 0, 120), "0 Первая\r\n");
