@@ -36,7 +36,7 @@ TEST(ChunkFolders, EachChunkLiesInFolderJModCountAndAllGoWithTheirFolders) {
     int32_t lastChunk;
     size_t folders;
   };
-  const Case cases[] = {{0, 1}, {254, 1}, {255, 4}, {703, 8}, {1023, 16}, {6826, 16}};
+  const Case cases[] = {{0, 1}, {254, 1}, {255, 4}, {703, 8}, {1023, 16}, {6826, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lastChunk);
     TestFolder folder;
@@ -67,6 +67,17 @@ TEST(ChunkFolders, EachChunkLiesInFolderJModCountAndAllGoWithTheirFolders) {
     chunks.remove();
     EXPECT_EQ(readBytes("kept"), "the user's");
   }
+}
+
+TEST(ChunkFolders, ALargeBookHasSixtyFourChunksAFolderAtLeastAndTwoHundredFiftySixFoldersAtMost) {
+  // Each case: the last chunk, and how many folders its chunks are spread over.
+  struct Case {
+    int32_t lastChunk;
+    size_t folders;
+  };
+  const Case cases[] = {{8190, 64},   {8191, 128},  {16382, 128},
+                        {16383, 256}, {68266, 256}, {INT32_MAX - 1, 256}};
+  for (const Case& c : cases) EXPECT_EQ(chunkFolderCount(c.lastChunk), c.folders) << c.lastChunk;
 }
 
 TEST(ChunkFolders, RemovalTakesOnlyTheChunksItMadeAndLeavesAFolderThatHoldsMore) {
