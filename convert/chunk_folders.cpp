@@ -1,6 +1,7 @@
 #include "chunk_folders.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,15 @@ constexpr int64_t kChunksForFolders = 256;
 constexpr int64_t kChunksPerFolder = 64;
 constexpr int64_t kMostFolders = 256;
 
+// Returns how many folders may be held open: kMostFolders, or a quarter of the files this
+// process may open when that is less, so a low limit never fails a large book.
+int64_t mostFolders() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return kMostFolders;
+  return std::max<int64_t>(1, std::min(kMostFolders, static_cast<int64_t>(limit.rlim_cur / 4)));
+}
+
 std::string folderName(size_t k) { return "chunks-" + std::to_string(k); }
 
 }  // namespace
@@ -31,7 +41,7 @@ std::string folderName(size_t k) { return "chunks-" + std::to_string(k); }
 size_t chunkFolderCount(int32_t lastChunk) {
   const int64_t chunks = int64_t{lastChunk} + 1;
   if (chunks < kChunksForFolders) return 1;
-  return std::bit_floor(static_cast<size_t>(std::min(kMostFolders, chunks / kChunksPerFolder)));
+  return std::bit_floor(static_cast<size_t>(std::min(mostFolders(), chunks / kChunksPerFolder)));
 }
 
 ChunkFolders::ChunkFolders(int parent, const std::filesystem::path& path, int32_t lastChunk)

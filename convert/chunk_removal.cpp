@@ -16,7 +16,7 @@ namespace {
 // A thread is worth starting only for this many deletions or more.
 constexpr int32_t kFilesPerThread = 512;
 
-// What the threads share: the next folder, or the next chunk, to take.
+// What the threads share: the folders, and the next of them to take.
 struct Removal {
   const int* folders;
   size_t count;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,26 @@ TEST(ChunkFolders, ALargeBookHasSixtyFourChunksAFolderAtLeastAndTwoHundredFiftyS
   const Case cases[] = {{8190, 64},   {8191, 128},  {16382, 128},
                         {16383, 256}, {68266, 256}, {INT32_MAX - 1, 256}};
   for (const Case& c : cases) EXPECT_EQ(chunkFolderCount(c.lastChunk), c.folders) << c.lastChunk;
+}
+
+TEST(ChunkFolders, AProcessThatMayOpenFewFilesHoldsAQuarterOfThemAsFolders) {
+  struct rlimit was {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  // Each case: the files the process may open, and the folders of a 1000 MB book.
+  struct Case {
+    rlim_t files;
+    size_t folders;
+  };
+  const Case cases[] = {{128, 32}, {200, 32}, {3, 1}};
+  for (const Case& c : cases) {
+    if (was.rlim_max != RLIM_INFINITY && was.rlim_max < c.files) continue;
+    struct rlimit lower = was;
+    lower.rlim_cur = c.files;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lower), 0);
+    const size_t folders = chunkFolderCount(68266);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
+    EXPECT_EQ(folders, c.folders) << c.files;
+  }
 }
 
 TEST(ChunkFolders, RemovalTakesOnlyTheChunksItMadeAndLeavesAFolderThatHoldsMore) {
