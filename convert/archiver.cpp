@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -24,6 +25,21 @@ RunError archiveError(const std::filesystem::path& archive, const std::string& r
 std::string_view fileNamePart(std::string_view name) {
   size_t slash = name.find_last_of('/');
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// Pieces each deflating thread is started for at least: a small book's pieces are packed
+// sooner by fewer threads than by one a core, each started in turn by the caller.
+constexpr size_t kPiecesPerThread = 8;
+
+// Returns how many threads, the caller's included, deflate pieces pieces, threads at most. Past
+// two cores, one a core at most: a thread more makes two deflaters share a core and its caches,
+// which costs a large book 4-10 %. On two cores a third keeps the second core busy while a
+// thread just woken waits for the first.
+unsigned threadsFor(size_t pieces, unsigned threads) {
+  const unsigned cores = availableCores();
+  if (cores > 2) threads = std::min(threads, cores);
+  const size_t wanted = std::max<size_t>(1, (pieces + kPiecesPerThread - 1) / kPiecesPerThread);
+  return static_cast<unsigned>(std::min<size_t>(threads, wanted));
 }
 
 uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF) << 16; }
@@ -67,7 +83,7 @@ void Archiver::start(const TemplateJar& templateJar, const std::string& suiteNam
   // The threads get their cores while the template's entries are written: no piece reaches the
   // writer before this returns.
   pool_ = std::make_unique<DeflatePool>(
-      threads, level, [this](const DeflatedPiece& p) { write(p); },
+      threadsFor(nameEnds_.size(), threads), level, [this](const DeflatedPiece& p) { write(p); },
       [this](size_t index, const char* bytes, size_t n) { writeFile(index, bytes, n); });
   copyTemplate(templateJar, suiteName);
 }

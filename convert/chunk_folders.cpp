@@ -1,6 +1,7 @@
 #include "chunk_folders.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,19 @@ namespace {
 // Below this many chunks the work folder holds them itself: its lock costs them less than the
 // folders would cost to remove.
 constexpr int64_t kChunksForFolders = 256;
-// Chunks per folder at least, and folders at most: enough for every thread that makes them.
+// Chunks per folder at least: a folder's lookups scan its blocks, so a large book's folders
+// are kept short rather than few. Folders at most, each held open while the chunks are made.
 constexpr int64_t kChunksPerFolder = 64;
-constexpr int64_t kMostFolders = 16;
+constexpr int64_t kMostFolders = 256;
+
+// Returns how many folders may be held open: kMostFolders, or a quarter of the files this
+// process may open when that is less, so a low limit never fails a large book.
+int64_t mostFolders() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return kMostFolders;
+  return std::max<int64_t>(1, std::min(kMostFolders, static_cast<int64_t>(limit.rlim_cur / 4)));
+}
 
 std::string folderName(size_t k) { return "chunks-" + std::to_string(k); }
 
@@ -30,7 +41,7 @@ std::string folderName(size_t k) { return "chunks-" + std::to_string(k); }
 size_t chunkFolderCount(int32_t lastChunk) {
   const int64_t chunks = int64_t{lastChunk} + 1;
   if (chunks < kChunksForFolders) return 1;
-  return std::bit_floor(static_cast<size_t>(std::min(kMostFolders, chunks / kChunksPerFolder)));
+  return std::bit_floor(static_cast<size_t>(std::min(mostFolders(), chunks / kChunksPerFolder)));
 }
 
 ChunkFolders::ChunkFolders(int parent, const std::filesystem::path& path, int32_t lastChunk)
@@ -68,7 +79,8 @@ ChunkFolders::ChunkFolders(int parent, const std::filesystem::path& path, int32_
 }
 
 ChunkFolders::~ChunkFolders() {
-  for (int fd : folders_) ::close(fd);
+  for (int fd : folders_)
+    if (fd >= 0) ::close(fd);
   if (parent_ >= 0) ::close(parent_);
 }
 
@@ -86,11 +98,11 @@ void ChunkFolders::write(int32_t index, const char* bytes, size_t n) const {
 void ChunkFolders::remove() noexcept {
   if (removed_) return;
   removed_ = true;
-  removeChunkFiles(folders_.data(), folders_.size(), lastChunk_);
-  if (!own_) return;
-  for (size_t k = 0; k < folders_.size(); ++k) {
+  removeChunkFiles(folders_.data(), folders_.size(), lastChunk_, [this](size_t k) {
+    if (!own_) return;
     ::close(folders_[k]);
+    folders_[k] = -1;
     ::unlinkat(parent_, folderName(k).c_str(), AT_REMOVEDIR);
-  }
-  folders_.clear();
+  });
+  if (own_) folders_.clear();
 }

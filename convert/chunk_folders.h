@@ -41,4 +41,5 @@ class ChunkFolders {
 };
 
 // Returns how many folders the chunks 0..lastChunk are spread over; 1 is the work folder itself.
+// Fewer when the process may open few files.
 size_t chunkFolderCount(int32_t lastChunk);

@@ -16,11 +16,23 @@ namespace {
 // A thread is worth starting only for this many deletions or more.
 constexpr int32_t kFilesPerThread = 512;
 
-// Deletes the chunks whose numbers the threads draw in turn from next: neighbours lie in
-// different folders, so the threads seldom wait on the same folder's lock.
-void removeDrawn(const int* folders, size_t count, std::atomic<int32_t>& next, int32_t lastChunk) {
-  for (int32_t j = next.fetch_add(1); j <= lastChunk; j = next.fetch_add(1))
-    ::unlinkat(folders[static_cast<size_t>(j) % count], chunkName(j).c_str(), 0);
+// What the threads share: the folders, and the next of them to take.
+struct Removal {
+  const int* folders;
+  size_t count;
+  int32_t lastChunk;
+  const FolderEmptied& emptied;
+  std::atomic<size_t> next{0};
+};
+
+// Deletes whole folders' chunks, a folder at a time as the threads draw them, and hands each
+// on once empty: no two threads wait on one folder's lock, and the folders go as they empty.
+void removeFolders(Removal& r) {
+  for (size_t k = r.next.fetch_add(1); k < r.count; k = r.next.fetch_add(1)) {
+    for (int64_t j = static_cast<int64_t>(k); j <= r.lastChunk; j += static_cast<int64_t>(r.count))
+      ::unlinkat(r.folders[k], chunkName(static_cast<int32_t>(j)).c_str(), 0);
+    if (r.emptied) r.emptied(k);
+  }
 }
 
 // Returns how many threads, the caller's included, share count deletions over folders folders:
@@ -33,18 +45,18 @@ unsigned threadsFor(int64_t count, size_t folders) {
 
 }  // namespace
 
-void removeChunkFiles(const int* folders, size_t count, int32_t lastChunk) noexcept {
-  std::atomic<int32_t> next{0};
+void removeChunkFiles(const int* folders, size_t count, int32_t lastChunk,
+                      const FolderEmptied& emptied) noexcept {
+  Removal removal{folders, count, lastChunk, emptied};
   std::vector<std::thread> helpers;
   // This runs while a failed run unwinds: without threads, or without memory for them, the
   // caller deletes them all.
   try {
     unsigned threads = threadsFor(int64_t{lastChunk} + 1, count);
     helpers.reserve(threads);
-    for (unsigned i = 1; i < threads; ++i)
-      helpers.emplace_back(removeDrawn, folders, count, std::ref(next), lastChunk);
+    for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(removeFolders, std::ref(removal));
   } catch (...) {
   }
-  removeDrawn(folders, count, next, lastChunk);
+  removeFolders(removal);
   for (std::thread& helper : helpers) helper.join();
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,7 +37,7 @@ TEST(ChunkFolders, EachChunkLiesInFolderJModCountAndAllGoWithTheirFolders) {
     int32_t lastChunk;
     size_t folders;
   };
-  const Case cases[] = {{0, 1}, {254, 1}, {255, 4}, {703, 8}, {1023, 16}, {6826, 16}};
+  const Case cases[] = {{0, 1}, {254, 1}, {255, 4}, {703, 8}, {1023, 16}, {6826, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lastChunk);
     TestFolder folder;
@@ -66,6 +67,37 @@ TEST(ChunkFolders, EachChunkLiesInFolderJModCountAndAllGoWithTheirFolders) {
     EXPECT_EQ(entriesUnder(folder.path()), std::set<std::string>{"kept"});
     chunks.remove();
     EXPECT_EQ(readBytes("kept"), "the user's");
+  }
+}
+
+TEST(ChunkFolders, ALargeBookHasSixtyFourChunksAFolderAtLeastAndTwoHundredFiftySixFoldersAtMost) {
+  // Each case: the last chunk, and how many folders its chunks are spread over.
+  struct Case {
+    int32_t lastChunk;
+    size_t folders;
+  };
+  const Case cases[] = {{8190, 64},   {8191, 128},  {16382, 128},
+                        {16383, 256}, {68266, 256}, {INT32_MAX - 1, 256}};
+  for (const Case& c : cases) EXPECT_EQ(chunkFolderCount(c.lastChunk), c.folders) << c.lastChunk;
+}
+
+TEST(ChunkFolders, AProcessThatMayOpenFewFilesHoldsAQuarterOfThemAsFolders) {
+  struct rlimit was {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  // Each case: the files the process may open, and the folders of a 1000 MB book.
+  struct Case {
+    rlim_t files;
+    size_t folders;
+  };
+  const Case cases[] = {{128, 32}, {200, 32}, {3, 1}};
+  for (const Case& c : cases) {
+    if (was.rlim_max != RLIM_INFINITY && was.rlim_max < c.files) continue;
+    struct rlimit lower = was;
+    lower.rlim_cur = c.files;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lower), 0);
+    const size_t folders = chunkFolderCount(68266);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
+    EXPECT_EQ(folders, c.folders) << c.files;
   }
 }
 
