@@ -31,13 +31,8 @@ std::string_view fileNamePart(std::string_view name) {
 // sooner by fewer threads than by one a core, each started in turn by the caller.
 constexpr size_t kPiecesPerThread = 8;
 
-// Returns how many threads, the caller's included, deflate pieces pieces, threads at most. Past
-// two cores, one a core at most: a thread more makes two deflaters share a core and its caches,
-// which costs a large book 4-10 %. On two cores a third keeps the second core busy while a
-// thread just woken waits for the first.
+// Returns how many threads, the caller's included, deflate pieces pieces, threads at most.
 unsigned threadsFor(size_t pieces, unsigned threads) {
-  const unsigned cores = availableCores();
-  if (cores > 2) threads = std::min(threads, cores);
   const size_t wanted = std::max<size_t>(1, (pieces + kPiecesPerThread - 1) / kPiecesPerThread);
   return static_cast<unsigned>(std::min<size_t>(threads, wanted));
 }

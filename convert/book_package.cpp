@@ -261,12 +261,15 @@ void createStaging(const WorkFolder& work) {
 std::unique_ptr<Archiver> startArchive(const BookNames& names, const WorkFolder& work,
                                        const ChunkFolders& chunks, const TemplateJar& templateJar,
                                        int level, unsigned threads, bool withContents) {
-  // The chunk files are written by the pool's threads, many at once. One thread more than
-  // cores: the caller's also reads the book, and a thread woken while the others run often
-  // waits for a core that is busy, the last one idle meanwhile.
+  // The chunk files are written by the pool's threads, many at once. One thread a core: a
+  // thread more makes two deflaters share a core and its caches, which costs a large book
+  // 4-10 %. On one or two cores a thread more keeps a core busy while a thread just woken waits
+  // for the other, busy with reading the book.
+  const unsigned cores = availableCores();
+  const unsigned byDefault = cores > 2 ? cores : cores + 1;
   return std::make_unique<Archiver>(templateJar, work.file(names.jar),
                                     listLines(chunks.lastChunk(), withContents), names.suite,
-                                    threads == 0 ? availableCores() + 1 : threads, level, &chunks);
+                                    threads == 0 ? byDefault : threads, level, &chunks);
 }
 
 void buildArchive(Archiver& archive, const SplitResult& split, const std::string& contents) {
