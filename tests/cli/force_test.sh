@@ -239,6 +239,22 @@ ended
 old_in_place "no exchange, changed" "fobrent: «war.txt»: Книга с таким именем уже существует" \
   notes war.txt.jar war.txt.jad
 
+# ... and one gone meanwhile leaves nothing to replace: the new book takes its place.
+an_old_book
+faulty FOBRENT_FAULT_NO_EXCHANGE=22 FOBRENT_FAULT_STALL_ON="/replaced"
+stalled
+rm -r "$PLACE"
+go_on
+ended
+expect_equal "no exchange, gone: exit" 0 "$CODE"
+expect_equal "no exchange, gone: stderr" \
+  "«war.txt»: книга готова: «$PR/out/war.txt», jar $(stat -c %s "$PLACE/war.txt.jar") байт" \
+  "$(cat "$WORK/race.out")"
+expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
+expect_entries "$PLACE" war.txt.jar war.txt.jad
+expect_entries "$P" fobrent Fobrent.jar out
+nothing_aside "no exchange, gone"
+
 # ... the new book failing to take its place puts the old one back, and says why.
 an_old_book
 faulty FOBRENT_FAULT_NO_EXCHANGE=22 FOBRENT_FAULT_FAIL_ON="renameat2 $PR/out/war.txt" \
