@@ -112,7 +112,10 @@ std::vector<std::string> displacedLeftOrThrow(int fd, bool settle) {
   const bool displaced = ::fstatat(fd, kDisplacedName, &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (staged && !ours && !letGo(fd, kStagingName, note, false, settle))
     kept.push_back(kStagingName);
-  if (displaced && !letGo(fd, kDisplacedName, note, ours, settle)) kept.push_back(kDisplacedName);
+  // Only moves leave a folder displaced; with the staging folder still here, whatever its number
+  // (exFAT and vfat number a folder anew each time it is read in), the new book never took its
+  // place.
+  if (displaced && !letGo(fd, kDisplacedName, note, staged, settle)) kept.push_back(kDisplacedName);
   if (!kept.empty()) {
     kept.push_back(kReplacingName);
     kept.push_back(kMarkerName);

@@ -274,6 +274,32 @@ TEST(Sweep, LetsADisplacedFolderGoOnlyWhenItProvesABookAndKeepsAnythingElse) {
   }
 }
 
+TEST(Sweep, PutsBackWhatWasMovedOutThoughTheStagingFolderIsNumberedAnew) {
+  TestFolder folder;
+  const fs::path out = folder.path() / "out";
+  const fs::path book = out / "b";
+  fs::create_directories(book);
+  writeBytes(book / "b.jar", "old");
+  writeBytes(book / "b.jad", "old");
+  const fs::path work =
+      deadRun(folder.path(), [&](WorkFolder& w) { replaceAndDie(w, book, Died::kMovedOut); });
+  // exFAT and vfat number a folder anew each time it is read in, after a remount say.
+  const std::string note = readBytes(work / "replacing");
+  const size_t space = note.find(' '), end = note.find('\n');
+  const unsigned long long inode = std::stoull(note.substr(space + 1, end - space - 1));
+  writeBytes(work / "replacing",
+             note.substr(0, space + 1) + std::to_string(inode + 1) + note.substr(end));
+
+  sweepLeftovers(folder.path(), folder.path() / "source.txt");
+
+  // The new book never took its place: the old one goes back, and the staged one, no longer
+  // told from one displaced, is kept beside it.
+  EXPECT_EQ(outNow(out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad", "b.aside", "b.aside/b",
+                                                "b.aside/b/b.1.jar", "b.aside/b/b.1.jad"}));
+  EXPECT_EQ(readBytes(book / "b.jar"), "old");
+  EXPECT_EQ(workFoldersIn(folder.path()), std::set<std::string>{});
+}
+
 TEST(Sweep, KeepsWhatCannotGoForALaterSweep) {
   TestFolder folder;
   const fs::path out = folder.path() / "out";
