@@ -142,6 +142,23 @@ write_text "$WORK/other.txt" 2
 PLACE="$P/out/war.txt"
 MOVE="ошибка FileMoveError, шаг 22 (перемещение книги в папку)"
 
+# The note of what is replaced cannot be written or flushed (a full disk, a broken device): the
+# run fails before anything moves, saying so, and the old book stays. (The '*' of the last
+# fault makes it a pattern, for the work folder itself.)
+WRITE="ошибка FileWriteError, шаг 22 (перемещение книги в папку): Не удалось записать файл"
+while IFS='|' read -r fault file reason; do
+  an_old_book
+  faulty FOBRENT_FAULT_FAIL_ON="$fault"
+  ended
+  old_in_place "the note, $fault" "fobrent: «war.txt»: $WRITE «$PR/.fobrent-XXXXXX/$file»: $reason" \
+    war.txt.jar war.txt.jad
+done <<EOF
+write $PR/.fobrent-*/replacing.new|replacing.new|No space left on device
+fsync $PR/.fobrent-*/replacing.new|replacing.new|Input/output error
+renameat $PR/.fobrent-*/replacing|replacing|Input/output error
+fsync $PR*/.fobrent-??????|replacing|Input/output error
+EOF
+
 # The book folder turns into something else between the look and the exchange, and giving it
 # back fails: what is in it is set aside beside the book folder, never removed with the run's
 # work folder.
