@@ -138,6 +138,18 @@ old_in_place() {
   expect_equal "$what: the old jar" old "$(cat "$PLACE/war.txt.jar")"
   expect_entries "$P" fobrent Fobrent.jar out
 }
+# new_in_place WHAT: the run made the book, saying so, and the book folder holds the new book
+# alone; nothing else of the run is left, nothing set aside.
+new_in_place() {
+  expect_equal "$1: exit" 0 "$CODE"
+  expect_equal "$1: stderr" \
+    "«war.txt»: книга готова: «$PR/out/war.txt», jar $(stat -c %s "$PLACE/war.txt.jar") байт" \
+    "$(cat "$WORK/race.out")"
+  expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
+  expect_entries "$PLACE" war.txt.jar war.txt.jad
+  expect_entries "$P" fobrent Fobrent.jar out
+  nothing_aside "$1"
+}
 write_text "$WORK/other.txt" 2
 PLACE="$P/out/war.txt"
 MOVE="ошибка FileMoveError, шаг 22 (перемещение книги в папку)"
@@ -236,14 +248,7 @@ for err in 22 38; do
   an_old_book
   faulty FOBRENT_FAULT_NO_EXCHANGE=$err
   ended
-  expect_equal "no exchange ($err): exit" 0 "$CODE"
-  expect_equal "no exchange ($err): stderr" \
-    "«war.txt»: книга готова: «$PR/out/war.txt», jar $(stat -c %s "$PLACE/war.txt.jar") байт" \
-    "$(cat "$WORK/race.out")"
-  expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
-  expect_entries "$PLACE" war.txt.jar war.txt.jad
-  expect_entries "$P" fobrent Fobrent.jar out
-  nothing_aside "no exchange ($err)"
+  new_in_place "no exchange ($err)"
 done
 
 # ... and a folder that changed meanwhile goes back to its place.
@@ -263,14 +268,7 @@ stalled
 rm -r "$PLACE"
 go_on
 ended
-expect_equal "no exchange, gone: exit" 0 "$CODE"
-expect_equal "no exchange, gone: stderr" \
-  "«war.txt»: книга готова: «$PR/out/war.txt», jar $(stat -c %s "$PLACE/war.txt.jar") байт" \
-  "$(cat "$WORK/race.out")"
-expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
-expect_entries "$PLACE" war.txt.jar war.txt.jad
-expect_entries "$P" fobrent Fobrent.jar out
-nothing_aside "no exchange, gone"
+new_in_place "no exchange, gone"
 
 # ... the new book failing to take its place puts the old one back, and says why.
 an_old_book
