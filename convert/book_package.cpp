@@ -196,7 +196,7 @@ FolderMove replaceByMoves(const BookNames& names, const WorkFolder& work) {
 // Puts work's staging folder at the book folder: renamed there when nothing stands there, or with
 // replace exchanged with the book that stands there, which then lies in work, to go with it once
 // it proves a book; anything else there goes back.
-FolderMove putInPlace(const BookNames& names, const WorkFolder& work, bool replace) {
+FolderMove putInPlace(const BookNames& names, WorkFolder& work, bool replace) {
   const std::filesystem::path staged = work.staging();
   if (!replace) return moveFolderIfAbsent(staged, names.folder);
   // Noted before anything moves: a run that dies from here on leaves to the next start what
@@ -300,13 +300,13 @@ int32_t writeDescriptor(const BookNames& names, const WorkFolder& work, const Fi
   return static_cast<int32_t>(size);
 }
 
-bool placeBook(const BookNames& names, const WorkFolder& work, bool replace) {
+bool placeBook(const BookNames& names, WorkFolder& work, bool replace) {
   const bool sameDisk = maybeSameDisk(work.path(), names.out);
   stage(names, work, sameDisk);
   return placeStaged(names, work, replace, sameDisk);
 }
 
-bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace, bool sameDisk) {
+bool placeStaged(const BookNames& names, WorkFolder& work, bool replace, bool sameDisk) {
   FolderMove moved = sameDisk ? putInPlace(names, work, replace) : FolderMove::kOtherDisk;
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.

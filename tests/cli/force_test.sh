@@ -210,6 +210,41 @@ expect_equal "kept, the next start: the old jar" old "$(cat "$ASIDE/war.txt/war.
 expect_entries "$P" fobrent Fobrent.jar out
 rm -r "$ASIDE" "$P/out/other.txt"
 
+# The new book is deleted and a folder of the user's made in its place while the old one goes
+# back: the user's folder comes into the run's work folder, and stays there for the next start
+# to set aside. On ext4 a new folder takes the lowest free number, very likely the one the new
+# book had: folders are made beside it until one has that number, if one does.
+an_old_book
+faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALL_TIMES=2
+stalled
+echo mine >"$PLACE/notes"
+go_on
+stalled # giving it back
+number=$(stat -c %i "$PLACE")
+rm -r "$PLACE"
+mkdir "$P/out/many"
+i=0
+while [ $i -lt 20 ] && [ -z "$(find "$P/out/many" -inum "$number")" ]; do
+  (cd "$P/out/many" && mkdir $(seq -f "$i.%g" 100))
+  i=$((i + 1))
+done
+reused=$(find "$P/out/many" -inum "$number")
+if [ -n "$reused" ]; then mv "$reused" "$PLACE"; else mkdir "$PLACE"; fi
+rm -r "$P/out/many"
+echo mine >"$PLACE/new"
+go_on
+ended
+expect_equal "the user's new folder: exit" 1 "$CODE"
+expect_equal "the user's new folder: stderr" "fobrent: «war.txt»: Книга с таким именем уже существует" "$SAID"
+expect_entries "$PLACE" notes war.txt.jar war.txt.jad
+expect_equal "the user's new folder: kept" mine "$(cat "$PR"/.fobrent-*/book/new)"
+cli "$P" other.txt
+expect_equal "the user's new folder, the next start: exit" 0 "$CODE"
+book_aside "the user's new folder, the next start"
+expect_entries "$ASIDE/war.txt" new
+expect_entries "$P" fobrent Fobrent.jar out
+rm -r "$ASIDE" "$P/out/other.txt"
+
 # Killed between the exchange and the look at what came out: the next start keeps what stood
 # there, set aside, and lets the new book be.
 an_old_book
