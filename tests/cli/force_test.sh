@@ -116,6 +116,27 @@ book_aside() {
   [ -n "$ASIDE" ] && [ "$(echo "$ASIDE" | wc -l)" = 1 ] ||
     fail "$1: not one folder beside the book folder: [$ASIDE] $(cat "$WORK/race.out")"
 }
+# at_giving_back: a run whose old book gets a file of the user's (notes) after the look, stalled
+# as it gives that folder back.
+at_giving_back() {
+  an_old_book
+  faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALL_TIMES=2
+  stalled
+  echo mine >"$PLACE/notes"
+  go_on
+  stalled
+}
+# aside_by_next_start WHAT ENTRY...: the next start sets what the run left aside beside the book
+# folder (book_aside), holding ENTRY..., and leaves nothing else of the run.
+aside_by_next_start() {
+  what=$1
+  shift
+  cli "$P" other.txt
+  expect_equal "$what, the next start: exit" 0 "$CODE"
+  book_aside "$what, the next start"
+  expect_entries "$ASIDE/war.txt" "$@"
+  expect_entries "$P" fobrent Fobrent.jar out
+}
 # nothing_aside WHAT: fails when anything was set aside beside the book folder.
 nothing_aside() {
   [ -z "$(find "$P/out" -mindepth 1 -maxdepth 1 -name 'war.txt.??????')" ] ||
@@ -202,24 +223,15 @@ ended
 expect_equal "kept: exit" 1 "$CODE"
 expect_equal "kept: stderr" "fobrent: «war.txt»: $MOVE: Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, осталось в «$PR/.fobrent-XXXXXX/book»: Input/output error" "$SAID"
 expect_equal "kept: the user's file" mine "$(cat "$PR"/.fobrent-*/book/notes)"
-cli "$P" other.txt
-expect_equal "kept, the next start: exit" 0 "$CODE"
-book_aside "kept, the next start"
-expect_entries "$ASIDE/war.txt" notes war.txt.jar war.txt.jad
+aside_by_next_start kept notes war.txt.jar war.txt.jad
 expect_equal "kept, the next start: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
-expect_entries "$P" fobrent Fobrent.jar out
 rm -r "$ASIDE" "$P/out/other.txt"
 
 # The new book is deleted and a folder of the user's made in its place while the old one goes
 # back: the user's folder comes into the run's work folder, and stays there for the next start
 # to set aside. On ext4 a new folder takes the lowest free number, very likely the one the new
 # book had: folders are made beside it until one has that number, if one does.
-an_old_book
-faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALL_TIMES=2
-stalled
-echo mine >"$PLACE/notes"
-go_on
-stalled # giving it back
+at_giving_back
 number=$(stat -c %i "$PLACE")
 rm -r "$PLACE"
 mkdir "$P/out/many"
@@ -238,30 +250,17 @@ expect_equal "the user's new folder: exit" 1 "$CODE"
 expect_equal "the user's new folder: stderr" "fobrent: «war.txt»: Книга с таким именем уже существует" "$SAID"
 expect_entries "$PLACE" notes war.txt.jar war.txt.jad
 expect_equal "the user's new folder: kept" mine "$(cat "$PR"/.fobrent-*/book/new)"
-cli "$P" other.txt
-expect_equal "the user's new folder, the next start: exit" 0 "$CODE"
-book_aside "the user's new folder, the next start"
-expect_entries "$ASIDE/war.txt" new
-expect_entries "$P" fobrent Fobrent.jar out
+aside_by_next_start "the user's new folder" new
 rm -r "$ASIDE" "$P/out/other.txt"
 
 # Killed between the exchange and the look at what came out: the next start keeps what stood
 # there, set aside, and lets the new book be.
-an_old_book
-faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALL_TIMES=2
-stalled
-echo mine >"$PLACE/notes"
-go_on
-stalled # giving it back
+at_giving_back
 killed
-cli "$P" other.txt
-expect_equal "killed: the next start" 0 "$CODE"
-book_aside "killed"
-expect_entries "$ASIDE/war.txt" notes war.txt.jar war.txt.jad
+aside_by_next_start killed notes war.txt.jar war.txt.jad
 expect_equal "killed: the user's file" mine "$(cat "$ASIDE/war.txt/notes")"
 expect_equal "killed: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
 expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
-expect_entries "$P" fobrent Fobrent.jar out
 rm -r "$ASIDE" "$P/out/other.txt"
 
 # Killed once the book is in place and the old one proved a book: the next start takes the old
