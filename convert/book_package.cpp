@@ -126,10 +126,30 @@ RunError changedError(const BookNames& names, const std::filesystem::path& at,
                   at == displaced ? err : 0);
 }
 
+// Gives what stood at the book folder, now at displaced in work, back (giveBack). Returns kTaken
+// when it is in its place again; else throws the error that says where it is.
+FolderMove returnDisplaced(const BookNames& names, const WorkFolder& work,
+                           const std::filesystem::path& displaced) {
+  int err = 0;
+  const std::filesystem::path at = giveBack(names, work, displaced, err);
+  if (at == names.folder) return FolderMove::kTaken;
+  throw changedError(names, at, displaced, err);
+}
+
+// Lets what stood at the book folder, now at displaced in work, go with work once the new book
+// is in place, when it proves a book; anything else goes back.
+FolderMove keepOnlyABook(const BookNames& names, const WorkFolder& work,
+                         const std::filesystem::path& displaced) {
+  // What stood there was looked at before the book was made: only a book may go now.
+  if (holdsOnlyBook(names, displaced)) return FolderMove::kMoved;
+  // Theirs goes back; were the new book taken away meanwhile, to a name that is free.
+  return returnDisplaced(names, work, displaced);
+}
+
 // Replaces the book where the file system cannot exchange: what stands there moves into the
-// work folder first (displaced), then the staged book takes its place. Whatever fails after the
-// first move puts back what stood there, and the error says where it is when it could not go
-// back.
+// work folder first (displaced), then the staged book takes its place, and what stood there
+// goes only if it proves a book (keepOnlyABook). Whatever fails after the first move puts back
+// what stood there, and the error says where it is when it could not go back.
 FolderMove replaceByMoves(const BookNames& names, const WorkFolder& work) {
   const std::filesystem::path displaced = work.displaced();
   FolderMove out = FolderMove::kTaken;
@@ -168,45 +188,31 @@ FolderMove replaceByMoves(const BookNames& names, const WorkFolder& work) {
                        quotedPath(names.folder) + ", " + whereItIs(at, displaced, err),
                    EXDEV);
   }
-  if (in == FolderMove::kMoved) return FolderMove::kMoved;
+  if (in == FolderMove::kMoved) return keepOnlyABook(names, work, displaced);
   // Something took the book folder in the moment it was free: theirs goes back or beside it.
-  int err = 0;
-  const std::filesystem::path at = giveBack(names, work, displaced, err);
-  if (at == names.folder) return FolderMove::kTaken;
-  throw changedError(names, at, displaced, err);
+  return returnDisplaced(names, work, displaced);
 }
 
 // Puts work's staging folder at the book folder: renamed there when nothing stands there, or with
 // replace exchanged with the book that stands there, which then lies in work, to go with it once
 // it proves a book; anything else there goes back.
-FolderMove putInPlace(const BookNames& names, const WorkFolder& work, bool replace) {
+FolderMove putInPlace(const BookNames& names, WorkFolder& work, bool replace) {
   const std::filesystem::path staged = work.staging();
   if (!replace) return moveFolderIfAbsent(staged, names.folder);
   // Noted before anything moves: a run that dies from here on leaves to the next start what
   // stood there, and it lets go only of a book.
   work.noteReplacing(names.folder, names.jar, names.jad);
-  std::filesystem::path displaced = staged;
   switch (exchangeFolders(staged, names.folder)) {
     case FolderExchange::kExchanged:
-      break;
-    case FolderExchange::kNoExchange: {
-      const FolderMove moved = replaceByMoves(names, work);
-      if (moved != FolderMove::kMoved) return moved;
-      displaced = work.displaced();
-      break;
-    }
+      return keepOnlyABook(names, work, staged);
+    case FolderExchange::kNoExchange:
+      return replaceByMoves(names, work);
     case FolderExchange::kOtherDisk:
       return FolderMove::kOtherDisk;
     case FolderExchange::kAbsent:
-      return moveFolderIfAbsent(staged, names.folder);
+      break;
   }
-  // What stood there was looked at before the book was made: only a book may go now.
-  if (holdsOnlyBook(names, displaced)) return FolderMove::kMoved;
-  // Theirs goes back; were the new book taken away meanwhile, to a name that is free.
-  int err = 0;
-  const std::filesystem::path at = giveBack(names, work, displaced, err);
-  if (at == names.folder) return FolderMove::kTaken;
-  throw changedError(names, at, displaced, err);
+  return moveFolderIfAbsent(staged, names.folder);
 }
 
 }  // namespace
@@ -297,13 +303,13 @@ int32_t writeDescriptor(const BookNames& names, const WorkFolder& work, const Fi
   return static_cast<int32_t>(size);
 }
 
-bool placeBook(const BookNames& names, const WorkFolder& work, bool replace) {
+bool placeBook(const BookNames& names, WorkFolder& work, bool replace) {
   const bool sameDisk = maybeSameDisk(work.path(), names.out);
   stage(names, work, sameDisk);
   return placeStaged(names, work, replace, sameDisk);
 }
 
-bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace, bool sameDisk) {
+bool placeStaged(const BookNames& names, WorkFolder& work, bool replace, bool sameDisk) {
   FolderMove moved = sameDisk ? putInPlace(names, work, replace) : FolderMove::kOtherDisk;
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.

@@ -75,11 +75,11 @@ bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder);
 // cannot exchange), and goes with the work folder; anything else found there then goes back, or
 // beside the book folder. Returns false, placing nothing, when a book folder, or with replace
 // anything but a book, appeared meanwhile. Throws RunError("FileMoveError"/"FileWriteError").
-bool placeBook(const BookNames& names, const WorkFolder& work, bool replace = false);
+bool placeBook(const BookNames& names, WorkFolder& work, bool replace = false);
 
 // Renames work's staging folder, flushed to the disk with all it holds, to the book folder, as
 // placeBook does once the files are staged (with replace, as placeBook). Unless sameDisk, the
 // staged files are copied to the book's disk first. Returns false when a book folder appeared
 // meanwhile.
-bool placeStaged(const BookNames& names, const WorkFolder& work, bool replace = false,
+bool placeStaged(const BookNames& names, WorkFolder& work, bool replace = false,
                  bool sameDisk = true);

@@ -112,7 +112,10 @@ std::vector<std::string> displacedLeftOrThrow(int fd, bool settle) {
   const bool displaced = ::fstatat(fd, kDisplacedName, &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (staged && !ours && !letGo(fd, kStagingName, note, false, settle))
     kept.push_back(kStagingName);
-  if (displaced && !letGo(fd, kDisplacedName, note, ours, settle)) kept.push_back(kDisplacedName);
+  // Only moves leave a folder displaced; with the staging folder still here, whatever its number
+  // (exFAT and vfat number a folder anew each time it is read in), the new book never took its
+  // place.
+  if (displaced && !letGo(fd, kDisplacedName, note, staged, settle)) kept.push_back(kDisplacedName);
   if (!kept.empty()) {
     kept.push_back(kReplacingName);
     kept.push_back(kMarkerName);
@@ -201,10 +204,14 @@ std::filesystem::path WorkFolder::staging() const { return path_ / kStagingName;
 std::filesystem::path WorkFolder::displaced() const { return path_ / kDisplacedName; }
 
 void WorkFolder::noteReplacing(const std::filesystem::path& folder, const std::string& jar,
-                               const std::string& jad) const {
+                               const std::string& jad) {
   const std::filesystem::path note = file(kReplacingName);
+  // Held open, the staging folder keeps its number even once deleted: a folder of the user's
+  // made meanwhile (ext4 gives it the lowest free number) never passes for it.
+  if (staged_ < 0)
+    staged_ = ::openat(fd_, kStagingName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat staged {};
-  if (::fstatat(fd_, kStagingName, &staged, AT_SYMLINK_NOFOLLOW) != 0)
+  if (staged_ < 0 || ::fstat(staged_, &staged) != 0)
     throw fileError("FileWriteError", kNoteFailed, note, errno);
   // Whole and on the disk before anything moves: a sweep after a power cut reads it too.
   const std::string text = replacingText(staged, std::filesystem::absolute(folder), jar, jad);
@@ -246,6 +253,8 @@ void WorkFolder::remove() noexcept {
     fd_ = -1;
   }
   if (whole) ::rmdir(path_.c_str());
+  if (staged_ >= 0) ::close(staged_);
+  staged_ = -1;
   // Let go only once the folder is gone: until then no sweep may take it.
   if (lock_ >= 0) ::close(lock_);
   lock_ = -1;

@@ -32,9 +32,10 @@ class WorkFolder {
   // Notes, flushed to the disk, that the staging folder is about to take the place of what
   // stands at folder, a book of jar and jad as far as the run knows: from then on only what
   // proves a book, or the run's own staging folder, goes with this folder; anything else is
-  // kept, and a later sweep puts it back or beside folder. Throws RunError("FileWriteError").
+  // kept, and a later sweep puts it back or beside folder. The staging folder is held open until
+  // remove(), so no other folder can take its number meanwhile. Throws RunError("FileWriteError").
   void noteReplacing(const std::filesystem::path& folder, const std::string& jar,
-                     const std::string& jad) const;
+                     const std::string& jad);
   // Makes the folders for the chunk files 0..lastChunk in this one, and returns them: the
   // folder knows its chunks, for a quicker removal. Throws RunError("FolderError").
   const ChunkFolders& holdChunks(int32_t lastChunk);
@@ -50,6 +51,7 @@ class WorkFolder {
   std::filesystem::path path_;
   int fd_ = -1;
   int lock_ = -1;
+  int staged_ = -1;
   std::unique_ptr<ChunkFolders> chunks_;
   std::thread chunkRemoval_;
 };

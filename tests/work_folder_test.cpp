@@ -217,6 +217,16 @@ std::set<std::string> workFoldersIn(const fs::path& place) {
   return found;
 }
 
+// Gives the staging folder of the work folder another number in its note, as a file system that
+// numbers folders as it reads them in does.
+void renumberStaging(const fs::path& work) {
+  const std::string note = readBytes(work / "replacing");
+  const size_t space = note.find(' '), end = note.find('\n');
+  const unsigned long long inode = std::stoull(note.substr(space + 1, end - space - 1));
+  writeBytes(work / "replacing",
+             note.substr(0, space + 1) + std::to_string(inode + 1) + note.substr(end));
+}
+
 TEST(Sweep, LetsADisplacedFolderGoOnlyWhenItProvesABookAndKeepsAnythingElse) {
   enum class Theirs { kBook, kNotes, kFile };
   struct Case {
@@ -224,6 +234,7 @@ TEST(Sweep, LetsADisplacedFolderGoOnlyWhenItProvesABookAndKeepsAnythingElse) {
     Theirs theirs;
     Died died;
     std::set<std::string> out;  // afterwards
+    bool renumbered = false;    // the staging folder's number is no longer the one noted
   };
   const std::set<std::string> oldBook{"b", "b/b.jar", "b/b.jad"};
   const std::set<std::string> newBook{"b", "b/b.1.jar", "b/b.1.jad"};
@@ -247,6 +258,10 @@ TEST(Sweep, LetsADisplacedFolderGoOnlyWhenItProvesABookAndKeepsAnythingElse) {
       {"moved out and in, a book", Theirs::kBook, Died::kMovedBoth, newBook},
       {"moved out and in, a folder of the user's", Theirs::kNotes, Died::kMovedBoth,
        with(newBook, notesAside)},
+      // exFAT and vfat number a folder anew each time it is read in, after a remount say: the
+      // staged book is no longer told from one displaced, but the new book never took its place.
+      {"moved out, the staging folder numbered anew", Theirs::kBook, Died::kMovedOut,
+       with(oldBook, {"b.aside", "b.aside/b", "b.aside/b/b.1.jar", "b.aside/b/b.1.jad"}), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,6 +281,7 @@ TEST(Sweep, LetsADisplacedFolderGoOnlyWhenItProvesABookAndKeepsAnythingElse) {
       replaceAndDie(w, book, c.died);
     });
     ASSERT_TRUE(fs::exists(work));
+    if (c.renumbered) renumberStaging(work);
 
     sweepLeftovers(folder.path(), folder.path() / "source.txt");
 

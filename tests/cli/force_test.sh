@@ -116,6 +116,27 @@ book_aside() {
   [ -n "$ASIDE" ] && [ "$(echo "$ASIDE" | wc -l)" = 1 ] ||
     fail "$1: not one folder beside the book folder: [$ASIDE] $(cat "$WORK/race.out")"
 }
+# at_giving_back: a run whose old book gets a file of the user's (notes) after the look, stalled
+# as it gives that folder back.
+at_giving_back() {
+  an_old_book
+  faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALL_TIMES=2
+  stalled
+  echo mine >"$PLACE/notes"
+  go_on
+  stalled
+}
+# aside_by_next_start WHAT ENTRY...: the next start sets what the run left aside beside the book
+# folder (book_aside), holding ENTRY..., and leaves nothing else of the run.
+aside_by_next_start() {
+  what=$1
+  shift
+  cli "$P" other.txt
+  expect_equal "$what, the next start: exit" 0 "$CODE"
+  book_aside "$what, the next start"
+  expect_entries "$ASIDE/war.txt" "$@"
+  expect_entries "$P" fobrent Fobrent.jar out
+}
 # nothing_aside WHAT: fails when anything was set aside beside the book folder.
 nothing_aside() {
   [ -z "$(find "$P/out" -mindepth 1 -maxdepth 1 -name 'war.txt.??????')" ] ||
@@ -138,9 +159,38 @@ old_in_place() {
   expect_equal "$what: the old jar" old "$(cat "$PLACE/war.txt.jar")"
   expect_entries "$P" fobrent Fobrent.jar out
 }
+# new_in_place WHAT: the run made the book, saying so, and the book folder holds the new book
+# alone; nothing else of the run is left, nothing set aside.
+new_in_place() {
+  expect_equal "$1: exit" 0 "$CODE"
+  expect_equal "$1: stderr" \
+    "«war.txt»: книга готова: «$PR/out/war.txt», jar $(stat -c %s "$PLACE/war.txt.jar") байт" \
+    "$(cat "$WORK/race.out")"
+  expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
+  expect_entries "$PLACE" war.txt.jar war.txt.jad
+  expect_entries "$P" fobrent Fobrent.jar out
+  nothing_aside "$1"
+}
 write_text "$WORK/other.txt" 2
 PLACE="$P/out/war.txt"
 MOVE="ошибка FileMoveError, шаг 22 (перемещение книги в папку)"
+
+# The note of what is replaced cannot be written or flushed (a full disk, a broken device): the
+# run fails before anything moves, saying so, and the old book stays. (The '*' of the last
+# fault makes it a pattern, for the work folder itself.)
+WRITE="ошибка FileWriteError, шаг 22 (перемещение книги в папку): Не удалось записать файл"
+while IFS='|' read -r fault file reason; do
+  an_old_book
+  faulty FOBRENT_FAULT_FAIL_ON="$fault"
+  ended
+  old_in_place "the note, $fault" "fobrent: «war.txt»: $WRITE «$PR/.fobrent-XXXXXX/$file»: $reason" \
+    war.txt.jar war.txt.jad
+done <<EOF
+write $PR/.fobrent-*/replacing.new|replacing.new|No space left on device
+fsync $PR/.fobrent-*/replacing.new|replacing.new|Input/output error
+renameat $PR/.fobrent-*/replacing|replacing|Input/output error
+fsync $PR*/.fobrent-??????|replacing|Input/output error
+EOF
 
 # The book folder turns into something else between the look and the exchange, and giving it
 # back fails: what is in it is set aside beside the book folder, never removed with the run's
@@ -173,31 +223,44 @@ ended
 expect_equal "kept: exit" 1 "$CODE"
 expect_equal "kept: stderr" "fobrent: «war.txt»: $MOVE: Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, осталось в «$PR/.fobrent-XXXXXX/book»: Input/output error" "$SAID"
 expect_equal "kept: the user's file" mine "$(cat "$PR"/.fobrent-*/book/notes)"
-cli "$P" other.txt
-expect_equal "kept, the next start: exit" 0 "$CODE"
-book_aside "kept, the next start"
-expect_entries "$ASIDE/war.txt" notes war.txt.jar war.txt.jad
+aside_by_next_start kept notes war.txt.jar war.txt.jad
 expect_equal "kept, the next start: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
-expect_entries "$P" fobrent Fobrent.jar out
+rm -r "$ASIDE" "$P/out/other.txt"
+
+# The new book is deleted and a folder of the user's made in its place while the old one goes
+# back: the user's folder comes into the run's work folder, and stays there for the next start
+# to set aside. On ext4 a new folder takes the lowest free number, very likely the one the new
+# book had: folders are made beside it until one has that number, if one does.
+at_giving_back
+number=$(stat -c %i "$PLACE")
+rm -r "$PLACE"
+mkdir "$P/out/many"
+i=0
+while [ $i -lt 20 ] && [ -z "$(find "$P/out/many" -inum "$number")" ]; do
+  (cd "$P/out/many" && mkdir $(seq -f "$i.%g" 100))
+  i=$((i + 1))
+done
+reused=$(find "$P/out/many" -inum "$number")
+if [ -n "$reused" ]; then mv "$reused" "$PLACE"; else mkdir "$PLACE"; fi
+rm -r "$P/out/many"
+echo mine >"$PLACE/new"
+go_on
+ended
+expect_equal "the user's new folder: exit" 1 "$CODE"
+expect_equal "the user's new folder: stderr" "fobrent: «war.txt»: Книга с таким именем уже существует" "$SAID"
+expect_entries "$PLACE" notes war.txt.jar war.txt.jad
+expect_equal "the user's new folder: kept" mine "$(cat "$PR"/.fobrent-*/book/new)"
+aside_by_next_start "the user's new folder" new
 rm -r "$ASIDE" "$P/out/other.txt"
 
 # Killed between the exchange and the look at what came out: the next start keeps what stood
 # there, set aside, and lets the new book be.
-an_old_book
-faulty FOBRENT_FAULT_STALL_ON="renameat2 $PR/out/war.txt" FOBRENT_FAULT_STALL_TIMES=2
-stalled
-echo mine >"$PLACE/notes"
-go_on
-stalled # giving it back
+at_giving_back
 killed
-cli "$P" other.txt
-expect_equal "killed: the next start" 0 "$CODE"
-book_aside "killed"
-expect_entries "$ASIDE/war.txt" notes war.txt.jar war.txt.jad
+aside_by_next_start killed notes war.txt.jar war.txt.jad
 expect_equal "killed: the user's file" mine "$(cat "$ASIDE/war.txt/notes")"
 expect_equal "killed: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
 expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
-expect_entries "$P" fobrent Fobrent.jar out
 rm -r "$ASIDE" "$P/out/other.txt"
 
 # Killed once the book is in place and the old one proved a book: the next start takes the old
@@ -219,14 +282,7 @@ for err in 22 38; do
   an_old_book
   faulty FOBRENT_FAULT_NO_EXCHANGE=$err
   ended
-  expect_equal "no exchange ($err): exit" 0 "$CODE"
-  expect_equal "no exchange ($err): stderr" \
-    "«war.txt»: книга готова: «$PR/out/war.txt», jar $(stat -c %s "$PLACE/war.txt.jar") байт" \
-    "$(cat "$WORK/race.out")"
-  expect_same_jar "$R/out/war.txt/war.txt.jar" "$PLACE/war.txt.jar"
-  expect_entries "$PLACE" war.txt.jar war.txt.jad
-  expect_entries "$P" fobrent Fobrent.jar out
-  nothing_aside "no exchange ($err)"
+  new_in_place "no exchange ($err)"
 done
 
 # ... and a folder that changed meanwhile goes back to its place.
@@ -238,6 +294,15 @@ go_on
 ended
 old_in_place "no exchange, changed" "fobrent: «war.txt»: Книга с таким именем уже существует" \
   notes war.txt.jar war.txt.jad
+
+# ... and one gone meanwhile leaves nothing to replace: the new book takes its place.
+an_old_book
+faulty FOBRENT_FAULT_NO_EXCHANGE=22 FOBRENT_FAULT_STALL_ON="/replaced"
+stalled
+rm -r "$PLACE"
+go_on
+ended
+new_in_place "no exchange, gone"
 
 # ... the new book failing to take its place puts the old one back, and says why.
 an_old_book
