@@ -146,12 +146,6 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   if (state.maxJar > 0)
     return writeVolumeBook(ui, state, progress, work, guard, source, document, templateJar);
   const ChunkFolders& chunks = work.holdChunks(lastChunk);
-  // A document's text is cut as a source file of its own, so the cut is the same for both.
-  std::optional<InFile> text;
-  if (document != nullptr) {
-    writeNewFile(work.file(kTextName), document->text);
-    text.emplace(work.file(kTextName));
-  }
   const bool withContents = document != nullptr && !document->contents.empty();
 
   beginStep(state, 10);
@@ -159,7 +153,10 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   // Each chunk is deflated and written to the archive while the splitter goes on.
   std::unique_ptr<Archiver> archive = startArchive(
       state.names, work, chunks, templateJar, state.packLevel, state.packThreads, withContents);
-  state.split = splitSource(text ? *text : source, work.path(), splitProgress, archive.get());
+  // A document's text is cut from memory, the way a source file's bytes are.
+  state.split = document != nullptr
+                    ? splitText(document->text, work.path(), splitProgress, archive.get())
+                    : splitSource(source, work.path(), splitProgress, archive.get());
 
   ui.showStage(texts::kPreparing);
   progress.advance();

@@ -22,8 +22,6 @@ void copyTemplate(const BookNames& names, const WorkFolder& work, const Template
 
 // The entry that gives a converted book's titles, after "size".
 inline constexpr char kContentsName[] = "contents";
-// The file in the work folder a converted book's text is cut from, as a source of its own.
-inline constexpr char kTextName[] = "text";
 
 // Returns the list file's lines: the chunk names 0..lastChunk, then "size", then "contents"
 // for a book that has one.

@@ -69,13 +69,15 @@ int splitPosition(int64_t i, int64_t size) {
       std::nearbyint(static_cast<double>(i) / static_cast<double>(size) * 100.0 + 10.0));
 }
 
-SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,
-                        ChunkSink* sink) {
-  const std::filesystem::path& source = in.path();
-  if (tooLargeForBook(in.size()))
-    throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
+namespace {
+
+// Cuts size bytes into chunks as splitSource does, filled into a buffer block by block by
+// fill(buffer, n); checkEnd() runs once the last block is cut, before the bar's last position.
+template <typename Fill, typename CheckEnd>
+SplitResult cutBlocks(int32_t size, const std::filesystem::path& folder, SplitProgress& progress,
+                      ChunkSink* sink, Fill fill, CheckEnd checkEnd) {
   SplitResult split;
-  split.sourceSize = static_cast<int32_t>(in.size());
+  split.sourceSize = size;
 
   // The sink writes the chunk files itself.
   std::unique_ptr<OutFile> chunk;
@@ -86,10 +88,8 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
   int shown = 10;
   int64_t done = 0;
   while (done < split.sourceSize) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(kReadBlock, split.sourceSize - done));
-    size_t got = readFully(in, buffer.data(), want);
-    if (got < want)
-      throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
+    size_t got = static_cast<size_t>(std::min<int64_t>(kReadBlock, split.sourceSize - done));
+    fill(buffer.data(), got);
     replaceRecordSeparators(buffer.data(), got);
     // Blocks are whole chunks but the last, so each chunk lies in one block.
     for (size_t at = 0; at < got; at += kChunkSize) {
@@ -110,11 +110,7 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
     reportPositions(done + 1, done + static_cast<int64_t>(got), split.sourceSize, shown, progress);
     done += static_cast<int64_t>(got);
   }
-  // Only the size that was checked is cut: bytes past it mean the source grew meanwhile.
-  char past = 0;
-  if (in.read(&past, 1) != 0)
-    throw RunError("FileReadError",
-                   "Исходный файл " + quotedPath(source) + " изменился во время обработки");
+  checkEnd();
   if (shown != 110) progress.setPosition(110);
   if (chunk) chunk->close();
   if (sink != nullptr) {
@@ -122,6 +118,39 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
     sink->chunksWritten();
   }
   return split;
+}
+
+}  // namespace
+
+SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,
+                        ChunkSink* sink) {
+  const std::filesystem::path& source = in.path();
+  if (tooLargeForBook(in.size()))
+    throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
+  auto fill = [&](char* buffer, size_t want) {
+    if (readFully(in, buffer, want) < want)
+      throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
+  };
+  // Only the size that was checked is cut: bytes past it mean the source grew meanwhile.
+  auto checkEnd = [&] {
+    char past = 0;
+    if (in.read(&past, 1) != 0)
+      throw RunError("FileReadError",
+                     "Исходный файл " + quotedPath(source) + " изменился во время обработки");
+  };
+  return cutBlocks(static_cast<int32_t>(in.size()), folder, progress, sink, fill, checkEnd);
+}
+
+SplitResult splitText(std::string_view text, const std::filesystem::path& folder,
+                      SplitProgress& progress, ChunkSink* sink) {
+  if (tooLargeForBook(static_cast<int64_t>(text.size())))
+    throw RunError("FileReadError", "Текст слишком велик для книги", EFBIG);
+  size_t taken = 0;
+  auto fill = [&](char* buffer, size_t want) {
+    std::memcpy(buffer, text.data() + taken, want);
+    taken += want;
+  };
+  return cutBlocks(static_cast<int32_t>(text.size()), folder, progress, sink, fill, [] {});
 }
 
 std::string sizeFileText(const SplitResult& split) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "safe_file.h"
 
@@ -55,6 +56,11 @@ std::string sizeFileText(const SplitResult& split);
 // opened, or when a chunk cannot be written.
 SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,
                         ChunkSink* sink = nullptr);
+
+// Cuts text as splitSource cuts a source's bytes, from memory. Throws RunError when a chunk
+// cannot be written, or when text is too large for a book.
+SplitResult splitText(std::string_view text, const std::filesystem::path& folder,
+                      SplitProgress& progress, ChunkSink* sink = nullptr);
 
 // Writes the new size file path: the length of each chunk, one per line. Throws RunError.
 void writeSizeFile(const std::filesystem::path& path, const SplitResult& split);

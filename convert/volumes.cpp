@@ -135,13 +135,11 @@ std::string volumeContents(const std::string& contents, size_t from, size_t to) 
 int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
                  const std::string& contents, const TemplateJar& templateJar, int level,
                  unsigned threads, const FileSystemObject& fso, SplitProgress& progress) {
-  writeNewFile(work.file(kTextName), text);
-  InFile source(work.file(kTextName));
-  const int32_t lastChunk = lastChunkFor(source.size());
+  const int32_t lastChunk = lastChunkFor(static_cast<int64_t>(text.size()));
   const bool withContents = !contents.empty();
   std::unique_ptr<Archiver> archive = startArchive(names, work, work.holdChunks(lastChunk),
                                                    templateJar, level, threads, withContents);
-  const SplitResult split = splitSource(source, work.path(), progress, archive.get());
+  const SplitResult split = splitText(text, work.path(), progress, archive.get());
   writeSizeFile(work.file(kSizeName), split);
   if (withContents) writeNewFile(work.file(kContentsName), contents);
   writeListFile(names, work, split.lastChunk, withContents);

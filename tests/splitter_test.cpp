@@ -72,14 +72,20 @@ TEST_P(SplitSizes, CutsIntoFullChunksAndOneLast) {
   const SizeCase& c = GetParam();
   std::string source = sampleBytes(c.size);
   writeBytes("book.txt", source);
-  // The splitter's own files first, then the same cut through a sink that writes them.
-  for (bool withSink : {false, true}) {
-    SCOPED_TRACE(withSink ? "through a sink" : "written by the splitter");
+  // The splitter's own files first, then the same cut through a sink that writes them, then
+  // the same bytes cut from memory, as a document's text is: the same chunks and positions.
+  std::vector<int> firstPositions;
+  for (const char* way : {"written by the splitter", "through a sink", "from memory"}) {
+    SCOPED_TRACE(way);
+    const bool withSink = way[0] != 'w';
     for (int32_t j = 0; j <= c.lastChunk; ++j) fs::remove(chunkName(j));
     Recorder progress;
     Collector sink;
 
-    SplitResult split = ::split("book.txt", progress, withSink ? &sink : nullptr);
+    SplitResult split = way[0] == 'f' ? splitText(source, fs::current_path(), progress, &sink)
+                                      : ::split("book.txt", progress, withSink ? &sink : nullptr);
+    if (firstPositions.empty()) firstPositions = progress.positions;
+    EXPECT_EQ(progress.positions, firstPositions);
 
     EXPECT_EQ(split.sourceSize, static_cast<int32_t>(c.size));
     EXPECT_EQ(split.lastChunk, c.lastChunk);
