@@ -1099,6 +1099,60 @@ public class ReaderTest {
             same(0, app.percent(), d[0] + ": 0% there");
             RecordStore.wipe();
         }
+        gaps();
+    }
+
+    /**
+     * A short or missing chunk read after others reads as the same book with
+     * its gap in zeros: none of an earlier chunk's bytes show through it.
+     */
+    static void gaps() throws Exception {
+        byte[][] parts = new byte[4][];
+        for (int k = 0; k < parts.length; k++) {
+            byte[] t = utf8(repeat("Часть " + k + ": жили-были дед да баба.\n", 600));
+            parts[k] = Arrays.copyOf(t, k < 3 ? CHUNK : 300);
+            parts[k][parts[k].length - 1] = '\n';
+        }
+        byte[] size = utf8("15360\r\n15360\r\n15360\r\n300\r\n");
+        Object[][] cases = {
+            { "short chunk after two others", 2, 2000 },
+            { "missing chunk after two others", 2, -1 },
+            { "short last chunk", 3, 100 },
+        };
+        for (Object[] c : cases) {
+            int cut = (Integer) c[1];
+            int kept = (Integer) c[2];
+            Map<String, byte[]> damaged = new LinkedHashMap<>();
+            Map<String, byte[]> padded = new LinkedHashMap<>();
+            damaged.put("size", size);
+            padded.put("size", size);
+            for (int k = 0; k < parts.length; k++) {
+                byte[] t = parts[k];
+                if (k == cut) {
+                    t = Arrays.copyOf(t, Math.max(kept, 0));
+                    padded.put("" + k, Arrays.copyOf(t, parts[k].length));
+                    if (kept >= 0) damaged.put("" + k, t);
+                } else {
+                    padded.put("" + k, t);
+                    damaged.put("" + k, t);
+                }
+            }
+            List<List<String>> want = readThere(new App(jar(padded)));
+            List<List<String>> got = readThere(new App(jar(damaged)));
+            sameLines(flat(want), flat(got), c[0] + ": there and back");
+            same(want.size(), got.size(), c[0] + ": pages there and back");
+        }
+    }
+
+    /** Every page to the end, then every page back to the start, leaving no saved state behind. */
+    static List<List<String>> readThere(App app) {
+        List<List<String>> pages = app.readOn();
+        for (int guard = 0; app.key(UP); guard++) {
+            if (guard > 10000) throw new AssertionError("paging back never ends");
+            pages.add(app.page());
+        }
+        RecordStore.wipe();
+        return pages;
     }
     static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Найти", "Найти далее", "Закладки", "Шрифт", "Цвет",
         "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиши", "Выход");
