@@ -1405,14 +1405,46 @@ public class ReaderTest {
         }
     }
 
+    /** The "size" file of a book of total bytes. */
+    static byte[] sizeFile(long total) {
+        final int chunks = (int) ((total + CHUNK - 1) / CHUNK);
+        StringBuilder size = new StringBuilder();
+        for (int i = 0; i < chunks - 1; i++) size.append(CHUNK).append("\r\n");
+        size.append(total - (long) (chunks - 1) * CHUNK).append("\r\n");
+        return size.toString().getBytes(StandardCharsets.US_ASCII);
+    }
+
+    /**
+     * The reader's jar with a book of total bytes served from memory, chunk i
+     * cut from texts[i % texts.length]; reads counts the resources opened.
+     */
+    static Loader served(long total, byte[][] texts, Map<String, Integer> reads) throws IOException {
+        final byte[] size = sizeFile(total);
+        final int chunks = (int) ((total + CHUNK - 1) / CHUNK);
+        return new Loader(readerJar.toURI().toURL(), false) {
+            @Override
+            public InputStream getResourceAsStream(String name) {
+                if (name.endsWith(".class") || name.startsWith("META-INF")) return super.getResourceAsStream(name);
+                reads.merge(name, 1, Integer::sum);
+                if (name.equals("size")) return new java.io.ByteArrayInputStream(size);
+                int i = Integer.parseInt(name);
+                byte[] t = texts[i % texts.length];
+                return new java.io.ByteArrayInputStream(t, 0, i == chunks - 1 ? (int) (total - (long) i * CHUNK) : CHUNK);
+            }
+        };
+    }
+
+    /** Chunk files opened so far. */
+    static int chunkReads(Map<String, Integer> reads) {
+        int n = 0;
+        for (String k : reads.keySet()) if (!k.equals("size")) n += reads.get(k);
+        return n;
+    }
+
     /** A book at the converter's size limit in a 256 KB heap, and damaged "size" files. */
     static void memory() throws Exception {
         final long limit = Integer.MAX_VALUE;
-        final int chunks = (int) ((limit + CHUNK - 1) / CHUNK);
-        StringBuilder size = new StringBuilder();
-        for (int i = 0; i < chunks - 1; i++) size.append(CHUNK).append("\r\n");
-        size.append(limit - (long) (chunks - 1) * CHUNK).append("\r\n");
-        byte[] sizeFile = size.toString().getBytes(StandardCharsets.US_ASCII);
+        byte[] sizeFile = sizeFile(limit);
         check(sizeFile.length > 900_000, "the size file alone is about 1 MB: " + sizeFile.length);
         byte[][] texts = new byte[3][];
         for (int i = 0; i < 3; i++) {
@@ -1421,17 +1453,7 @@ public class ReaderTest {
             texts[i] = t;
         }
         Map<String, Integer> reads = new LinkedHashMap<>();
-        Loader loader = new Loader(readerJar.toURI().toURL(), false) {
-            @Override
-            public InputStream getResourceAsStream(String name) {
-                if (name.endsWith(".class") || name.startsWith("META-INF")) return super.getResourceAsStream(name);
-                reads.merge(name, 1, Integer::sum);
-                if (name.equals("size")) return new java.io.ByteArrayInputStream(sizeFile);
-                int i = Integer.parseInt(name);
-                byte[] t = texts[i % 3];
-                return new java.io.ByteArrayInputStream(t, 0, i == chunks - 1 ? (int) (limit % CHUNK) : CHUNK);
-            }
-        };
+        Loader loader = served(limit, texts, reads);
         // every class of the jar loaded first, whatever shrinking named them
         try (JarFile j = new JarFile(readerJar)) {
             for (String c : Collections.list(j.entries()).stream().map(ZipEntry::getName)
@@ -1448,9 +1470,7 @@ public class ReaderTest {
         long live = TestKit.liveHeap() - before;
         check(opening < 256 * 1024, "opening allocates " + opening + " bytes");
         check(live < 256 * 1024, "live heap after opening " + live + " bytes");
-        int chunkReads = 0;
-        for (String k : reads.keySet()) if (!k.equals("size")) chunkReads += reads.get(k);
-        check(chunkReads <= 8, "chunks read to open: " + reads);
+        check(chunkReads(reads) <= 8, "chunks read to open: " + reads);
         List<String> first = app.page();
         same(visibleLines(texts[0]).get(0), first.get(0), "the first page of the huge book");
         app.goTo("50");
@@ -1471,6 +1491,23 @@ public class ReaderTest {
         same(100, app.percent(), "the end");
         live = TestKit.liveHeap() - before;
         check(live < 256 * 1024, "live heap after reading " + live + " bytes");
+        app = null;
+        RecordStore.wipe();
+
+        // A search through a book of many chunks reuses the reader's chunk
+        // buffers: a new array per chunk read would churn a phone's small heap.
+        reads.clear();
+        app = new App(served(200L * CHUNK, texts, reads), 240, 320, label);
+        app.command("Найти");
+        for (int i = 0; i < 7; i++) app.key(i == 3 ? RIGHT : '8');
+        app.key(SOFT1);
+        int readBefore = chunkReads(reads);
+        allocated = TestKit.allocated();
+        for (int i = 0; i < 150; i++) TestKit.events();
+        long searching = TestKit.allocated() - allocated;
+        int searched = chunkReads(reads) - readBefore;
+        check(searched >= 100, "chunks searched: " + searched);
+        check(searching < (long) searched * CHUNK / 8, "searching " + searched + " chunks allocates " + searching + " bytes");
         app = null;
         RecordStore.wipe();
 
