@@ -188,10 +188,12 @@ final class Book {
             if (j == 0) {
                 byteAt(0);
                 s = bufA;
-                for (int p = 0; p < s.length; p++) {
+                // the chunk's own length: the buffer may be longer
+                int len = endA - startA;
+                for (int p = 0; p < len; p++) {
                     hash = hash * 31 + s[p];
                 }
-                n = s.length < SAMPLE ? s.length : SAMPLE;
+                n = len < SAMPLE ? len : SAMPLE;
             } else {
                 if (j == 1) {
                     s = new byte[SAMPLE];
@@ -273,10 +275,17 @@ final class Book {
                 return -1;
             }
             int i = p / CHUNK;
-            bufB = null;
             int len = i == chunks - 1 ? last : CHUNK;
-            bufB = new byte[len];
-            load(i, bufB, len);
+            // One buffer per slot for the whole book: a new one per chunk
+            // would fragment a small heap that is never compacted.
+            if (bufB == null || bufB.length < len) {
+                bufB = null;
+                bufB = new byte[chunks > 1 ? CHUNK : len];
+            }
+            // A short or missing chunk reads as zeros, never as the chunk before.
+            for (int k = load(i, bufB, len); k < len; k++) {
+                bufB[k] = 0;
+            }
             startB = i * CHUNK;
             endB = startB + len;
         }

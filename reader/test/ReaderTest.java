@@ -1099,6 +1099,60 @@ public class ReaderTest {
             same(0, app.percent(), d[0] + ": 0% there");
             RecordStore.wipe();
         }
+        gaps();
+    }
+
+    /**
+     * A short or missing chunk read after others reads as the same book with
+     * its gap in zeros: none of an earlier chunk's bytes show through it.
+     */
+    static void gaps() throws Exception {
+        byte[][] parts = new byte[4][];
+        for (int k = 0; k < parts.length; k++) {
+            byte[] t = utf8(repeat("Часть " + k + ": жили-были дед да баба.\n", 600));
+            parts[k] = Arrays.copyOf(t, k < 3 ? CHUNK : 300);
+            parts[k][parts[k].length - 1] = '\n';
+        }
+        byte[] size = utf8("15360\r\n15360\r\n15360\r\n300\r\n");
+        Object[][] cases = {
+            { "short chunk after two others", 2, 2000 },
+            { "missing chunk after two others", 2, -1 },
+            { "short last chunk", 3, 100 },
+        };
+        for (Object[] c : cases) {
+            int cut = (Integer) c[1];
+            int kept = (Integer) c[2];
+            Map<String, byte[]> damaged = new LinkedHashMap<>();
+            Map<String, byte[]> padded = new LinkedHashMap<>();
+            damaged.put("size", size);
+            padded.put("size", size);
+            for (int k = 0; k < parts.length; k++) {
+                byte[] t = parts[k];
+                if (k == cut) {
+                    t = Arrays.copyOf(t, Math.max(kept, 0));
+                    padded.put("" + k, Arrays.copyOf(t, parts[k].length));
+                    if (kept >= 0) damaged.put("" + k, t);
+                } else {
+                    padded.put("" + k, t);
+                    damaged.put("" + k, t);
+                }
+            }
+            List<List<String>> want = readThere(new App(jar(padded)));
+            List<List<String>> got = readThere(new App(jar(damaged)));
+            sameLines(flat(want), flat(got), c[0] + ": there and back");
+            same(want.size(), got.size(), c[0] + ": pages there and back");
+        }
+    }
+
+    /** Every page to the end, then every page back to the start, leaving no saved state behind. */
+    static List<List<String>> readThere(App app) {
+        List<List<String>> pages = app.readOn();
+        for (int guard = 0; app.key(UP); guard++) {
+            if (guard > 10000) throw new AssertionError("paging back never ends");
+            pages.add(app.page());
+        }
+        RecordStore.wipe();
+        return pages;
     }
     static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Найти", "Найти далее", "Закладки", "Шрифт", "Цвет",
         "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиши", "Выход");
@@ -1351,14 +1405,46 @@ public class ReaderTest {
         }
     }
 
+    /** The "size" file of a book of total bytes. */
+    static byte[] sizeFile(long total) {
+        final int chunks = (int) ((total + CHUNK - 1) / CHUNK);
+        StringBuilder size = new StringBuilder();
+        for (int i = 0; i < chunks - 1; i++) size.append(CHUNK).append("\r\n");
+        size.append(total - (long) (chunks - 1) * CHUNK).append("\r\n");
+        return size.toString().getBytes(StandardCharsets.US_ASCII);
+    }
+
+    /**
+     * The reader's jar with a book of total bytes served from memory, chunk i
+     * cut from texts[i % texts.length]; reads counts the resources opened.
+     */
+    static Loader served(long total, byte[][] texts, Map<String, Integer> reads) throws IOException {
+        final byte[] size = sizeFile(total);
+        final int chunks = (int) ((total + CHUNK - 1) / CHUNK);
+        return new Loader(readerJar.toURI().toURL(), false) {
+            @Override
+            public InputStream getResourceAsStream(String name) {
+                if (name.endsWith(".class") || name.startsWith("META-INF")) return super.getResourceAsStream(name);
+                reads.merge(name, 1, Integer::sum);
+                if (name.equals("size")) return new java.io.ByteArrayInputStream(size);
+                int i = Integer.parseInt(name);
+                byte[] t = texts[i % texts.length];
+                return new java.io.ByteArrayInputStream(t, 0, i == chunks - 1 ? (int) (total - (long) i * CHUNK) : CHUNK);
+            }
+        };
+    }
+
+    /** Chunk files opened so far. */
+    static int chunkReads(Map<String, Integer> reads) {
+        int n = 0;
+        for (String k : reads.keySet()) if (!k.equals("size")) n += reads.get(k);
+        return n;
+    }
+
     /** A book at the converter's size limit in a 256 KB heap, and damaged "size" files. */
     static void memory() throws Exception {
         final long limit = Integer.MAX_VALUE;
-        final int chunks = (int) ((limit + CHUNK - 1) / CHUNK);
-        StringBuilder size = new StringBuilder();
-        for (int i = 0; i < chunks - 1; i++) size.append(CHUNK).append("\r\n");
-        size.append(limit - (long) (chunks - 1) * CHUNK).append("\r\n");
-        byte[] sizeFile = size.toString().getBytes(StandardCharsets.US_ASCII);
+        byte[] sizeFile = sizeFile(limit);
         check(sizeFile.length > 900_000, "the size file alone is about 1 MB: " + sizeFile.length);
         byte[][] texts = new byte[3][];
         for (int i = 0; i < 3; i++) {
@@ -1367,17 +1453,7 @@ public class ReaderTest {
             texts[i] = t;
         }
         Map<String, Integer> reads = new LinkedHashMap<>();
-        Loader loader = new Loader(readerJar.toURI().toURL(), false) {
-            @Override
-            public InputStream getResourceAsStream(String name) {
-                if (name.endsWith(".class") || name.startsWith("META-INF")) return super.getResourceAsStream(name);
-                reads.merge(name, 1, Integer::sum);
-                if (name.equals("size")) return new java.io.ByteArrayInputStream(sizeFile);
-                int i = Integer.parseInt(name);
-                byte[] t = texts[i % 3];
-                return new java.io.ByteArrayInputStream(t, 0, i == chunks - 1 ? (int) (limit % CHUNK) : CHUNK);
-            }
-        };
+        Loader loader = served(limit, texts, reads);
         // every class of the jar loaded first, whatever shrinking named them
         try (JarFile j = new JarFile(readerJar)) {
             for (String c : Collections.list(j.entries()).stream().map(ZipEntry::getName)
@@ -1394,9 +1470,7 @@ public class ReaderTest {
         long live = TestKit.liveHeap() - before;
         check(opening < 256 * 1024, "opening allocates " + opening + " bytes");
         check(live < 256 * 1024, "live heap after opening " + live + " bytes");
-        int chunkReads = 0;
-        for (String k : reads.keySet()) if (!k.equals("size")) chunkReads += reads.get(k);
-        check(chunkReads <= 8, "chunks read to open: " + reads);
+        check(chunkReads(reads) <= 8, "chunks read to open: " + reads);
         List<String> first = app.page();
         same(visibleLines(texts[0]).get(0), first.get(0), "the first page of the huge book");
         app.goTo("50");
@@ -1417,6 +1491,23 @@ public class ReaderTest {
         same(100, app.percent(), "the end");
         live = TestKit.liveHeap() - before;
         check(live < 256 * 1024, "live heap after reading " + live + " bytes");
+        app = null;
+        RecordStore.wipe();
+
+        // A search through a book of many chunks reuses the reader's chunk
+        // buffers: a new array per chunk read would churn a phone's small heap.
+        reads.clear();
+        app = new App(served(200L * CHUNK, texts, reads), 240, 320, label);
+        app.command("Найти");
+        for (int i = 0; i < 7; i++) app.key(i == 3 ? RIGHT : '8');
+        app.key(SOFT1);
+        int readBefore = chunkReads(reads);
+        allocated = TestKit.allocated();
+        for (int i = 0; i < 150; i++) TestKit.events();
+        long searching = TestKit.allocated() - allocated;
+        int searched = chunkReads(reads) - readBefore;
+        check(searched >= 100, "chunks searched: " + searched);
+        check(searching < (long) searched * CHUNK / 8, "searching " + searched + " chunks allocates " + searching + " bytes");
         app = null;
         RecordStore.wipe();
 
