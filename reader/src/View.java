@@ -87,7 +87,7 @@ final class View extends Canvas implements Runnable {
     private int behind;
     /** SCAN, FIND or 0, where it goes on from, and for a scan what follows it (see heading). */
     private int task;
-    private int at;
+    private long at;
     private int after;
     // The scan: where the line in hand starts (-1 when too long for a heading), whether it is blank so far,
     // whether the one before was.
@@ -576,7 +576,7 @@ final class View extends Canvas implements Runnable {
     }
 
     /** Starts task, going on from p a chunk at a time. */
-    private void start(int t, int p) {
+    private void start(int t, long p) {
         task = t;
         at = p;
         display.callSerially(this);
@@ -586,19 +586,21 @@ final class View extends Canvas implements Runnable {
     /** One chunk of the task in hand; a client may run this late or again and again. */
     private void step() {
         Book b = book;
-        int lim = at - at % Book.CHUNK + Book.CHUNK;
-        if (lim > b.total + 1) {
-            lim = b.total + 1;
+        // in long: a book may end at the largest int, and its end is a position of the task too
+        long lim = at - at % Book.CHUNK + Book.CHUNK;
+        if (lim > b.total + 1L) {
+            lim = b.total + 1L;
         }
         int m = task == FIND ? query.length() : 0;
         for (; at < lim; at++) {
+            int p = (int) at;
             if (task == FIND) {
-                int q = b.decode(at);
+                int q = b.decode(p);
                 int c = fold(b.ch);
                 // a run of spaces and line breaks is one space
                 if (c != ' ' || seen == 0 || ring[(seen - 1) % m] != ' ') {
                     ring[seen % m] = (char) c;
-                    ringAt[seen % m] = at;
+                    ringAt[seen % m] = p;
                     seen++;
                     int j = m - 1;
                     for (int k = seen - 1; seen >= m && j >= 0 && ring[k % m] == query.charAt(j); k--) {
@@ -611,19 +613,20 @@ final class View extends Canvas implements Runnable {
                         return;
                     }
                 }
-                at = q - 1;
+                // q - p is the character's length, even where q went past the largest int
+                at += q - p - 1;
                 continue;
             }
-            int c = b.byteAt(at);
+            int c = b.byteAt(p);
             if (c < 0 || c == '\n' || c == '\r') {
                 // the LF of a CR LF ends no line
-                if (c != '\n' || b.byteAt(at - 1) != '\r') {
-                    if (!empty && from >= 0 && heading(from, at)) {
+                if (c != '\n' || b.byteAt(p - 1) != '\r') {
+                    if (!empty && from >= 0 && heading(from, p)) {
                         Book.add(heads, from);
                     }
                     blank = empty;
                 }
-                from = at + 1;
+                from = p + 1;
                 empty = true;
             } else if (at - from > 120) {
                 from = -1;
@@ -756,7 +759,7 @@ final class View extends Canvas implements Runnable {
         empty = true;
         blank = true;
         // a converted document lists its own
-        start(SCAN, book.contents(heads) ? book.total + 1 : book.base);
+        start(SCAN, book.contents(heads) ? book.total + 1L : book.base);
     }
 
     /** Looks for words from the page shown, or (words null) on from the find shown. */
@@ -1045,7 +1048,7 @@ final class View extends Canvas implements Runnable {
         g.setFont(small);
         String left = menuId >= 0 ? pickLabel() : task != 0 ? "Стоп" : MENU;
         // A note or a task's progress stands in for the title and the percent, which leave no room for it on small screens.
-        String busy = task == 0 ? note : (task == SCAN ? "Оглавление " : "Поиск ") + percentAt(at > book.total ? book.total : at) + "%";
+        String busy = task == 0 ? note : (task == SCAN ? "Оглавление " : "Поиск ") + percentAt(at > book.total ? book.total : (int) at) + "%";
         String right = menuId >= 0 ? BACK_LABEL : busy != null ? busy
             : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;

@@ -1478,11 +1478,13 @@ public class ReaderTest {
         for (int i = 0; i < 30; i++) app.key(DOWN);
         for (int i = 0; i < 10; i++) app.key(UP);
         // a search reads one chunk at a time: hundreds of chunks on, the heap is as small; a key stops it
+        int hugeReads = chunkReads(reads);
         app.command("Найти");
         for (int i = 0; i < 7; i++) app.key(i == 3 ? RIGHT : '8');
         app.key(SOFT1);
         for (int i = 0; i < 300; i++) TestKit.events();
         check(app.status().contains("Поиск"), "searching the huge book: " + app.status());
+        check(chunkReads(reads) - hugeReads >= 100, "the search goes on, a chunk a step: " + (chunkReads(reads) - hugeReads));
         live = TestKit.liveHeap() - before;
         check(live < 256 * 1024, "live heap while searching " + live + " bytes");
         app.key(DOWN);
@@ -1491,6 +1493,10 @@ public class ReaderTest {
         same(100, app.percent(), "the end");
         live = TestKit.liveHeap() - before;
         check(live < 256 * 1024, "live heap after reading " + live + " bytes");
+        // from the last page the search reaches the book's end, the largest int, and stops there
+        app.command("Найти далее");
+        for (int i = 0; i < 300 && app.status().contains("Поиск"); i++) TestKit.events();
+        check(app.status().contains("Не найдено"), "the search ends at the huge book's end: " + app.status());
         app = null;
         RecordStore.wipe();
 
