@@ -1,5 +1,7 @@
 #include "book_text_builder.h"
 
+#include <optional>
+
 #include "utf8.h"
 #include "windows1251.h"
 
@@ -87,80 +89,69 @@ const char* visibleRun(const char* p, const char* end, Run& run) {
   return p;
 }
 
-// Puts text in Windows-1251 into out, every offset in offsets (ascending, into text) moved with
-// it, and returns true when every character fits; false, offsets unchanged, otherwise. capitals
-// is set to the count of capital Cyrillic letters less the small ones.
-bool toWindows1251(std::string_view text, std::vector<size_t>& offsets, std::string& out,
-                   long& capitals) {
-  std::vector<size_t> moved(offsets.size());
-  out.resize(text.size());
-  char* const start = out.data();
-  char* o = start;
+// Appends text in Windows-1251 to out and returns the count of capital Cyrillic letters less
+// the small ones; nullopt, out as it was, when a character does not fit.
+std::optional<long> appendWindows1251(std::string_view text, std::string& out) {
+  const size_t size = out.size();
+  out.resize(size + text.size());
+  char* o = out.data() + size;
   // Locals only in the loop: a store through char* may alias anything else.
   long balance = 0;
   const char* p = text.data();
   const char* const end = p + text.size();
-  for (size_t i = 0; i <= offsets.size(); ++i) {
-    const char* const stop = i < offsets.size() ? text.data() + offsets[i] : end;
-    while (p < stop) {
-      const auto lead = static_cast<unsigned char>(*p);
-      if (lead < 0x80) {
-        *o++ = static_cast<char>(lead);
-        ++p;
-        continue;
-      }
-      size_t length = 2;
-      char32_t c;
-      if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
-        c = static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
-      } else {
-        c = decodeUtf8(std::string_view(p, static_cast<size_t>(end - p)), length);
-        if (c == 0xFFFD && length == 1) return false;
-      }
-      const int byte = windows1251Byte(c);
-      if (byte < 0) return false;
-      // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
-      if (byte >= 0xC0) balance += byte < 0xE0 ? 1 : -1;
-      *o++ = static_cast<char>(byte);
-      p += length;
+  while (p < end) {
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80) {
+      *o++ = static_cast<char>(lead);
+      ++p;
+      continue;
     }
-    if (i < offsets.size()) moved[i] = static_cast<size_t>(o - start);
+    size_t length = 2;
+    char32_t c;
+    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
+      c = static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+    } else {
+      c = decodeUtf8(std::string_view(p, static_cast<size_t>(end - p)), length);
+    }
+    // A broken sequence has no byte of its own.
+    const int byte = c == 0xFFFD && length == 1 ? -1 : windows1251Byte(c);
+    if (byte < 0) {
+      out.resize(size);
+      return std::nullopt;
+    }
+    // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
+    if (byte >= 0xC0) balance += byte < 0xE0 ? 1 : -1;
+    *o++ = static_cast<char>(byte);
+    p += length;
   }
-  capitals = balance;
-  out.resize(static_cast<size_t>(o - start));
-  offsets = std::move(moved);
-  return true;
+  out.resize(static_cast<size_t>(o - out.data()));
+  return balance;
 }
 
 }  // namespace
 
 void BookTextBuilder::text(std::string_view utf8) {
+  if (fits_ && run1251_.size() < utf8.size()) run1251_.resize(utf8.size());
   const char* const end = utf8.data() + utf8.size();
   for (const char* p = utf8.data(); p < end;) {
     const char* const start = p;
+    Windows1251Run run{run1251_.data()};
     if (fits_) {
-      if (run1251_.size() < utf8.size()) run1251_.resize(utf8.size());
-      Windows1251Run run{run1251_.data()};
       p = visibleRun(p, end, run);
-      if (p != start) {
-        beginVisible();
-        line_.append(start, static_cast<size_t>(p - start));
-        if (!run.fits) {
-          noLongerFits();
-        } else if (fits_) {
-          line1251_.append(run1251_.data(), static_cast<size_t>(run.out - run1251_.data()));
-          capitals_ += run.capitals;
-        }
-        continue;
-      }
     } else {
-      NoRun run;
-      p = visibleRun(p, end, run);
-      if (p != start) {
-        beginVisible();
-        line_.append(start, static_cast<size_t>(p - start));
-        continue;
+      NoRun measured;
+      p = visibleRun(p, end, measured);
+    }
+    if (p != start) {
+      beginVisible();
+      line_.append(start, static_cast<size_t>(p - start));
+      if (!run.fits) {
+        noLongerFits();
+      } else if (fits_) {
+        line1251_.append(run1251_.data(), static_cast<size_t>(run.out - run1251_.data()));
+        capitals_ += run.capitals;
       }
+      continue;
     }
     size_t length = 1;
     const auto first = static_cast<unsigned char>(*p);
@@ -197,15 +188,11 @@ void BookTextBuilder::beginVisible() {
 
 void BookTextBuilder::append1251(std::string_view utf8) {
   if (!fits_) return;
-  std::vector<size_t> none;
-  std::string bytes;
-  long capitals = 0;
-  if (!toWindows1251(utf8, none, bytes, capitals)) {
+  if (const std::optional<long> capitals = appendWindows1251(utf8, line1251_)) {
+    capitals_ += *capitals;
+  } else {
     noLongerFits();
-    return;
   }
-  line1251_ += bytes;
-  capitals_ += capitals;
 }
 
 void BookTextBuilder::noLongerFits() {
@@ -366,11 +353,12 @@ BookText BookTextBuilder::finish() {
   main_.bytes1251 = std::string();
   for (const Title& title : titles_) {
     book.contents += std::to_string(book.windows1251 ? title.offset1251 : title.offset) + " ";
-    std::vector<size_t> none;
-    std::string bytes;
-    long capitals = 0;
-    const bool fits = book.windows1251 && toWindows1251(title.text, none, bytes, capitals);
-    book.contents += fits ? bytes : title.text;
+    // A title's lines are the book's own, so it fits the code page whenever the book does.
+    if (book.windows1251) {
+      appendWindows1251(title.text, book.contents);
+    } else {
+      book.contents += title.text;
+    }
     book.contents += "\r\n";
   }
   return book;

@@ -28,15 +28,11 @@ struct Fb2Fragments {
   std::string skeleton;
 };
 
-// The size a run grows to before it is cut: a few dozen runs for a large book.
-inline constexpr size_t kFb2RunBytes = 256 * 1024;
-
 // Returns the fragments of an FB2 document's bytes, or nullopt when the document cannot be cut
 // safely (a DOCTYPE, an encoding not known to keep ASCII bytes as ASCII, damaged or unknown
 // markup, no single root, no body, a body below the root's children) so that the caller reads
 // it whole and its parse gives the real message.
-std::optional<Fb2Fragments> findFb2Fragments(std::string_view bytes,
-                                             size_t runBytes = kFb2RunBytes);
+std::optional<Fb2Fragments> findFb2Fragments(std::string_view bytes, size_t runBytes);
 
 // Returns run alone as a document: the declaration, the root's and body's start tags, run and
 // the end tags, which parses as that part of the whole would.

@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "deflate_pool.h"
-#include "fb2_fragments.h"
+
+// The bytes of an FB2's bodies a part grows to before it is cut: a few dozen parts for a large
+// book.
+inline constexpr size_t kPieceBytes = 256 * 1024;
 
 // How a document is read on several cores: the threads that parse its parts beside the
 // caller's (none: it is read in one piece, on the caller's thread alone), and about how many
 // bytes of an FB2's bodies each part holds.
 struct ParseOptions {
   unsigned threads = availableCores() - 1;
-  size_t pieceBytes = kFb2RunBytes;
+  size_t pieceBytes = kPieceBytes;
 };
 
 // Sets up libxml2's globals once, before two threads may race to do it.

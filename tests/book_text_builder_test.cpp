@@ -71,6 +71,42 @@ TEST(BookTextBuilder, NotesEndTheBookUnderTheirHeading) {
   EXPECT_EQ(book.contents, inWindows1251("24 Примечания\r\n"));
 }
 
+// A title's text is cleaned up the same whether the book is still in Windows-1251 or has
+// turned to UTF-8 before it, or turns within it; its contents entry is in the book's encoding.
+TEST(BookTextBuilder, TextIsCleanedTheSameInEitherEncoding) {
+  const struct {
+    const char* text;
+    std::string line;
+    bool fits;
+  } cases[] = {
+      {"  Раз\xC2\xADный\t\tтекст\xE2\x80\x8B. ", "Разный текст.", true},
+      {"Глава\xC2\xA0первая\xE2\x80\x83— «вот»", "Глава первая — «вот»", true},
+      {"один\r\n\r\nдва \xEF\xBB\xBF три", "один два три", true},
+      {"Café  раз\xC2\xADный\tтекст", "Café разный текст", false},
+      {"слово\xFF  и\x01 ещё", "слово\xEF\xBF\xBD и ещё", false},
+  };
+  for (const auto& c : cases) {
+    for (const bool utf8First : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (utf8First ? ", after a line in UTF-8" : ""));
+      BookTextBuilder out;
+      if (utf8First) {
+        out.text("ü");
+        out.endLine();
+      }
+      out.beginTitle();
+      out.text(c.text);
+      out.endTitle();
+      const BookText book = out.finish();
+      const bool windows1251 = c.fits && !utf8First;
+      EXPECT_EQ(book.windows1251, windows1251);
+      const std::string before = utf8First ? "ü\r\n\r\n" : "";
+      const std::string line = windows1251 ? inWindows1251(c.line) : c.line;
+      EXPECT_EQ(book.text, before + line + "\r\n");
+      EXPECT_EQ(book.contents, std::to_string(before.size()) + " " + line + "\r\n");
+    }
+  }
+}
+
 // The reader takes single-byte text mostly in capitals for KOI8-R: such a book stays UTF-8.
 TEST(BookTextBuilder, CapitalsAndForeignLettersKeepUtf8) {
   for (const char* text : {"ГЛАВА ПЕРВАЯ. ВСЁ КРУПНО, а тут мелко", "Ёлка и ü"}) {

@@ -48,7 +48,7 @@ struct Way {
   const char* label;
   ParseOptions options;
 };
-const Way kWays[] = {{"whole", {0, kFb2RunBytes}}, {"in pieces", {3, 1}}};
+const Way kWays[] = {{"whole", {0, kPieceBytes}}, {"in pieces", {3, 1}}};
 
 struct FixtureCase {
   const char* label;
@@ -140,7 +140,7 @@ TEST(DocumentText, ManyChaptersOnThreadsGiveTheSameBook) {
   entries[2].bytes = "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><manifest>" +
                      manifest + "</manifest><spine>" + spine + "</spine></package>";
   writeZip("many.epub", entries);
-  const BookText whole = documentAt("many.epub", DocumentFormat::kEpub, {}, {0, kFb2RunBytes});
+  const BookText whole = documentAt("many.epub", DocumentFormat::kEpub, {}, {0, kPieceBytes});
   const BookText parts = documentAt("many.epub", DocumentFormat::kEpub, {}, {4, 1});
   EXPECT_EQ(parts.text, whole.text);
   EXPECT_EQ(parts.contents, whole.contents);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "document_fault.h"
+#include "parse_ahead.h"
 #include "xml_document.h"
 
 namespace {
@@ -167,7 +168,7 @@ TEST(Fb2Fragments, KeepsTheDocumentAroundTheBodiesInTheSkeleton) {
       "</title-info></description>\n<body>\n<section><p>1</p></section>\n</body>\n" +
       "<body name=\"notes\"><section><p>2</p></section></body><body/>\n" +
       "<binary id=\"i\">AAAA</binary>\n</FictionBook>\n";
-  const std::optional<Fb2Fragments> fragments = findFb2Fragments(document);
+  const std::optional<Fb2Fragments> fragments = findFb2Fragments(document, kPieceBytes);
   ASSERT_TRUE(fragments);
   EXPECT_EQ(fragments->declaration, declaration);
   EXPECT_EQ(fragments->rootStart, kRoot);
@@ -205,7 +206,7 @@ TEST(Fb2Fragments, GroupsWholeChildrenIntoRunsOfAboutTheSizeAsked) {
       {101, {2, 2, 2, 2, 2}},
       {250, {3, 3, 3, 1}},
       {1000, {10}},
-      {kFb2RunBytes, {10}},
+      {kPieceBytes, {10}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.runBytes);
@@ -361,7 +362,7 @@ class BookGenerator {
 TEST(Fb2Fragments, PiecesPutTogetherGiveTheDocumentBack) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     const std::string document = BookGenerator(seed).document();
-    for (size_t runBytes : {size_t{1}, size_t{200}, kFb2RunBytes}) {
+    for (size_t runBytes : {size_t{1}, size_t{200}, kPieceBytes}) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << ", runs of " << runBytes << "\n"
                                       << document);
       const std::optional<Fb2Fragments> fragments = findFb2Fragments(document, runBytes);

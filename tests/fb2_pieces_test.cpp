@@ -13,7 +13,7 @@ namespace {
 
 BookText wholeBook(const std::string& bytes) {
   BookTextBuilder out;
-  readFb2(bytes, {}, out, {0, kFb2RunBytes});
+  readFb2(bytes, {}, out, {0, kPieceBytes});
   return out.finish();
 }
 
@@ -96,7 +96,7 @@ TEST(Fb2Pieces, LargeBookIsTheSameBook) {
                     body + "</body>\n<body name=\"notes\">" + notes + "</body></FictionBook>\n");
   ASSERT_GT(bytes.size(), 1u << 20);
   const BookText whole = wholeBook(bytes);
-  for (const ParseOptions options : {ParseOptions{4, kFb2RunBytes}, ParseOptions{4, 4096}}) {
+  for (const ParseOptions options : {ParseOptions{4, kPieceBytes}, ParseOptions{4, 4096}}) {
     SCOPED_TRACE(options.pieceBytes);
     const BookText pieces = piecesBook(bytes, options);
     EXPECT_TRUE(pieces.text == whole.text);
