@@ -25,17 +25,21 @@ import java.util.zip.ZipOutputStream;
  * that use only CLDC 1.1 / MIDP 2.0 classes, the manifest first and right,
  * deflated entries, the icon, and the size budget.
  *
- * Usage: JarCheck path/to/Fobrent.jar WORKDIR Loop.class
+ * Usage: java -Dfobrent.version=VERSION JarCheck path/to/Fobrent.jar WORKDIR Loop.class
+ * (VERSION: the build's, which the manifest must carry)
  */
 public class JarCheck {
     static final int MAX_BYTES = 20 * 1024;
+
+    /** The program's version, from the build; null when the run does not give it. */
+    static final String VERSION = System.getProperty("fobrent.version");
 
     static final Map<String, String> MANIFEST = new LinkedHashMap<>();
     static {
         MANIFEST.put("MIDlet-1", "Fobrent, Fobrent.png, Fobrent");
         MANIFEST.put("MIDlet-Name", "Fobrent");
         MANIFEST.put("MIDlet-Vendor", "Zorq");
-        MANIFEST.put("MIDlet-Version", "2.1");
+        MANIFEST.put("MIDlet-Version", VERSION);
         MANIFEST.put("MicroEdition-Profile", "MIDP-2.0");
         MANIFEST.put("MicroEdition-Configuration", "CLDC-1.1");
     }
@@ -68,6 +72,10 @@ public class JarCheck {
         "javax/microedition/media/control/", "javax/microedition/pki/");
 
     public static void main(String[] args) throws Exception {
+        if (VERSION == null || VERSION.isEmpty()) {
+            System.out.println("FAIL: no version to check the manifest against: run with -Dfobrent.version=VERSION");
+            System.exit(2);
+        }
         File jar = new File(args[0]);
         File work = new File(args[1]);
         work.mkdirs();

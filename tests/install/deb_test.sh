@@ -23,6 +23,10 @@ expect_equal "maintainer" "Fobrent developers <noreply@example.org>" \
 dpkg-deb --fsys-tarfile "$DEB" | tar -xO ./usr/share/doc/fobrent/copyright |
   head -n 1 | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in the machine-readable form"
+# The changelog's newest entry is the package's own version.
+entry=$(dpkg-deb --fsys-tarfile "$DEB" | tar -xO ./usr/share/doc/fobrent/changelog.Debian.gz | zcat |
+  sed -n '1s/^fobrent (\([^)]*\)) .*/\1/p')
+expect_equal "the changelog's newest entry" "$(dpkg-deb --field "$DEB" Version)" "$entry"
 
 ROOT="$WORK/root"
 dpkg-deb -x "$DEB" "$ROOT"

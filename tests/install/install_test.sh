@@ -50,5 +50,18 @@ mandoc -T lint "$WORK/fobrent.1" >"$WORK/mandoc.log" 2>&1 || true
 [ ! -s "$WORK/mandoc.log" ] || fail "mandoc -T lint: $(cat "$WORK/mandoc.log")"
 grep -q 'Fobrent/out/BOOK/' "$WORK/fobrent.1" || fail "the manual does not say where the books land"
 grep -q '^\.SH SEE ALSO' "$WORK/fobrent.1" || fail "the manual has no SEE ALSO"
+
+# The manual and the metadata name the version the installed program reports.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$PREFIX/bin/fobrent" --version </dev/null) ||
+  fail "the installed program's --version failed"
+case $version in
+  "fobrent "[0-9]*) version=${version#fobrent } ;;
+  *) fail "the installed program's --version: $version" ;;
+esac
+man_version=$(sed -n '1s/^\.TH FOBRENT 1 [^ ]* "Fobrent \([^"]*\)" .*/\1/p' "$WORK/fobrent.1")
+[ "$man_version" = "$version" ] || fail "the manual is of version '$man_version', the program $version"
+meta_version=$(sed -n 's/^ *<release version="\([^"]*\)".*/\1/p' "$META" | head -n 1)
+[ "$meta_version" = "$version" ] ||
+  fail "the metainfo's newest release is '$meta_version', the program $version"
 expect_installed_copy_works "$PREFIX/bin/fobrent"
 echo "ok: install tree, menu entry, metadata, icons and manual; the installed copy works in ~/Fobrent"
