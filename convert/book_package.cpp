@@ -115,6 +115,15 @@ std::string whereItIs(const std::filesystem::path& at, const std::filesystem::pa
   return "осталось в " + quotedPath(at) + ": " + systemReason(err);
 }
 
+// Returns message, a failure after what stood at the book folder was moved out, with where that
+// is now (giveBack).
+std::string alsoWhereItIs(const std::string& message, const BookNames& names,
+                          const std::filesystem::path& at, const std::filesystem::path& displaced,
+                          int err) {
+  return message + "; то, что было в " + quotedPath(names.folder) + ", " +
+         whereItIs(at, displaced, err);
+}
+
 // Returns the error for a book folder that changed while the book was made, whose content is now
 // at (giveBack).
 RunError changedError(const BookNames& names, const std::filesystem::path& at,
@@ -173,19 +182,16 @@ FolderMove replaceByMoves(const BookNames& names, const WorkFolder& work) {
     int err = 0;
     const std::filesystem::path at = giveBack(names, work, displaced, err);
     if (at == names.folder) throw;
-    throw RunError(e.kind(),
-                   std::string(e.what()) + "; то, что было в " + quotedPath(names.folder) + ", " +
-                       whereItIs(at, displaced, err),
-                   e.code());
+    throw RunError(e.kind(), alsoWhereItIs(e.what(), names, at, displaced, err), e.code());
   }
   if (in == FolderMove::kOtherDisk) {
     int err = 0;
     const std::filesystem::path at = giveBack(names, work, displaced, err);
     if (at == names.folder) return FolderMove::kOtherDisk;
     throw RunError("FileMoveError",
-                   "Не удалось переместить " + quotedPath(work.staging()) + " в " +
-                       quotedPath(names.folder) + ": " + systemReason(EXDEV) + "; то, что было в " +
-                       quotedPath(names.folder) + ", " + whereItIs(at, displaced, err),
+                   alsoWhereItIs("Не удалось переместить " + quotedPath(work.staging()) + " в " +
+                                     quotedPath(names.folder) + ": " + systemReason(EXDEV),
+                                 names, at, displaced, err),
                    EXDEV);
   }
   if (in == FolderMove::kMoved) return keepOnlyABook(names, work, displaced);
