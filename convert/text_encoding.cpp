@@ -1,0 +1,152 @@
+#include "text_encoding.h"
+
+#include "utf8.h"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void appendRepaired(std::string_view bytes, std::string& out, size_t* replaced) {
+  while (!bytes.empty()) {
+    // Runs of valid characters go over whole.
+    size_t valid = 0;
+    while (valid < bytes.size()) {
+      const size_t n = utf8CharLength(bytes.substr(valid));
+      if (n == 0) break;
+      valid += n;
+    }
+    out.append(bytes.substr(0, valid));
+    bytes.remove_prefix(valid);
+    if (bytes.empty()) break;
+    appendUtf8(out, kReplacement);
+    if (replaced != nullptr) ++*replaced;
+    bytes.remove_prefix(1);
+  }
+}
+
+}  // namespace
+
+Utf16Order utf16Order(std::string_view head) {
+  if (head.starts_with("\xFF\xFE")) return Utf16Order::kLittleEndian;
+  if (head.starts_with("\xFE\xFF")) return Utf16Order::kBigEndian;
+  // No UTF-8 or single-byte text starts with a NUL byte beside "<".
+  if (head.starts_with(std::string_view("<\0", 2))) return Utf16Order::kLittleEndian;
+  if (head.starts_with(std::string_view("\0<", 2))) return Utf16Order::kBigEndian;
+  return Utf16Order::kNone;
+}
+
+std::string utf16ToUtf8(std::string_view bytes, Utf16Order order) {
+  const bool little = order == Utf16Order::kLittleEndian;
+  const auto unit = [&](size_t at) {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
+  };
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  size_t at = 0;
+  if (bytes.size() >= 2 && unit(0) == 0xFEFF) at = 2;
+  while (at + 1 < bytes.size()) {
+    char32_t c = unit(at);
+    at += 2;
+    if (c >= 0xD800 && c <= 0xDBFF && at + 1 < bytes.size()) {
+      const char32_t low = unit(at);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        at += 2;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;
+    appendUtf8(out, c);
+  }
+  if (at < bytes.size()) appendUtf8(out, kReplacement);
+  return out;
+}
+
+std::optional<std::string> utf16MarkupAsUtf8(std::string_view bytes) {
+  const Utf16Order order = utf16Order(bytes);
+  if (order == Utf16Order::kNone) return std::nullopt;
+  std::string text = utf16ToUtf8(bytes, order);
+  // The declaration would send the parser back to UTF-16.
+  if (text.starts_with("<?xml")) {
+    const size_t end = text.find("?>");
+    const size_t named = text.substr(0, end).find("encoding");
+    if (named != std::string::npos) {
+      const size_t open = text.find_first_of("\"'", named);
+      const size_t close = open == std::string::npos || open > end
+                               ? std::string::npos
+                               : text.find(text[open], open + 1);
+      if (close != std::string::npos && close < end)
+        text.replace(open + 1, close - open - 1, "UTF-8");
+    }
+  }
+  return text;
+}
+
+std::string repairedUtf8(std::string_view bytes, size_t* replaced) {
+  std::string out;
+  out.reserve(bytes.size());
+  appendRepaired(bytes, out, replaced);
+  return out;
+}
+
+void Utf8Repair::feed(std::string_view piece, std::string& out) {
+  std::string joined;
+  if (!waiting_.empty()) {
+    joined = std::move(waiting_);
+    joined.append(piece);
+    waiting_.clear();
+    piece = joined;
+  }
+  // A character cut at the end waits: the last lead byte and fewer continuations than it needs.
+  size_t keep = 0;
+  for (size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
+    const auto lead = static_cast<unsigned char>(piece[piece.size() - back]);
+    if ((lead & 0xC0) == 0x80) continue;
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length > back) keep = back;
+    break;
+  }
+  appendRepaired(piece.substr(0, piece.size() - keep), out, nullptr);
+  waiting_.assign(piece.substr(piece.size() - keep));
+}
+
+void Utf8Repair::finish(std::string& out) {
+  appendRepaired(waiting_, out, nullptr);
+  waiting_.clear();
+}
+
+GuessedEncoding guessEncoding(std::string_view bytes) {
+  long good = 0, bad = 0, high = 0, lower = 0, dos = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[at]);
+    if (c >= 0xC0) lower += c >= 0xE0 ? -1 : 1;
+    if (c >= 0x80) ++high;
+    if (c >= 0xA0 && c < 0xB0) ++dos;
+    const size_t n = utf8CharLength(bytes.substr(at));
+    if (n == 0) {
+      ++bad;
+      ++at;
+    } else {
+      if (n > 1) ++good;
+      at += n;
+    }
+  }
+  if (high == 0 || (good > 0 && bad * 16 <= good)) return GuessedEncoding::kUtf8;
+  if (dos * 4 > high) return GuessedEncoding::kCp866;
+  return lower > 1 ? GuessedEncoding::kKoi8r : GuessedEncoding::kWindows1251;
+}
+
+const char* encodingName(GuessedEncoding encoding) {
+  switch (encoding) {
+    case GuessedEncoding::kUtf8:
+      return "UTF-8";
+    case GuessedEncoding::kWindows1251:
+      return "windows-1251";
+    case GuessedEncoding::kKoi8r:
+      return "KOI8-R";
+    case GuessedEncoding::kCp866:
+      return "IBM866";
+  }
+  return "UTF-8";
+}

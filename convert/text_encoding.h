@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The byte order of a text in UTF-16.
+enum class Utf16Order { kNone, kLittleEndian, kBigEndian };
+
+// Returns the byte order of a text that starts as head in UTF-16: by its byte order mark, or,
+// for markup without one, by "<" as its first character. kNone for any other text.
+Utf16Order utf16Order(std::string_view head);
+
+// Returns bytes, UTF-16 in order, as UTF-8, a leading byte order mark dropped. An unpaired
+// surrogate, or an odd last byte, gives U+FFFD.
+std::string utf16ToUtf8(std::string_view bytes, Utf16Order order);
+
+// Returns an XML or HTML document in UTF-16 as UTF-8, its XML declaration, if any, naming
+// UTF-8 instead; nullopt when the document is not UTF-16.
+std::optional<std::string> utf16MarkupAsUtf8(std::string_view bytes);
+
+// Returns bytes with each invalid UTF-8 sequence (a stray byte, an overlong form, a surrogate, a
+// cut sequence) replaced by U+FFFD; adds the count of such sequences to replaced.
+std::string repairedUtf8(std::string_view bytes, size_t* replaced = nullptr);
+
+// Repairs UTF-8 that arrives in pieces, as repairedUtf8 does the whole: a character cut between
+// two pieces is kept whole.
+class Utf8Repair {
+ public:
+  // Appends piece to out, repaired; a character cut at its end waits for the next piece.
+  void feed(std::string_view piece, std::string& out);
+  // Appends what still waits: U+FFFD for a character that was never completed.
+  void finish(std::string& out);
+
+ private:
+  std::string waiting_;
+};
+
+// The encodings of a text that names none, as the reader on the phone tells them apart.
+enum class GuessedEncoding { kUtf8, kWindows1251, kKoi8r, kCp866 };
+
+// Returns the encoding of bytes by the reader's own guess: UTF-8 unless invalid sequences are
+// more than rare (one in sixteen valid ones); else, by where the letters lie, CP866, KOI8-R or
+// Windows-1251.
+GuessedEncoding guessEncoding(std::string_view bytes);
+
+// Returns the encoding's name as libxml2 and iconv know it: "UTF-8", "windows-1251"…
+const char* encodingName(GuessedEncoding encoding);
