@@ -6,6 +6,7 @@
 #include "document_fault.h"
 #include "run_error.h"
 #include "safe_file.h"
+#include "text_encoding.h"
 #include "zip_members.h"
 
 namespace {
@@ -117,6 +118,12 @@ std::string nonTextFormat(std::string_view head, int64_t size) {
 }
 
 DocumentFormat markupFormat(std::string_view head) {
+  if (const Utf16Order order = utf16Order(head); order != Utf16Order::kNone) {
+    // The head may end inside a character: only whole ones are looked at.
+    const std::string decoded = utf16ToUtf8(head.substr(0, head.size() & ~size_t{1}), order);
+    const DocumentFormat format = markupFormat(decoded);
+    return format == DocumentFormat::kPlainText ? DocumentFormat::kUtf16Text : format;
+  }
   if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
   std::string_view text = pastProlog(head);
   if (startsWithNoCase(text, "<!doctype")) {
@@ -165,6 +172,8 @@ std::string formatName(DocumentFormat format) {
   switch (format) {
     case DocumentFormat::kPlainText:
       return "текст";
+    case DocumentFormat::kUtf16Text:
+      return "текст UTF-16";
     case DocumentFormat::kFb2:
       return "FB2";
     case DocumentFormat::kFb2Zip:

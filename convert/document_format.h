@@ -11,8 +11,9 @@
 
 class InFile;
 
-// What a source is, as its content shows: a document to convert, or a plain text book.
-enum class DocumentFormat { kPlainText, kFb2, kFb2Zip, kEpub, kHtml, kDocx, kOdt };
+// What a source is, as its content shows: a document to convert, or a plain text book. A text
+// in UTF-16, which no phone reads, is converted too.
+enum class DocumentFormat { kPlainText, kUtf16Text, kFb2, kFb2Zip, kEpub, kHtml, kDocx, kOdt };
 
 // A source's format, and for a zip document its archive, left open to be read: its directory
 // is parsed once, for both.
@@ -33,7 +34,8 @@ RecognisedFormat recogniseFormat(const InFile& source, const DocumentLimits& lim
 // of size bytes in all; empty when it is none of them. Zip archives are not looked at here.
 std::string nonTextFormat(std::string_view head, int64_t size);
 
-// Returns the format of a file by its first bytes alone: FB2, HTML or plain text.
+// Returns the format of a file by its first bytes alone: FB2, HTML, plain text, or for UTF-16
+// that is no markup, a UTF-16 text.
 DocumentFormat markupFormat(std::string_view head);
 
 // Returns the format of a zip archive holding members names, whose member "mimetype" says

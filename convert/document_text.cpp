@@ -11,6 +11,8 @@
 #include "odt_reader.h"
 #include "run_error.h"
 #include "safe_file.h"
+#include "text_encoding.h"
+#include "utf16_text.h"
 #include "xml_document.h"
 #include "zip_members.h"
 
@@ -26,7 +28,7 @@ std::string readDocument(const InFile& in, const DocumentLimits& limits) {
 void readFb2Zip(ZipMembers& zip, const ParseOptions& options, BookTextBuilder& out) {
   for (const std::string& name : zip.names()) {
     if (name.empty() || name.back() == '/') continue;
-    readFb2(zip.read(name), name, out, options);
+    readFb2(xmlAsParsed(zip.read(name)), name, out, options);
     return;
   }
   throw DocumentFault("в архиве нет книги FB2");
@@ -37,7 +39,7 @@ void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimi
   const DocumentFormat format = recognised.format;
   switch (format) {
     case DocumentFormat::kFb2:
-      readFb2(readDocument(source, limits), {}, out, options);
+      readFb2(xmlAsParsed(readDocument(source, limits)), {}, out, options);
       return;
     case DocumentFormat::kHtml: {
       const XmlDocument doc = parseHtml(readDocument(source, limits));
@@ -62,6 +64,8 @@ void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimi
 BookText documentText(const InFile& source, RecognisedFormat& recognised,
                       const DocumentLimits& limits, const ParseOptions& options) {
   try {
+    if (recognised.format == DocumentFormat::kUtf16Text)
+      return utf16Text(readDocument(source, limits));
     BookTextBuilder out;
     read(source, recognised, limits, options, out);
     if (!out.hasText()) throw DocumentFault("в документе нет текста");

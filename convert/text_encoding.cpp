@@ -1,5 +1,7 @@
 #include "text_encoding.h"
 
+#include <cctype>
+
 #include "utf8.h"
 
 namespace {
@@ -149,4 +151,27 @@ const char* encodingName(GuessedEncoding encoding) {
       return "IBM866";
   }
   return "UTF-8";
+}
+
+std::string declaredXmlEncoding(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (!bytes.starts_with("<?xml")) return {};
+  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+  const size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  const size_t open = declaration.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return {};
+  const size_t close = declaration.find(declaration[open], open + 1);
+  if (close == std::string_view::npos) return {};
+  return std::string(declaration.substr(open + 1, close - open - 1));
+}
+
+std::string xmlAsParsed(std::string bytes) {
+  if (std::optional<std::string> utf8 = utf16MarkupAsUtf8(bytes)) bytes = std::move(*utf8);
+  if (isUtf8(bytes)) return bytes;
+  std::string named = declaredXmlEncoding(bytes);
+  for (char& c : named) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool utf8 = named.empty() ? guessEncoding(bytes) == GuessedEncoding::kUtf8
+                                  : named == "utf-8" || named == "utf8";
+  return utf8 ? repairedUtf8(bytes) : bytes;
 }

@@ -94,13 +94,45 @@ TEST(DocumentFormat, TextThatLooksAlikeStaysText) {
       "BMW и другие машины",   "BZh — не архив",
       "<p>абзац</p>",          "<?xml version=\"1.0\"?><note>x</note>",
       "PK — инициалы",         "",
-      "GIF — формат картинок", std::string("\xFF\xFE<\0h\0", 6),
+      "GIF — формат картинок",
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes);
     TestFolder folder;
     writeBytes("book.fb2", bytes);
     EXPECT_EQ(formatAt("book.fb2"), DocumentFormat::kPlainText);
+  }
+}
+
+// UTF-16, as Notepad saves "Unicode": known by its byte order mark, or markup by its "<".
+TEST(DocumentFormat, Utf16IsKnownThroughItsCharacters) {
+  const auto utf16 = [](std::u16string_view text, bool little) {
+    std::string bytes;
+    for (char16_t c : text) {
+      const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+      bytes += little ? low : high;
+      bytes += little ? high : low;
+    }
+    return bytes;
+  };
+  const struct {
+    std::u16string text;
+    DocumentFormat want;
+  } cases[] = {
+      {u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><FictionBook>", DocumentFormat::kFb2},
+      {u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><FictionBook>", DocumentFormat::kFb2},
+      {u"\uFEFF<!DOCTYPE html><html><body>", DocumentFormat::kHtml},
+      {u"<html><body>", DocumentFormat::kHtml},
+      {u"\uFEFFГлава первая\r\n", DocumentFormat::kUtf16Text},
+      {u"\uFEFF<h", DocumentFormat::kUtf16Text},
+  };
+  for (const auto& c : cases) {
+    for (bool little : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (little ? "LE " : "BE ") << utf16(c.text, true).size());
+      TestFolder folder;
+      writeBytes("book.txt", utf16(c.text, little));
+      EXPECT_EQ(formatAt("book.txt"), c.want);
+    }
   }
 }
 

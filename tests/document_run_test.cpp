@@ -124,6 +124,30 @@ TEST_F(DocumentRun, PlainTextShowsNoConversionAndHasNoContents) {
   EXPECT_EQ(chunksTogether(entries), readBytes(path));
 }
 
+// A text in UTF-16 is converted, shown as a document is, and has no contents of its own.
+TEST_F(DocumentRun, Utf16TextIsConvertedToTheBooksEncoding) {
+  const fs::path path = folder.path() / "books" / "war.txt";
+  const std::string text = "Глава первая\r\n\r\nВсё смешалось.\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char c : inWindows1251(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Windows-1251 letters А..я are U+0410..U+044F, Ё and ё apart.
+    const char16_t u = byte == 0xA8   ? 0x401
+                       : byte == 0xB8 ? 0x451
+                       : byte >= 0xC0 ? byte + 0x350
+                                      : byte;
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  writeBytes(path, bytes);
+  FakeRunUi ui(path.string());
+  ASSERT_EQ(convert(ui), "");
+  EXPECT_EQ(ui.stages[1], (FakeRunUi::Stage{"Преобразование документа", 10}));
+  const auto entries = jarEntries(program / "out" / "war.txt" / "war.txt.jar");
+  EXPECT_EQ(namesOf(entries).back(), "size");
+  EXPECT_EQ(chunksTogether(entries), inWindows1251(text));
+}
+
 TEST_F(DocumentRun, BookWithoutTitlesHasNoContents) {
   const fs::path path = folder.path() / "books" / "plain.html";
   writeBytes(path, "<html><body><p>Один абзац.</p><p>Второй.</p></body></html>");
