@@ -223,6 +223,7 @@ void BookTextBuilder::writeLine() {
   }
   if (out.bytes.empty()) out.leadingBlank = out.blank;
   out.blank = false;
+  if (!inNotes_) placePendingTitles(out.bytes.size(), out.bytes1251.size());
   if (titleDepth_ > 0 && !inNotes_) {
     if (!titleOpen_) {
       titles_.push_back({out.bytes.size(), out.bytes1251.size(), line_});
@@ -262,6 +263,21 @@ std::pair<size_t, size_t> BookTextBuilder::appendStream(Stream& to, Stream& part
   return start;
 }
 
+void BookTextBuilder::placePendingTitles(size_t offset, size_t offset1251) {
+  for (std::string& title : pendingTitles_)
+    givenTitles_.push_back({offset, offset1251, std::move(title)});
+  pendingTitles_.clear();
+}
+
+void BookTextBuilder::contentsTitle(std::string_view utf8) {
+  std::string title = normalised(utf8);
+  if (title.empty()) return;
+  // A title of characters the code page has not keeps the whole book in UTF-8.
+  std::string scratch;
+  if (fits_ && !appendWindows1251(title, scratch)) noLongerFits();
+  pendingTitles_.push_back(std::move(title));
+}
+
 void BookTextBuilder::append(BookTextBuilder&& part) {
   endLine();
   part.endLine();
@@ -271,6 +287,12 @@ void BookTextBuilder::append(BookTextBuilder&& part) {
   for (Title& title : part.titles_)
     titles_.push_back(
         {offset + title.offset, offset1251 + title.offset1251, std::move(title.text)});
+  // Titles waiting before the part stand at its first line; the part's own go with its lines.
+  if (!part.main_.bytes.empty()) placePendingTitles(offset, offset1251);
+  for (Title& title : part.givenTitles_)
+    givenTitles_.push_back(
+        {offset + title.offset, offset1251 + title.offset1251, std::move(title.text)});
+  for (std::string& title : part.pendingTitles_) pendingTitles_.push_back(std::move(title));
   capitals_ += part.capitals_;
   hasText_ = hasText_ || part.hasText_;
 }
@@ -331,6 +353,9 @@ void BookTextBuilder::endNotes() {
 BookText BookTextBuilder::finish() {
   endNotes();
   titleDepth_ = 0;
+  // Titles given after the last line point at the end of the text.
+  placePendingTitles(main_.bytes.size(), main_.bytes1251.size());
+  const size_t textTitles = titles_.size();
   if (!notes_.bytes.empty()) {
     beginTitle();
     text(kNotesHeading);
@@ -351,6 +376,11 @@ BookText BookTextBuilder::finish() {
   book.text = std::move(book.windows1251 ? main_.bytes1251 : main_.bytes);
   main_.bytes = std::string();
   main_.bytes1251 = std::string();
+  if (!givenTitles_.empty()) {
+    // The notes' heading, if any, follows the given titles.
+    givenTitles_.insert(givenTitles_.end(), titles_.begin() + textTitles, titles_.end());
+    titles_ = std::move(givenTitles_);
+  }
   for (const Title& title : titles_) {
     book.contents += std::to_string(book.windows1251 ? title.offset1251 : title.offset) + " ";
     // A title's lines are the book's own, so it fits the code page whenever the book does.

@@ -29,6 +29,10 @@ class BookTextBuilder {
   // Starts a title: its lines stand between blank lines, and together form one contents entry.
   void beginTitle();
   void endTitle();
+  // Makes title an entry of the contents at the start of the next line of the book, as a
+  // package's own navigation names its places. Once any is given the contents are these alone,
+  // the notes' heading after them: the titles in the text are no entries then.
+  void contentsTitle(std::string_view utf8);
   // A table row as a line of its own: the cells' texts, the empty ones left out, between bars.
   void tableRow(const std::vector<std::string>& cells);
   // An image: "[рисунок]" when it stands on a line alone, else its alt text in the line.
@@ -64,6 +68,8 @@ class BookTextBuilder {
     std::string text;
   };
   void writeLine();
+  // Gives the pending titles their place: offset and offset1251 in main_.
+  void placePendingTitles(size_t offset, size_t offset1251);
   // Appends a part's stream to one of this builder's; returns where the part's bytes start.
   std::pair<size_t, size_t> appendStream(Stream& to, Stream& part, bool fits);
   // Readies the line for a visible character: the space due before it, or an image's alt text.
@@ -89,6 +95,8 @@ class BookTextBuilder {
   int titleDepth_ = 0;
   bool titleOpen_ = false;  // the title being read has its entry in titles_
   std::vector<Title> titles_;
+  std::vector<std::string> pendingTitles_;  // given, waiting for the next line of the book
+  std::vector<Title> givenTitles_;
 };
 
 // Returns a note's mark as the book shows it, at the reference and before the note: "[1]".

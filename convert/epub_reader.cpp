@@ -2,10 +2,11 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "document_fault.h"
-#include "markup_reader.h"
+#include "html_reader.h"
 #include "xml_document.h"
 
 namespace {
@@ -110,41 +111,203 @@ std::string resolveHref(const std::string& from, const std::string& href) {
   return path;
 }
 
+namespace {
+
+struct Item {
+  std::string path;
+  std::string mediaType;
+  std::string properties;
+};
+
+// What the package says: its items by id, its spine in reading order, and its NCX's id.
+struct Package {
+  std::map<std::string, Item> manifest;
+  std::vector<std::string> spine;  // the linear itemrefs' ids, then the others'
+  std::string ncx;                 // the spine's toc attribute
+};
+
+Package readPackage(ZipMembers& zip, const std::string& path) {
+  const XmlDocument opf = parseXml(zip.read(path), path);
+  Package package;
+  std::vector<std::string> nonLinear;
+  auto visit = [&](const xmlNode* node) {
+    if (isElement(node, "item")) {
+      package.manifest[attribute(node, "id")] = {resolveHref(path, attribute(node, "href")),
+                                                 attribute(node, "media-type"),
+                                                 attribute(node, "properties")};
+    } else if (isElement(node, "itemref")) {
+      (attribute(node, "linear") == "no" ? nonLinear : package.spine)
+          .push_back(attribute(node, "idref"));
+    } else if (isElement(node, "spine")) {
+      package.ncx = attribute(node, "toc");
+    }
+  };
+  forEachElement(xmlDocGetRootElement(opf.get()), visit);
+  package.spine.insert(package.spine.end(), nonLinear.begin(), nonLinear.end());
+  return package;
+}
+
+// The content documents in reading order, each once: a spine may name one document many
+// times, by several items or by fragments of it, and it is still one text.
+std::vector<std::string> contentDocuments(const Package& package) {
+  std::vector<std::string> documents;
+  std::set<std::string> seen;
+  for (const std::string& id : package.spine) {
+    const auto item = package.manifest.find(id);
+    if (item == package.manifest.end() || !isMarkup(item->second.mediaType)) continue;
+    if (seen.insert(item->second.path).second) documents.push_back(item->second.path);
+  }
+  return documents;
+}
+
+bool hasWord(const std::string& list, std::string_view word) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find_first_of(" \t\r\n", start);
+    if (end == std::string::npos) end = list.size();
+    if (std::string_view(list).substr(start, end - start) == word) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string fragmentOf(const std::string& href) {
+  const size_t hash = href.find('#');
+  return hash == std::string::npos ? std::string() : href.substr(hash + 1);
+}
+
+// Where the package's navigation points: a document, a fragment of it, and the title there.
+struct NavPoint {
+  std::string document;
+  std::string fragment;
+  std::string title;
+};
+
+// The EPUB 3 navigation document's table of contents, in its order.
+std::vector<NavPoint> navDocumentPoints(ZipMembers& zip, const std::string& path) {
+  const XmlDocument doc = parseXml(zip.read(path), path);
+  const xmlNode* toc = nullptr;
+  const xmlNode* first = nullptr;
+  auto findNav = [&](const xmlNode* node) {
+    if (!isElement(node, "nav")) return;
+    if (first == nullptr) first = node;
+    if (toc == nullptr && hasWord(attribute(node, "type"), "toc")) toc = node;
+  };
+  forEachElement(xmlDocGetRootElement(doc.get()), findNav);
+  if (toc == nullptr) toc = first;
+  std::vector<NavPoint> points;
+  if (toc == nullptr) return points;
+  auto visit = [&](const xmlNode* node) {
+    if (!isElement(node, "a")) return;
+    const std::string href = attribute(node, "href");
+    if (href.empty()) return;
+    points.push_back({resolveHref(path, href), fragmentOf(href), textWithin(node)});
+  };
+  forEachElement(toc, visit);
+  return points;
+}
+
+// The EPUB 2 NCX's navigation points, in document order.
+std::vector<NavPoint> ncxPoints(ZipMembers& zip, const std::string& path) {
+  const XmlDocument doc = parseXml(zip.read(path), path);
+  std::vector<NavPoint> points;
+  auto visit = [&](const xmlNode* point) {
+    if (!isElement(point, "navPoint")) return;
+    std::string title, src;
+    forEachChild(point, [&](const xmlNode* child) {
+      if (isElement(child, "navLabel")) title = textWithin(child);
+      if (isElement(child, "content")) src = attribute(child, "src");
+    });
+    if (!src.empty()) points.push_back({resolveHref(path, src), fragmentOf(src), title});
+  };
+  forEachElement(xmlDocGetRootElement(doc.get()), visit);
+  return points;
+}
+
+// The package's own table of contents: the EPUB 3 navigation document, else the NCX. A
+// navigation that cannot be read costs the titles only, which the headings then give.
+std::vector<NavPoint> navigation(ZipMembers& zip, const Package& package) {
+  std::string nav, ncx;
+  for (const auto& [id, item] : package.manifest) {
+    if (nav.empty() && hasWord(item.properties, "nav")) nav = item.path;
+    if (id == package.ncx ||
+        (package.ncx.empty() && ncx.empty() && item.mediaType == "application/x-dtbncx+xml"))
+      ncx = item.path;
+  }
+  for (const std::string& path : {nav, ncx}) {
+    if (path.empty() || !zip.has(path)) continue;
+    try {
+      std::vector<NavPoint> points =
+          path == nav ? navDocumentPoints(zip, path) : ncxPoints(zip, path);
+      if (!points.empty()) return points;
+    } catch (const DocumentFault&) {
+    }
+  }
+  return {};
+}
+
+// The titles of one document: those at its start, and those at each fragment, each once.
+struct DocumentTitles {
+  std::vector<std::string> atStart;
+  std::multimap<std::string, std::string> atFragment;  // in the navigation's order per id
+};
+
+std::map<std::string, DocumentTitles> titlesByDocument(const std::vector<NavPoint>& points) {
+  std::map<std::string, DocumentTitles> titles;
+  std::set<std::tuple<std::string, std::string, std::string>> seen;
+  for (const NavPoint& point : points) {
+    const std::string title = BookTextBuilder::normalised(point.title);
+    if (title.empty() || !seen.insert({point.document, point.fragment, title}).second) continue;
+    DocumentTitles& document = titles[point.document];
+    if (point.fragment.empty()) {
+      document.atStart.push_back(title);
+    } else {
+      document.atFragment.emplace(point.fragment, title);
+    }
+  }
+  return titles;
+}
+
+// Reads one content document into out, the navigation's titles at their places.
+void readDocument(const std::string& bytes, const std::string& path, const DocumentTitles* titles,
+                  BookTextBuilder& out) {
+  MemorySource source(bytes);
+  if (titles == nullptr) {
+    readHtml(source, path, out);
+    return;
+  }
+  for (const std::string& title : titles->atStart) out.contentsTitle(title);
+  std::multimap<std::string, std::string> left = titles->atFragment;
+  HtmlHooks hooks;
+  hooks.idSeen = [&](std::string_view id) {
+    // An id met twice is the first one's place.
+    const auto [from, to] = left.equal_range(std::string(id));
+    for (auto at = from; at != to; ++at) out.contentsTitle(at->second);
+    left.erase(from, to);
+  };
+  readHtml(source, path, out, hooks);
+}
+
+}  // namespace
+
 void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options) {
   const std::string package = packagePath(zip);
   const std::set<std::string> encrypted = encryptedMembers(zip);
   if (!zip.has(package)) throw DocumentFault("в EPUB нет пакета книги «" + package + "»");
-  const XmlDocument opf = parseXml(zip.read(package), package);
-  struct Item {
-    std::string path;
-    std::string mediaType;
-  };
-  std::map<std::string, Item> manifest;
-  std::vector<std::string> linear;
-  std::vector<std::string> nonLinear;
-  auto visit = [&](const xmlNode* node) {
-    if (isElement(node, "item")) {
-      manifest[attribute(node, "id")] = {resolveHref(package, attribute(node, "href")),
-                                         attribute(node, "media-type")};
-    } else if (isElement(node, "itemref")) {
-      (attribute(node, "linear") == "no" ? nonLinear : linear).push_back(attribute(node, "idref"));
-    }
-  };
-  forEachElement(xmlDocGetRootElement(opf.get()), visit);
-  linear.insert(linear.end(), nonLinear.begin(), nonLinear.end());
-  std::vector<std::string> documents;
-  for (const std::string& id : linear) {
-    const auto item = manifest.find(id);
-    if (item == manifest.end() || !isMarkup(item->second.mediaType)) continue;
-    documents.push_back(item->second.path);
-  }
+  const Package opf = readPackage(zip, package);
+  const std::vector<std::string> documents = contentDocuments(opf);
   if (documents.empty()) throw DocumentFault("в EPUB нет ни одного документа книги");
   for (const std::string& document : documents)
     if (encrypted.count(document))
       throw DocumentFault("EPUB зашифрован: «" + document + "» не прочесть без ключа");
+  const std::map<std::string, DocumentTitles> titles = titlesByDocument(navigation(zip, opf));
+  const auto titlesOf = [&](const std::string& document) -> const DocumentTitles* {
+    const auto found = titles.find(document);
+    return found == titles.end() ? nullptr : &found->second;
+  };
   if (options.threads == 0) {
     for (const std::string& document : documents)
-      readMarkup(parseHtml(zip.read(document), document).get(), out);
+      readDocument(zip.read(document), document, titlesOf(document), out);
     return;
   }
   // The archive serves one reader at a time, and counts what it unpacks in the order read.
@@ -152,7 +315,7 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
   ParseAhead<BookTextBuilder> ahead(documents.size(), options.threads, [&](size_t i) {
     const std::string bytes = turns.take(i, [&] { return zip.read(documents[i]); });
     BookTextBuilder part;
-    readMarkup(parseHtml(bytes, documents[i]).get(), part);
+    readDocument(bytes, documents[i], titlesOf(documents[i]), part);
     return part;
   });
   for (size_t i = 0; i < documents.size(); ++i) out.append(ahead.next());

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "html_reader.h"
 #include "xml_document.h"
 
 namespace {
@@ -44,7 +45,8 @@ bool isNoteReference(const xmlNode* node) {
 
 class MarkupReader {
  public:
-  explicit MarkupReader(BookTextBuilder& out) : out_(out) {}
+  explicit MarkupReader(BookTextBuilder& out, const HtmlHooks& hooks = {})
+      : out_(out), hooks_(hooks) {}
 
   void walk(const xmlNode* node) {
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
@@ -54,6 +56,10 @@ class MarkupReader {
     if (node->type != XML_ELEMENT_NODE) return;
     const std::string_view name = localName(node);
     if (kSkipped.count(name)) return;
+    if (hooks_.idSeen) {
+      const std::string id = attribute(node, "id");
+      if (!id.empty()) hooks_.idSeen(id);
+    }
     if (isNote(node) && !inNote_) {
       inNote_ = true;
       out_.beginNotes();
@@ -118,6 +124,7 @@ class MarkupReader {
   }
 
   BookTextBuilder& out_;
+  HtmlHooks hooks_;
   bool inNote_ = false;
   int pre_ = 0;
 };
@@ -126,6 +133,17 @@ class MarkupReader {
 
 void readMarkup(const xmlDoc* doc, BookTextBuilder& out) {
   MarkupReader reader(out);
+  for (const xmlNode* node = doc->children; node != nullptr; node = node->next) reader.walk(node);
+  out.endLine();
+}
+
+void readHtml(ByteSource& source, const std::string& where, BookTextBuilder& out,
+              const HtmlHooks& hooks) {
+  std::string bytes;
+  char buffer[65536];
+  for (size_t got; (got = source.read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  const XmlDocument doc = parseHtml(bytes, where);
+  MarkupReader reader(out, hooks);
   for (const xmlNode* node = doc->children; node != nullptr; node = node->next) reader.walk(node);
   out.endLine();
 }
