@@ -1,5 +1,8 @@
 #include "book_text_builder.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "utf8.h"
@@ -33,12 +36,11 @@ bool isPlainPair(const char* p, const char* end) {
 
 bool isPlainAscii(char byte) { return byte > 0x20 && byte < 0x7F; }
 
-// Where a run's bytes go in Windows-1251 while every character so far fits the code page.
-struct Windows1251Run {
-  char* out;
+// Follows a run's characters while every character so far fits Windows-1251.
+struct Windows1251Fit {
   long capitals = 0;  // capital Cyrillic letters less the small ones
   bool fits = true;
-  void ascii(char c) { *out++ = c; }
+  void ascii(char) {}
   void byte(int byte) {
     if (byte < 0) {
       fits = false;
@@ -46,7 +48,6 @@ struct Windows1251Run {
     }
     // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
     if (byte >= 0xC0) capitals += byte < 0xE0 ? 1 : -1;
-    *out++ = static_cast<char>(byte);
   }
 };
 
@@ -58,7 +59,7 @@ struct NoRun {
 
 // Returns the end of the run of characters at p that go to the line as they are: no broken
 // sequence, no dropped character, and no whitespace but single spaces between such characters.
-// The run is copied whole; its characters go to run in Windows-1251 on the way.
+// The run is copied whole; run follows its characters on the way.
 template <class Run>
 const char* visibleRun(const char* p, const char* end, Run& run) {
   const char* const start = p;
@@ -89,12 +90,19 @@ const char* visibleRun(const char* p, const char* end, Run& run) {
   return p;
 }
 
-// Appends text in Windows-1251 to out and returns the count of capital Cyrillic letters less
-// the small ones; nullopt, out as it was, when a character does not fit.
-std::optional<long> appendWindows1251(std::string_view text, std::string& out) {
-  const size_t size = out.size();
-  out.resize(size + text.size());
-  char* o = out.data() + size;
+// The Windows-1251 bytes of U+0400..U+047F, -1 where the code page has none.
+const std::array<int16_t, 0x80> kCyrillic = [] {
+  std::array<int16_t, 0x80> bytes{};
+  for (char32_t c = 0x400; c < 0x480; ++c)
+    bytes[c - 0x400] = static_cast<int16_t>(windows1251Byte(c));
+  return bytes;
+}();
+
+// Writes text in Windows-1251 at out, which may be text's own bytes: no character is shorter
+// in UTF-8. Returns the count of capital Cyrillic letters less the small ones and sets written;
+// nullopt when a character does not fit.
+std::optional<long> toWindows1251(std::string_view text, char* out, size_t& written) {
+  char* o = out;
   // Locals only in the loop: a store through char* may alias anything else.
   long balance = 0;
   const char* p = text.data();
@@ -107,35 +115,52 @@ std::optional<long> appendWindows1251(std::string_view text, std::string& out) {
       continue;
     }
     size_t length = 2;
-    char32_t c;
+    int byte;
     if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
-      c = static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+      const auto c =
+          static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+      // Most of a Russian book: U+0400..U+047F, looked up in a table of their own.
+      byte = c >= 0x400 && c < 0x480 ? kCyrillic[c - 0x400] : windows1251Byte(c);
     } else {
-      c = decodeUtf8(std::string_view(p, static_cast<size_t>(end - p)), length);
+      const char32_t c = decodeUtf8(std::string_view(p, static_cast<size_t>(end - p)), length);
+      // A broken sequence has no byte of its own.
+      byte = c == 0xFFFD && length == 1 ? -1 : windows1251Byte(c);
     }
-    // A broken sequence has no byte of its own.
-    const int byte = c == 0xFFFD && length == 1 ? -1 : windows1251Byte(c);
-    if (byte < 0) {
-      out.resize(size);
-      return std::nullopt;
-    }
+    if (byte < 0) return std::nullopt;
     // Bytes 0xC0..0xDF are the capital letters А..Я, 0xE0..0xFF the small ones.
     if (byte >= 0xC0) balance += byte < 0xE0 ? 1 : -1;
     *o++ = static_cast<char>(byte);
     p += length;
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  written = static_cast<size_t>(o - out);
   return balance;
+}
+
+// Appends text in Windows-1251 to out; false, out as it was, when a character does not fit.
+bool appendWindows1251(std::string_view text, std::string& out) {
+  const size_t size = out.size();
+  out.resize(size + text.size());
+  size_t written = 0;
+  const bool fits = toWindows1251(text, out.data() + size, written).has_value();
+  out.resize(fits ? size + written : size);
+  return fits;
+}
+
+// Returns the count of capital Cyrillic letters less the small ones of text in Windows-1251;
+// nullopt when a character does not fit.
+std::optional<long> windows1251Capitals(std::string_view text) {
+  std::string scratch(text.size(), '\0');
+  size_t written = 0;
+  return toWindows1251(text, scratch.data(), written);
 }
 
 }  // namespace
 
 void BookTextBuilder::text(std::string_view utf8) {
-  if (fits_ && run1251_.size() < utf8.size()) run1251_.resize(utf8.size());
   const char* const end = utf8.data() + utf8.size();
   for (const char* p = utf8.data(); p < end;) {
     const char* const start = p;
-    Windows1251Run run{run1251_.data()};
+    Windows1251Fit run;
     if (fits_) {
       p = visibleRun(p, end, run);
     } else {
@@ -146,9 +171,8 @@ void BookTextBuilder::text(std::string_view utf8) {
       beginVisible();
       line_.append(start, static_cast<size_t>(p - start));
       if (!run.fits) {
-        noLongerFits();
+        fits_ = false;
       } else if (fits_) {
-        line1251_.append(run1251_.data(), static_cast<size_t>(run.out - run1251_.data()));
         capitals_ += run.capitals;
       }
       continue;
@@ -166,7 +190,7 @@ void BookTextBuilder::text(std::string_view utf8) {
     // Windows-1251 has not.
     beginVisible();
     appendUtf8(line_, c);
-    noLongerFits();
+    fits_ = false;
   }
 }
 
@@ -175,39 +199,26 @@ void BookTextBuilder::beginVisible() {
     // The image stood inside a line after all: it gives its alt text there.
     image_ = false;
     line_ = imageAlt_;
-    line1251_.clear();
-    append1251(imageAlt_);
+    follow(imageAlt_);
   }
-  if (space_ && !line_.empty()) {
-    line_ += ' ';
-    if (fits_) line1251_ += ' ';
-  }
+  if (space_ && !line_.empty()) line_ += ' ';
   space_ = false;
   hasText_ = true;
 }
 
-void BookTextBuilder::append1251(std::string_view utf8) {
+void BookTextBuilder::follow(std::string_view utf8) {
   if (!fits_) return;
-  if (const std::optional<long> capitals = appendWindows1251(utf8, line1251_)) {
+  if (const std::optional<long> capitals = windows1251Capitals(utf8)) {
     capitals_ += *capitals;
   } else {
-    noLongerFits();
+    fits_ = false;
   }
-}
-
-void BookTextBuilder::noLongerFits() {
-  fits_ = false;
-  main_.bytes1251 = std::string();
-  notes_.bytes1251 = std::string();
-  line1251_ = std::string();
-  run1251_ = std::string();
 }
 
 void BookTextBuilder::endLine() {
   if (image_ && line_.empty()) {
     line_ = kImage;
-    line1251_.clear();
-    append1251(kImage);
+    follow(kImage);
   }
   image_ = false;
   writeLine();
@@ -217,16 +228,13 @@ void BookTextBuilder::writeLine() {
   space_ = false;
   if (line_.empty()) return;
   Stream& out = stream();
-  if (out.blank && !out.bytes.empty()) {
-    out.bytes += "\r\n";
-    if (fits_) out.bytes1251 += "\r\n";
-  }
+  if (out.blank && !out.bytes.empty()) out.bytes += "\r\n";
   if (out.bytes.empty()) out.leadingBlank = out.blank;
   out.blank = false;
-  if (!inNotes_) placePendingTitles(out.bytes.size(), out.bytes1251.size());
+  if (!inNotes_) placePendingTitles(out.bytes.size());
   if (titleDepth_ > 0 && !inNotes_) {
     if (!titleOpen_) {
-      titles_.push_back({out.bytes.size(), out.bytes1251.size(), line_});
+      titles_.push_back({out.bytes.size(), line_});
       titleOpen_ = true;
     } else {
       std::string& title = titles_.back().text;
@@ -239,33 +247,23 @@ void BookTextBuilder::writeLine() {
   out.bytes += line_;
   out.bytes += "\r\n";
   line_.clear();
-  if (fits_) {
-    out.bytes1251 += line1251_;
-    out.bytes1251 += "\r\n";
-    line1251_.clear();
-  }
 }
 
-std::pair<size_t, size_t> BookTextBuilder::appendStream(Stream& to, Stream& part, bool fits) {
+size_t BookTextBuilder::appendStream(Stream& to, Stream& part) {
   if (part.bytes.empty()) {
     to.blank = to.blank || part.blank;
-    return {};
+    return to.bytes.size();
   }
-  if ((to.blank || part.leadingBlank) && !to.bytes.empty()) {
-    to.bytes += "\r\n";
-    if (fits) to.bytes1251 += "\r\n";
-  }
+  if ((to.blank || part.leadingBlank) && !to.bytes.empty()) to.bytes += "\r\n";
   if (to.bytes.empty()) to.leadingBlank = to.blank || part.leadingBlank;
-  const std::pair<size_t, size_t> start{to.bytes.size(), to.bytes1251.size()};
+  const size_t start = to.bytes.size();
   to.bytes += part.bytes;
-  if (fits) to.bytes1251 += part.bytes1251;
   to.blank = part.blank;
   return start;
 }
 
-void BookTextBuilder::placePendingTitles(size_t offset, size_t offset1251) {
-  for (std::string& title : pendingTitles_)
-    givenTitles_.push_back({offset, offset1251, std::move(title)});
+void BookTextBuilder::placePendingTitles(size_t offset) {
+  for (std::string& title : pendingTitles_) givenTitles_.push_back({offset, std::move(title)});
   pendingTitles_.clear();
 }
 
@@ -273,25 +271,22 @@ void BookTextBuilder::contentsTitle(std::string_view utf8) {
   std::string title = normalised(utf8);
   if (title.empty()) return;
   // A title of characters the code page has not keeps the whole book in UTF-8.
-  std::string scratch;
-  if (fits_ && !appendWindows1251(title, scratch)) noLongerFits();
+  if (fits_ && !windows1251Capitals(title)) fits_ = false;
   pendingTitles_.push_back(std::move(title));
 }
 
 void BookTextBuilder::append(BookTextBuilder&& part) {
   endLine();
   part.endLine();
-  if (!part.fits_ && fits_) noLongerFits();
-  const auto [offset, offset1251] = appendStream(main_, part.main_, fits_);
-  appendStream(notes_, part.notes_, fits_);
+  if (!part.fits_) fits_ = false;
+  const size_t offset = appendStream(main_, part.main_);
+  appendStream(notes_, part.notes_);
   for (Title& title : part.titles_)
-    titles_.push_back(
-        {offset + title.offset, offset1251 + title.offset1251, std::move(title.text)});
+    titles_.push_back({offset + title.offset, std::move(title.text)});
   // Titles waiting before the part stand at its first line; the part's own go with its lines.
-  if (!part.main_.bytes.empty()) placePendingTitles(offset, offset1251);
+  if (!part.main_.bytes.empty()) placePendingTitles(offset);
   for (Title& title : part.givenTitles_)
-    givenTitles_.push_back(
-        {offset + title.offset, offset1251 + title.offset1251, std::move(title.text)});
+    givenTitles_.push_back({offset + title.offset, std::move(title.text)});
   for (std::string& title : part.pendingTitles_) pendingTitles_.push_back(std::move(title));
   capitals_ += part.capitals_;
   hasText_ = hasText_ || part.hasText_;
@@ -354,7 +349,7 @@ BookText BookTextBuilder::finish() {
   endNotes();
   titleDepth_ = 0;
   // Titles given after the last line point at the end of the text.
-  placePendingTitles(main_.bytes.size(), main_.bytes1251.size());
+  placePendingTitles(main_.bytes.size());
   const size_t textTitles = titles_.size();
   if (!notes_.bytes.empty()) {
     beginTitle();
@@ -362,36 +357,48 @@ BookText BookTextBuilder::finish() {
     endTitle();
     if (!main_.bytes.empty()) main_.bytes += "\r\n";
     main_.bytes += notes_.bytes;
-    notes_.bytes.clear();
-    if (fits_) {
-      if (!main_.bytes1251.empty()) main_.bytes1251 += "\r\n";
-      main_.bytes1251 += notes_.bytes1251;
-      notes_.bytes1251.clear();
-    }
+    notes_.bytes = std::string();
   }
-  BookText book;
-  // The reader's guess counts capital against small Cyrillic letters: a text mostly in capitals
-  // reads as KOI8-R, so such a text stays UTF-8.
-  book.windows1251 = fits_ && capitals_ <= 0;
-  book.text = std::move(book.windows1251 ? main_.bytes1251 : main_.bytes);
-  main_.bytes = std::string();
-  main_.bytes1251 = std::string();
   if (!givenTitles_.empty()) {
     // The notes' heading, if any, follows the given titles.
     givenTitles_.insert(givenTitles_.end(), titles_.begin() + textTitles, titles_.end());
     titles_ = std::move(givenTitles_);
   }
+  std::stable_sort(titles_.begin(), titles_.end(),
+                   [](const Title& a, const Title& b) { return a.offset < b.offset; });
+  BookText book;
+  // The reader's guess counts capital against small Cyrillic letters: a text mostly in capitals
+  // reads as KOI8-R, so such a text stays UTF-8.
+  book.windows1251 = fits_ && capitals_ <= 0;
+  if (book.windows1251) toWindows1251InPlace();
+  book.text = std::move(main_.bytes);
+  main_.bytes = std::string();
   for (const Title& title : titles_) {
-    book.contents += std::to_string(book.windows1251 ? title.offset1251 : title.offset) + " ";
-    // A title's lines are the book's own, so it fits the code page whenever the book does.
-    if (book.windows1251) {
-      appendWindows1251(title.text, book.contents);
-    } else {
+    book.contents += std::to_string(title.offset) + " ";
+    // A title's characters were followed as the text's were, so it fits whenever the book does.
+    if (!book.windows1251 || !appendWindows1251(title.text, book.contents))
       book.contents += title.text;
-    }
     book.contents += "\r\n";
   }
   return book;
+}
+
+void BookTextBuilder::toWindows1251InPlace() {
+  std::string& text = main_.bytes;
+  // Each title's offset moves with the bytes before it; the titles are in the text's order.
+  size_t read = 0, written = 0;
+  const auto convertUpTo = [&](size_t end) {
+    size_t n = 0;
+    toWindows1251(std::string_view(text).substr(read, end - read), text.data() + written, n);
+    read = end;
+    written += n;
+  };
+  for (Title& title : titles_) {
+    convertUpTo(title.offset);
+    title.offset = written;
+  }
+  convertUpTo(text.size());
+  text.resize(written);
 }
 
 std::string BookTextBuilder::normalised(std::string_view utf8) {

@@ -14,10 +14,7 @@ class BookTextBuilder {
  public:
   // Makes room for a book of about this many bytes of UTF-8, so that the text is not copied
   // as it grows.
-  void reserve(size_t bytes) {
-    main_.bytes.reserve(bytes);
-    main_.bytes1251.reserve(bytes);
-  }
+  void reserve(size_t bytes) { main_.bytes.reserve(bytes); }
   // Appends text to the current line.
   void text(std::string_view utf8);
   // Ends the current line: a paragraph, or one line of a poem. An empty line is not written.
@@ -54,40 +51,37 @@ class BookTextBuilder {
   BookText finish();
 
  private:
-  // The text goes both in UTF-8 and, while every character fits, in Windows-1251: which of
-  // the two the book takes is known only at its end.
+  // The text is kept in UTF-8 alone; whether every character has its Windows-1251 byte is
+  // followed as it comes, and the book is turned into that code page in place at its end.
   struct Stream {
     std::string bytes;
-    std::string bytes1251;
     bool blank = false;         // a blank line is due before the next line
     bool leadingBlank = false;  // one was due before the first line, which had none before it
   };
   struct Title {
-    size_t offset;      // in main_.bytes
-    size_t offset1251;  // in main_.bytes1251
+    size_t offset;  // in main_.bytes
     std::string text;
   };
   void writeLine();
-  // Gives the pending titles their place: offset and offset1251 in main_.
-  void placePendingTitles(size_t offset, size_t offset1251);
+  // Gives the pending titles their place: offset in main_.
+  void placePendingTitles(size_t offset);
   // Appends a part's stream to one of this builder's; returns where the part's bytes start.
-  std::pair<size_t, size_t> appendStream(Stream& to, Stream& part, bool fits);
+  size_t appendStream(Stream& to, Stream& part);
   // Readies the line for a visible character: the space due before it, or an image's alt text.
   void beginVisible();
-  // Appends utf8 to the line's Windows-1251 bytes, or finds that the book does not fit.
-  void append1251(std::string_view utf8);
-  // A character Windows-1251 has not: the book is UTF-8, its Windows-1251 bytes are dropped.
-  void noLongerFits();
+  // Follows utf8's characters: whether they fit Windows-1251, and their capital letters.
+  void follow(std::string_view utf8);
+  // Turns the text into Windows-1251 where it stands, every character known to fit, and the
+  // titles' offsets with it.
+  void toWindows1251InPlace();
   Stream& stream() { return inNotes_ ? notes_ : main_; }
 
   Stream main_;
   Stream notes_;
   bool inNotes_ = false;
   std::string line_;
-  std::string line1251_;  // line_ in Windows-1251, while fits_
-  std::string run1251_;   // room for a run's Windows-1251 bytes
-  bool fits_ = true;      // every character so far has its Windows-1251 byte
-  long capitals_ = 0;     // capital Cyrillic letters so far, less the small ones
+  bool fits_ = true;   // every character so far has its Windows-1251 byte
+  long capitals_ = 0;  // capital Cyrillic letters so far, less the small ones
   bool hasText_ = false;
   bool space_ = false;  // a space is due before the next visible character
   bool image_ = false;  // an image opened the line, which has no text yet
