@@ -3,11 +3,13 @@
 # on the bare server and under openbox, and once more under AddressSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
-# What the tests use besides what building and running need.
+# What the tests use besides what building and running need; the corpus tests take their real
+# documents from the manuals of the last four and their references from pandoc.
 TEST_TOOLS="libgtest-dev zip unzip python3 file
 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox
 desktop-file-utils appstream dpkg-dev groff-base
-lintian mandoc xdg-utils xclip mousepad"
+lintian mandoc xdg-utils xclip mousepad
+pandoc live-manual-epub live-manual-html nettle-dev nodejs-doc"
 # shellcheck disable=SC2086
 ./scripts/install-deps.sh $TEST_TOOLS
 jobs=$(nproc)
