@@ -65,7 +65,7 @@ BookText documentText(const InFile& source, RecognisedFormat& recognised,
                       const DocumentLimits& limits, const ParseOptions& options) {
   try {
     if (recognised.format == DocumentFormat::kUtf16Text)
-      return utf16Text(readDocument(source, limits));
+      return utf16Text(source);
     BookTextBuilder out;
     read(source, recognised, limits, options, out);
     if (!out.hasText()) throw DocumentFault("в документе нет текста");
