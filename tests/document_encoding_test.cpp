@@ -56,6 +56,15 @@ TEST(DocumentEncoding, Utf16TextKeepsEveryLine) {
   }
 }
 
+// The file is read in pieces of 1 MiB: a pair of surrogates across two pieces is one
+// character, and an odd last byte is one unreadable character.
+TEST(DocumentEncoding, Utf16TextAcrossPiecesAndAnOddEnd) {
+  TestFolder folder;
+  const std::string filler((size_t{1} << 19) - 2, 'a');
+  const BookText book = bookOf("long.txt", utf16(filler + "\U0001F600b", true) + "x");
+  EXPECT_EQ(book.text, filler + "\U0001F600b\uFFFD");
+}
+
 // An FB2 in UTF-16, with its byte order mark or by its declaration alone, reads as in UTF-8.
 TEST(DocumentEncoding, Utf16Fb2ReadsAsUtf8) {
   TestFolder folder;
