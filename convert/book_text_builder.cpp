@@ -275,6 +275,16 @@ void BookTextBuilder::append(BookTextBuilder&& part) {
   hasText_ = hasText_ || part.hasText_;
 }
 
+void BookTextBuilder::appendNotes(BookTextBuilder&& part) {
+  endLine();
+  part.endLine();
+  if (!part.fits_ && fits_) noLongerFits();
+  appendStream(notes_, part.main_, fits_);
+  appendStream(notes_, part.notes_, fits_);
+  capitals_ += part.capitals_;
+  hasText_ = hasText_ || part.hasText_;
+}
+
 void BookTextBuilder::lineBreak() {
   if (lineEmpty()) {
     blankLine();
