@@ -62,10 +62,15 @@ void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimi
 BookText documentText(const InFile& source, RecognisedFormat& recognised,
                       const DocumentLimits& limits, const ParseOptions& options) {
   try {
-    BookTextBuilder out;
-    read(source, recognised, limits, options, out);
-    if (!out.hasText()) throw DocumentFault("в документе нет текста");
-    return out.finish();
+    // Out of memory the document is not read, and is no damaged document for it.
+    try {
+      BookTextBuilder out;
+      read(source, recognised, limits, options, out);
+      if (!out.hasText()) throw DocumentFault("в документе нет текста");
+      return out.finish();
+    } catch (const std::bad_alloc&) {
+      throw DocumentFault(std::string(kOutOfMemory));
+    }
   } catch (const DocumentFault& fault) {
     throw RunError("DocumentError", "Не удалось прочитать документ " + quotedPath(source.path()) +
                                         " (" + formatName(recognised.format) +
