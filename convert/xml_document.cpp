@@ -91,7 +91,9 @@ void listen(xmlParserCtxt* context, Errors& errors) {
 
 TreeCheck::TreeCheck(const std::string& where, uint64_t documentBytes)
     : where_(where),
-      maxExpandedBytes_(std::max(kMinExpandedBytes, documentBytes * kExpansionPerByte)) {}
+      maxExpandedBytes_(std::max(kMinExpandedBytes, documentBytes > UINT64_MAX / kExpansionPerByte
+                                                        ? UINT64_MAX
+                                                        : documentBytes * kExpansionPerByte)) {}
 
 // Walks a tree once, through entity references, before anything is read from it.
 void TreeCheck::check(const xmlNode* first, int depth, bool siblings) {
