@@ -292,6 +292,16 @@ void BookTextBuilder::append(BookTextBuilder&& part) {
   hasText_ = hasText_ || part.hasText_;
 }
 
+void BookTextBuilder::appendNotes(BookTextBuilder&& part) {
+  endLine();
+  part.endLine();
+  if (!part.fits_) fits_ = false;
+  appendStream(notes_, part.main_);
+  appendStream(notes_, part.notes_);
+  capitals_ += part.capitals_;
+  hasText_ = hasText_ || part.hasText_;
+}
+
 void BookTextBuilder::lineBreak() {
   if (lineEmpty()) {
     blankLine();

@@ -49,6 +49,10 @@ class BookTextBuilder {
   static std::string normalised(std::string_view utf8);
   // Returns the book: the text and its contents, in Windows-1251 when every character fits.
   BookText finish();
+  // Appends a part built by a builder of its own to the notes, as if its calls had been made
+  // between beginNotes() and endNotes(): a note read where it stands, sent to the notes in the
+  // order of the marks. Its titles are no contents entries.
+  void appendNotes(BookTextBuilder&& part);
 
  private:
   // The text is kept in UTF-8 alone; whether every character has its Windows-1251 byte is

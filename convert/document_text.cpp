@@ -64,12 +64,16 @@ void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimi
 BookText documentText(const InFile& source, RecognisedFormat& recognised,
                       const DocumentLimits& limits, const ParseOptions& options) {
   try {
-    if (recognised.format == DocumentFormat::kUtf16Text)
-      return utf16Text(source);
-    BookTextBuilder out;
-    read(source, recognised, limits, options, out);
-    if (!out.hasText()) throw DocumentFault("в документе нет текста");
-    return out.finish();
+    // Out of memory the document is not read, and is no damaged document for it.
+    try {
+      if (recognised.format == DocumentFormat::kUtf16Text) return utf16Text(source);
+      BookTextBuilder out;
+      read(source, recognised, limits, options, out);
+      if (!out.hasText()) throw DocumentFault("в документе нет текста");
+      return out.finish();
+    } catch (const std::bad_alloc&) {
+      throw DocumentFault(std::string(kOutOfMemory));
+    }
   } catch (const DocumentFault& fault) {
     throw RunError("DocumentError", "Не удалось прочитать документ " + quotedPath(source.path()) +
                                         " (" + formatName(recognised.format) +

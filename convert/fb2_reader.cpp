@@ -1,6 +1,7 @@
 #include "fb2_reader.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,31 @@
 #include "xml_document.h"
 
 namespace {
+
+// The elements of a paragraph's text; straight in a section, a citation or a poem, as tools
+// write them, they run into a line of their own.
+const std::set<std::string_view> kInline = {"strong",        "emphasis", "style", "a",
+                                            "strikethrough", "sub",      "sup",   "code"};
+
+// Returns true for text with something besides whitespace in it.
+bool hasText(const xmlNode* node) {
+  if (node->content == nullptr) return false;
+  for (const char* c = reinterpret_cast<const char*>(node->content); *c != '\0'; ++c)
+    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return true;
+  return false;
+}
+
+// Returns true for a paragraph's text, or an element of it, standing among blocks.
+bool isInline(const xmlNode* node) {
+  if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) return true;
+  return node->type == XML_ELEMENT_NODE && kInline.count(localName(node)) > 0;
+}
+
+// Returns true for a node that goes to the book: a block, or inline content with text in it.
+bool counts(const xmlNode* node) {
+  if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) return hasText(node);
+  return node->type == XML_ELEMENT_NODE;
+}
 
 class Fb2Reader {
  public:
@@ -24,25 +50,44 @@ class Fb2Reader {
   void beginBody(const xmlNode* node) {
     const std::string name = attribute(node, "name");
     notes_ = name == "notes" || name == "comments";
+    out_.endLine();
     if (notes_) out_.beginNotes();
   }
 
   void bodyChild(const xmlNode* child) {
     // The notes' heading is the book's own.
-    if (notes_ && isElement(child, "title")) return;
-    block(child);
+    if (notes_ && isElement(child, "title")) {
+      out_.endLine();
+      return;
+    }
+    content(child);
   }
 
   void endBody() {
+    out_.endLine();
     if (notes_) out_.endNotes();
     notes_ = false;
   }
 
  private:
+  // A child of a block that holds blocks: inline content runs on the current line, which any
+  // other element ends.
+  void content(const xmlNode* node) {
+    if (isInline(node)) {
+      inlineContent(node);
+    } else if (node->type == XML_ELEMENT_NODE) {
+      out_.endLine();
+      block(node);
+    }
+  }
+
   void block(const xmlNode* node) {
     const std::string_view name = localName(node);
     if (name == "section") {
       section(node);
+    } else if (name == "annotation") {
+      forEachChild(node, [this](const xmlNode* child) { content(child); });
+      out_.endLine();
     } else if (name == "title") {
       out_.beginTitle();
       lines(node);
@@ -70,14 +115,12 @@ class Fb2Reader {
           lines(child);
           out_.blankLine();
         } else {
-          block(child);
+          content(child);
         }
       });
       out_.blankLine();
     } else if (name == "table") {
       table(node);
-    } else if (name == "annotation") {
-      forEachChild(node, [this](const xmlNode* child) { block(child); });
     }
   }
 
@@ -89,9 +132,13 @@ class Fb2Reader {
       });
     }
     forEachChild(node, [this](const xmlNode* child) {
-      if (notes_ && isElement(child, "title")) return;
-      block(child);
+      if (notes_ && isElement(child, "title")) {
+        out_.endLine();
+        return;
+      }
+      content(child);
     });
+    out_.endLine();
     if (!label_.empty()) {
       out_.text(label_);
       out_.endLine();
@@ -112,22 +159,35 @@ class Fb2Reader {
       out_.text(label_ + " ");
       label_.clear();
     }
-    inline_(node);
+    inlines(node);
     out_.endLine();
   }
 
-  void inline_(const xmlNode* node) {
-    forEachChild(node, [this](const xmlNode* child) {
-      if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
-        if (child->content != nullptr) out_.text(reinterpret_cast<const char*>(child->content));
-      } else if (isElement(child, "a") && attribute(child, "type") == "note") {
-        out_.text(noteMark(textWithin(child)));
-      } else if (isElement(child, "image")) {
-        out_.image(attribute(child, "alt"));
-      } else if (child->type == XML_ELEMENT_NODE) {
-        inline_(child);
-      }
-    });
+  // Inline content among blocks, on the line that the content before it started; a note's
+  // mark leads the first line of the note.
+  void inlineContent(const xmlNode* node) {
+    if (!label_.empty() && out_.lineEmpty()) {
+      if (!counts(node)) return;
+      out_.text(label_ + " ");
+      label_.clear();
+    }
+    inlineNode(node);
+  }
+
+  void inlines(const xmlNode* node) {
+    forEachChild(node, [this](const xmlNode* child) { inlineNode(child); });
+  }
+
+  void inlineNode(const xmlNode* node) {
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+      if (node->content != nullptr) out_.text(reinterpret_cast<const char*>(node->content));
+    } else if (isElement(node, "a") && attribute(node, "type") == "note") {
+      out_.text(noteMark(textWithin(node)));
+    } else if (isElement(node, "image")) {
+      out_.image(attribute(node, "alt"));
+    } else if (node->type == XML_ELEMENT_NODE) {
+      inlines(node);
+    }
   }
 
   // Each row a line, its cells between bars.
@@ -187,11 +247,34 @@ const xmlNode* onlyElement(const xmlNode* node) {
   return found;
 }
 
+// A piece's text, and whether inline content starts and ends its body's content: such content
+// runs on in the whole document, on one line with the piece's before or after it.
+struct Part {
+  BookTextBuilder text;
+  bool startsInline = false;
+  bool endsInline = false;
+};
+
+Part edges(const xmlNode* body) {
+  Part part;
+  const xmlNode* first = nullptr;
+  const xmlNode* last = nullptr;
+  forEachChild(body, [&](const xmlNode* child) {
+    if (!counts(child)) return;
+    if (first == nullptr) first = child;
+    last = child;
+  });
+  part.startsInline = first != nullptr && isInline(first);
+  part.endsInline = last != nullptr && isInline(last);
+  return part;
+}
+
 // Reads the bodies piece by piece, each piece parsed and read into a part of the book of its
 // own, and last the skeleton, which holds the rest of the document. Returns false, or throws,
 // when any of them is not as in the whole document: then what out has is not the book.
 bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std::string& where,
                 const ParseOptions& options, BookTextBuilder& out) {
+  bool lastInline = false;  // the part before ended with inline content, its line open
   struct Piece {
     const Fb2Fragments::Body* body;
     std::string_view run;
@@ -204,7 +287,7 @@ bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std
   }
   const char* encoding = impliedXmlEncoding(bytes);
   // Each part is its piece's text, or none when the piece is not as in the whole document.
-  auto read = [&](size_t i) -> std::optional<BookTextBuilder> {
+  auto read = [&](size_t i) -> std::optional<Part> {
     if (i == pieces.size()) {
       const XmlDocument skeleton = parseXmlPart(fragments.skeleton, encoding, where);
       size_t bodies = 0;
@@ -212,23 +295,27 @@ bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std
         if (isElement(child, "body")) ++bodies;
       });
       if (bodies != fragments.bodies.size()) return std::nullopt;
-      return BookTextBuilder();
+      return Part{};
     }
     const XmlDocument doc =
         parseXmlPart(fb2Fragment(fragments, *pieces[i].body, pieces[i].run), encoding, where);
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     const xmlNode* body = onlyElement(root);
     if (!isElement(root, "FictionBook") || !isElement(body, "body")) return std::nullopt;
-    BookTextBuilder part;
-    part.reserve(pieces[i].run.size());
-    Fb2Reader(part).body(body);
+    Part part = edges(body);
+    part.text.reserve(pieces[i].run.size());
+    Fb2Reader(part.text).body(body);
     return part;
   };
-  ParseAhead<std::optional<BookTextBuilder>> ahead(pieces.size() + 1, options.threads, read);
+  ParseAhead<std::optional<Part>> ahead(pieces.size() + 1, options.threads, read);
   for (size_t i = 0; i < pieces.size(); ++i) {
-    std::optional<BookTextBuilder> part = ahead.next();
+    std::optional<Part> part = ahead.next();
     if (!part) return false;
-    out.append(std::move(*part));
+    // A part ends its line, which the whole document would have gone on with.
+    if (i > 0 && pieces[i - 1].body == pieces[i].body && lastInline && part->startsInline)
+      return false;
+    lastInline = part->endsInline;
+    out.append(std::move(part->text));
   }
   return ahead.next().has_value();
 }

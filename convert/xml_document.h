@@ -2,10 +2,12 @@
 
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "byte_source.h"
 #include "document_fault.h"
 
 struct XmlDocumentFree {
@@ -14,11 +16,15 @@ struct XmlDocumentFree {
 // A parsed document, freed with its tree.
 using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentFree>;
 
+// The reason a document is not read when memory runs out, libxml2's or the program's own.
+inline constexpr std::string_view kOutOfMemory = "не хватило памяти, чтобы прочитать документ";
+
 // Parses well-formed XML in the encoding its declaration names (Windows-1251 when it names
 // none and the bytes are no UTF-8). Nothing is fetched: no network, no DTD, no external entity;
 // internal entities stay references, expanded by forEachChild. where names the zip member in
 // messages, empty for the file itself. Throws DocumentFault for damaged XML, an external or
-// undeclared entity, entities that expand too far, and nesting past kMaxDocumentDepth.
+// undeclared entity, entities that expand too far, nesting past kMaxDocumentDepth, and libxml2
+// out of memory (kOutOfMemory).
 XmlDocument parseXml(std::string_view bytes, const std::string& where = {});
 
 // Returns the encoding parseXml reads bytes in when they name none themselves: "windows-1251"
@@ -34,32 +40,47 @@ XmlDocument parseXmlPart(std::string_view bytes, const char* encoding, const std
 XmlDocument parseHtml(std::string_view bytes, const std::string& where = {});
 
 // Checks trees as they are read: nesting depth, and entity references followed to their
-// content, counted against a cap for all the trees it checks.
+// content, counted against caps for all the trees it checks: the nodes they reach, and the
+// bytes of text they add, at most 4 times the document's own size (at least 1 MiB), so that a
+// few bytes of references never become gigabytes of text.
 class TreeCheck {
  public:
-  // where names the zip member in messages, empty for the file itself.
-  explicit TreeCheck(const std::string& where) : where_(where) {}
+  // where names the zip member in messages, empty for the file itself; documentBytes is the
+  // document's size, as far as it is known.
+  explicit TreeCheck(const std::string& where, uint64_t documentBytes = 0);
   // Checks first at depth (the root element's is 1), with its following siblings when siblings.
   // Throws DocumentFault for an undeclared or external entity, entities that expand too far, and
   // nesting past kMaxDocumentDepth.
   void check(const xmlNode* first, int depth, bool siblings);
 
  private:
+  // Counts a node reached through an entity reference, with the text it adds.
+  void countExpanded(const xmlNode* node);
   std::string where_;
   size_t expandedNodes_ = 0;
+  uint64_t expandedBytes_ = 0;
+  uint64_t maxExpandedBytes_;
 };
 
 // Well-formed XML read as parseXml reads it, with the same limits and faults, node by node in
 // document order: only the subtree being looked at is held, not the whole tree.
 class XmlStream {
  public:
+  // Reads bytes, which must outlive the stream.
   explicit XmlStream(std::string_view bytes, const std::string& where = {});
+  // Reads source as it goes, which must outlive the stream; size is the document's size as the
+  // zip directory declares it, which bounds the text its entities may add. Its encoding is
+  // told by its first bytes. What source throws is thrown again by the move that needed the
+  // bytes; when the document fails, the rest of source is read first, so that its own fault (a
+  // zip member past the limits, a damaged one) is the one thrown, as if it had been read whole.
+  XmlStream(ByteSource& source, uint64_t size, const std::string& where = {});
   ~XmlStream();
   XmlStream(const XmlStream&) = delete;
   XmlStream& operator=(const XmlStream&) = delete;
 
   // Moves to the next node, the current one's first child if it has any; returns false at the
-  // end. Throws DocumentFault for damaged XML and nesting past kMaxDocumentDepth.
+  // end. Throws DocumentFault for damaged XML, nesting past kMaxDocumentDepth and libxml2 out
+  // of memory.
   bool read();
   // Moves past the current node's subtree to the node after it; returns false at the end.
   bool skip();
@@ -78,16 +99,22 @@ class XmlStream {
 
  private:
   struct State;
+  // Starts the reader over the state's input, in encoding, or as the bytes tell when null.
+  void start(const char* encoding);
   bool moved(int result);
+  // Ends the stream with fault, once the rest of the source is read: what the source throws
+  // comes first.
+  [[noreturn]] void refuse(const DocumentFault& fault);
+  // Refuses the document for the fault the parser reported.
+  [[noreturn]] void fail();
   std::unique_ptr<State> state_;
 };
 
-// Reads the document at bytes with read(stream), then the rest of it: the document's own fault
-// (damaged XML, too deep, an external entity) is thrown before any read throws, as when the
-// whole tree is parsed before it is read.
+// Reads stream with read(stream), then the rest of it: the document's own fault (damaged XML,
+// too deep, an external entity) is thrown before any read throws, as when the whole tree is
+// parsed before it is read.
 template <class Read>
-void readXmlStream(std::string_view bytes, const std::string& where, Read&& read) {
-  XmlStream stream(bytes, where);
+void readXmlStream(XmlStream& stream, Read&& read) {
   try {
     read(stream);
   } catch (const DocumentFault&) {
@@ -96,6 +123,31 @@ void readXmlStream(std::string_view bytes, const std::string& where, Read&& read
   }
   stream.finish();
 }
+
+// Reads the document at bytes as readXmlStream(stream, read) does.
+template <class Read>
+void readXmlStream(std::string_view bytes, const std::string& where, Read&& read) {
+  XmlStream stream(bytes, where);
+  readXmlStream(stream, read);
+}
+
+// Reads the document source gives, of size bytes, as readXmlStream(stream, read) does.
+template <class Read>
+void readXmlStream(ByteSource& source, uint64_t size, const std::string& where, Read&& read) {
+  XmlStream stream(source, size, where);
+  readXmlStream(stream, read);
+}
+
+// How walkXmlStream takes a node: passed by, expanded and read whole, or entered to take its
+// children one by one.
+enum class XmlTake { kSkip, kWhole, kChildren };
+
+// Walks the stream from its start to its end: take(node, depth) says for each node (an element
+// with its attributes only, a text, an entity reference) how it is taken, and visit(node) reads
+// each node taken whole, an entity reference's content in its place. kChildren is for elements
+// only. Only one subtree is held at a time.
+template <class Take, class Visit>
+void walkXmlStream(XmlStream& xml, Take&& take, Visit&& visit);
 
 // Returns the element's name without its namespace prefix; empty for other nodes.
 std::string_view localName(const xmlNode* node);
@@ -140,4 +192,27 @@ void forEachOf(const xmlNode* node, Visit&& visit) {
   }
   const auto* entity = reinterpret_cast<const xmlEntity*>(node->children);
   if (entity != nullptr) detail::forEachIn(entity->children, visit);
+}
+
+template <class Take, class Visit>
+void walkXmlStream(XmlStream& xml, Take&& take, Visit&& visit) {
+  bool more = xml.read();
+  while (more) {
+    if (xml.closing()) {
+      more = xml.read();
+      continue;
+    }
+    switch (take(xml.node(), xml.depth())) {
+      case XmlTake::kChildren:
+        more = xml.read();
+        break;
+      case XmlTake::kWhole:
+        forEachOf(xml.expand(), visit);
+        more = xml.skip();
+        break;
+      case XmlTake::kSkip:
+        more = xml.skip();
+        break;
+    }
+  }
 }

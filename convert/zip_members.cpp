@@ -25,6 +25,41 @@ struct FileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+// Counts a member's bytes as they are inflated, against the member's limit and the total of
+// all members, and turns libzip's failed read into the member's fault.
+struct MemberCount {
+  const std::string name;
+  DocumentLimits limits;
+  uint64_t& total;  // bytes inflated from all members so far
+  uint64_t member = 0;
+
+  // Returns got, the bytes a read gave, once counted. Throws DocumentFault for a failed read
+  // and for bytes past the limits.
+  size_t add(zip_int64_t got) {
+    if (got < 0) throw DocumentFault(quoted(name) + " в архиве повреждён");
+    const auto n = static_cast<uint64_t>(got);
+    const bool withinTotal = total + n <= limits.totalBytes;
+    if (member + n > limits.memberBytes || !withinTotal) throw tooLarge(name, withinTotal, limits);
+    member += n;
+    total += n;
+    return static_cast<size_t>(n);
+  }
+};
+
+// A member inflated piece by piece as it is read.
+class MemberStream : public ByteSource {
+ public:
+  MemberStream(std::unique_ptr<zip_file_t, FileCloser> file, MemberCount count)
+      : file_(std::move(file)), count_(count) {}
+  size_t read(char* out, size_t size) override {
+    return count_.add(zip_fread(file_.get(), out, size));
+  }
+
+ private:
+  std::unique_ptr<zip_file_t, FileCloser> file_;
+  MemberCount count_;
+};
+
 struct DecompressorFree {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -165,8 +200,9 @@ std::string ZipMembers::peek(const std::string& name, uint64_t maxBytes) {
   }
 }
 
-std::string ZipMembers::unpack(const std::string& name, const DocumentLimits& limits,
-                               uint64_t done) {
+std::pair<zip_uint64_t, zip_stat_t> ZipMembers::entry(const std::string& name,
+                                                      const DocumentLimits& limits,
+                                                      uint64_t done) const {
   const auto found = std::find(names_.begin(), names_.end(), name);
   if (found == names_.end()) throw DocumentFault("в архиве нет " + quoted(name));
   const auto index = static_cast<zip_uint64_t>(found - names_.begin());
@@ -176,25 +212,47 @@ std::string ZipMembers::unpack(const std::string& name, const DocumentLimits& li
     throw DocumentFault(quoted(name) + " в архиве повреждён");
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
     throw DocumentFault(quoted(name) + " в архиве зашифрован");
-  const uint64_t limit = std::min(limits.memberBytes, limits.totalBytes - done);
   const uint64_t totalLeft = limits.totalBytes - done;
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
+  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > std::min(limits.memberBytes, totalLeft))
     throw tooLarge(name, stat.size <= totalLeft, limits);
+  return {index, stat};
+}
+
+std::string ZipMembers::unpack(const std::string& name, const DocumentLimits& limits,
+                               uint64_t done) {
+  const auto [index, stat] = entry(name, limits, done);
   std::string bytes;
   if (inflateWhole(zip_, index, stat, bytes)) return bytes;
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, index, 0));
   if (!file) throw DocumentFault(quoted(name) + " в архиве не читается");
   if (stat.valid & ZIP_STAT_SIZE) bytes.reserve(stat.size);
+  uint64_t total = done;
+  MemberCount count{name, limits, total};
   char buffer[65536];
   for (;;) {
-    const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
-    if (got < 0) throw DocumentFault(quoted(name) + " в архиве повреждён");
+    const size_t got = count.add(zip_fread(file.get(), buffer, sizeof buffer));
     if (got == 0) break;
-    if (bytes.size() + static_cast<uint64_t>(got) > limit)
-      throw tooLarge(name, bytes.size() + got <= totalLeft, limits);
-    bytes.append(buffer, static_cast<size_t>(got));
+    bytes.append(buffer, got);
   }
   return bytes;
+}
+
+std::unique_ptr<ByteSource> ZipMembers::open(const std::string& name) {
+  const zip_uint64_t index = entry(name, limits_, total_).first;
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, index, 0));
+  if (!file) throw DocumentFault(quoted(name) + " в архиве не читается");
+  return std::make_unique<MemberStream>(std::move(file), MemberCount{name, limits_, total_});
+}
+
+uint64_t ZipMembers::size(const std::string& name) const {
+  const auto found = std::find(names_.begin(), names_.end(), name);
+  if (found == names_.end()) return 0;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(zip_, static_cast<zip_uint64_t>(found - names_.begin()), 0, &stat) != 0 ||
+      !(stat.valid & ZIP_STAT_SIZE))
+    return 0;
+  return stat.size;
 }
 
 bool looksLikeZip(std::string_view head) {

@@ -225,6 +225,44 @@ std::vector<ZipEntry> odtBook() {
           {"META-INF/manifest.xml", "<manifest/>"}};
 }
 
+namespace {
+
+const char kDocxNamespaces[] =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
+
+}  // namespace
+
+std::vector<ZipEntry> docxWith(const std::string& body, const std::string& footnotes,
+                               const std::string& endnotes) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  std::vector<ZipEntry> entries = {
+      {"[Content_Types].xml", "<Types/>"},
+      {"word/document.xml", head + "<w:document " + kDocxNamespaces + "><w:body>" + body +
+                                "<w:sectPr/></w:body></w:document>"}};
+  if (!footnotes.empty())
+    entries.push_back({"word/footnotes.xml", head + "<w:footnotes " + kDocxNamespaces + ">" +
+                                                 footnotes + "</w:footnotes>"});
+  if (!endnotes.empty())
+    entries.push_back({"word/endnotes.xml",
+                       head + "<w:endnotes " + kDocxNamespaces + ">" + endnotes + "</w:endnotes>"});
+  return entries;
+}
+
+std::vector<ZipEntry> odtWith(const std::string& text) {
+  return {{"mimetype", "application/vnd.oasis.opendocument.text", true},
+          {"content.xml",
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\">"
+           "<office:automatic-styles/><office:body><office:text>" +
+               text + "</office:text></office:body></office:document-content>"}};
+}
+
 std::vector<ZipEntry> encryptedEpubBook() {
   std::vector<ZipEntry> entries = epubBook(3);
   entries.push_back(
@@ -242,6 +280,11 @@ BookText documentAt(const std::filesystem::path& path, DocumentFormat format,
   const InFile source(path);
   RecognisedFormat recognised{format, nullptr};
   return documentText(source, recognised, limits, options);
+}
+
+std::string zipDocumentText(const std::vector<ZipEntry>& entries, DocumentFormat format) {
+  writeZip("document.zip", entries);
+  return documentAt("document.zip", format).text;
 }
 
 DocumentFormat formatAt(const std::filesystem::path& path) {

@@ -36,9 +36,18 @@ std::vector<ZipEntry> encryptedEpubBook();
 std::string htmlBook();
 std::vector<ZipEntry> docxBook();
 std::vector<ZipEntry> odtBook();
+// A Word document whose body holds body, with footnotes and endnotes parts holding the notes
+// given (none when empty); the prefixes w, wp, a, v and o are declared.
+std::vector<ZipEntry> docxWith(const std::string& body, const std::string& footnotes = {},
+                               const std::string& endnotes = {});
+// An OpenDocument text whose office:text holds text; the prefixes office, text, table and draw
+// are declared.
+std::vector<ZipEntry> odtWith(const std::string& text);
 
 // Returns the book text of the document at path, read as format from the one open file.
 BookText documentAt(const std::filesystem::path& path, DocumentFormat format,
                     const DocumentLimits& limits = {}, const ParseOptions& options = {});
+// Returns the book text of a zip document of entries, written to a file in the working folder.
+std::string zipDocumentText(const std::vector<ZipEntry>& entries, DocumentFormat format);
 // Returns the format the content of the file at path shows.
 DocumentFormat formatAt(const std::filesystem::path& path);
