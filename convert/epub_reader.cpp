@@ -269,9 +269,8 @@ std::map<std::string, DocumentTitles> titlesByDocument(const std::vector<NavPoin
 }
 
 // Reads one content document into out, the navigation's titles at their places.
-void readDocument(const std::string& bytes, const std::string& path, const DocumentTitles* titles,
+void readDocument(ByteSource& source, const std::string& path, const DocumentTitles* titles,
                   BookTextBuilder& out) {
-  MemorySource source(bytes);
   if (titles == nullptr) {
     readHtml(source, path, out);
     return;
@@ -286,6 +285,29 @@ void readDocument(const std::string& bytes, const std::string& path, const Docum
     left.erase(from, to);
   };
   readHtml(source, path, out, hooks);
+}
+
+// A document this large is read as it is inflated, never held whole.
+constexpr uint64_t kStreamedBytes = uint64_t{16} << 20;
+
+// Reads one document from the archive: a large one as a stream, holding the archive meanwhile,
+// a small one inflated whole in turn and then parsed beside the others.
+void readMember(ZipMembers& zip, InTurn* turns, size_t index, const std::string& path,
+                const DocumentTitles* titles, BookTextBuilder& out) {
+  const auto inTurn = [&](auto step) {
+    return turns != nullptr ? turns->take(index, step) : step();
+  };
+  if (zip.size(path) > kStreamedBytes) {
+    inTurn([&] {
+      const std::unique_ptr<ByteSource> source = zip.open(path);
+      readDocument(*source, path, titles, out);
+      return true;
+    });
+    return;
+  }
+  const std::string bytes = inTurn([&] { return zip.read(path); });
+  MemorySource source(bytes);
+  readDocument(source, path, titles, out);
 }
 
 }  // namespace
@@ -306,16 +328,15 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
     return found == titles.end() ? nullptr : &found->second;
   };
   if (options.threads == 0) {
-    for (const std::string& document : documents)
-      readDocument(zip.read(document), document, titlesOf(document), out);
+    for (size_t i = 0; i < documents.size(); ++i)
+      readMember(zip, nullptr, i, documents[i], titlesOf(documents[i]), out);
     return;
   }
   // The archive serves one reader at a time, and counts what it unpacks in the order read.
   InTurn turns;
   ParseAhead<BookTextBuilder> ahead(documents.size(), options.threads, [&](size_t i) {
-    const std::string bytes = turns.take(i, [&] { return zip.read(documents[i]); });
     BookTextBuilder part;
-    readDocument(bytes, documents[i], titlesOf(documents[i]), part);
+    readMember(zip, &turns, i, documents[i], titlesOf(documents[i]), part);
     return part;
   });
   for (size_t i = 0; i < documents.size(); ++i) out.append(ahead.next());

@@ -133,6 +133,31 @@ TEST(EpubNavigation, ContentsComeFromTheNavigation) {
   }
 }
 
+// A document past 16 MB is read as it is inflated: the same text and the same places.
+TEST(EpubNavigation, LargeDocumentReadAsAStream) {
+  std::string paragraphs;
+  while (paragraphs.size() < (size_t{17} << 20)) paragraphs += "<p>Абзац длинной главы.</p>\n";
+  const std::string large = xhtml("<h1>Глава</h1>" + paragraphs + "<h2 id=\"z\">Конец</h2>");
+  const std::string nav = xhtml(
+      "<nav epub:type=\"toc\"><ol><li><a href=\"big.xhtml\">Глава</a></li>"
+      "<li><a href=\"big.xhtml#z\">Конец</a></li><li><a "
+      "href=\"end.xhtml\">Эпилог</a></li></ol></nav>");
+  const std::string opf = package(item("big", "big.xhtml") + item("end", "end.xhtml") +
+                                      item("nav", "nav.xhtml", "application/xhtml+xml", "nav"),
+                                  itemref("big") + itemref("end"));
+  for (const ParseOptions& options : kWays) {
+    TestFolder folder;
+    const BookText book =
+        bookOf({{"OEBPS/big.xhtml", large}, {"OEBPS/nav.xhtml", nav}}, opf, options);
+    ASSERT_TRUE(
+        book.text.ends_with(inWindows1251("Абзац длинной главы.\r\n\r\nКонец\r\n\r\n"
+                                          "Эпилог\r\n\r\nКонец.\r\n")));
+    EXPECT_EQ(book.contents, entry(book.text, "Глава", "Глава") +
+                                 entry(book.text, "Конец", "Конец") +
+                                 entry(book.text, "Эпилог", "Эпилог"));
+  }
+}
+
 // A title of characters Windows-1251 has not keeps the book, titles and all, in UTF-8.
 TEST(EpubNavigation, TitleOutsideTheCodePageKeepsUtf8) {
   TestFolder folder;
