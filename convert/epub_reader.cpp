@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document_fault.h"
-#include "markup_reader.h"
+#include "html_reader.h"
 #include "xml_document.h"
 
 namespace {
@@ -143,8 +143,11 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
     if (encrypted.count(document))
       throw DocumentFault("EPUB зашифрован: «" + document + "» не прочесть без ключа");
   if (options.threads == 0) {
-    for (const std::string& document : documents)
-      readMarkup(parseHtml(zip.read(document), document).get(), out);
+    for (const std::string& document : documents) {
+      const std::string bytes = zip.read(document);
+      MemorySource src(bytes);
+      readHtml(src, document, out);
+    }
     return;
   }
   // The archive serves one reader at a time, and counts what it unpacks in the order read.
@@ -152,7 +155,8 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
   ParseAhead<BookTextBuilder> ahead(documents.size(), options.threads, [&](size_t i) {
     const std::string bytes = turns.take(i, [&] { return zip.read(documents[i]); });
     BookTextBuilder part;
-    readMarkup(parseHtml(bytes, documents[i]).get(), part);
+    MemorySource src(bytes);
+    readHtml(src, documents[i], part);
     return part;
   });
   for (size_t i = 0; i < documents.size(); ++i) out.append(ahead.next());
