@@ -50,8 +50,9 @@ std::string nameAfter(std::string_view text, size_t from) {
   ++from;
   skip(" \t\r\n\"'");
   const size_t start = from;
-  while (from < text.size() && (std::isalnum(static_cast<unsigned char>(text[from])) ||
-                                std::string_view("-_.:").find(text[from]) != std::string_view::npos))
+  while (from < text.size() &&
+         (std::isalnum(static_cast<unsigned char>(text[from])) ||
+          std::string_view("-_.:").find(text[from]) != std::string_view::npos))
     ++from;
   return std::string(text.substr(start, from - start));
 }
@@ -138,27 +139,29 @@ const Names kOptions = {"option"};
 
 // The starts before which a browser closes an open p.
 const Names kClosingParagraph = {
-    "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir",
-    "div",     "dl",      "dd",    "dt",         "fieldset", "figcaption", "figure", "footer",
-    "form",    "h1",      "h2",    "h3",         "h4",       "h5",         "h6",     "header",
-    "hgroup",  "hr",      "li",    "listing",    "main",     "menu",       "nav",    "ol",
-    "p",       "plaintext", "pre", "search",     "section",  "summary",    "table",  "ul",
-    "xmp"};
+    "address", "article", "aside",   "blockquote", "center", "details",   "dialog",
+    "dir",     "div",     "dl",      "dd",         "dt",     "fieldset",  "figcaption",
+    "figure",  "footer",  "form",    "h1",         "h2",     "h3",        "h4",
+    "h5",      "h6",      "header",  "hgroup",     "hr",     "li",        "listing",
+    "main",    "menu",    "nav",     "ol",         "p",      "plaintext", "pre",
+    "search",  "section", "summary", "table",      "ul",     "xmp"};
 // How far down a browser looks for the p to close: not past these.
 const Names kButtonScope = {"applet", "button", "caption",  "html", "marquee",
                             "object", "table",  "template", "td",   "th"};
 // How far down it looks for the li, dd or dt to close: not past a block of another kind.
 const Names kListItemScope = {
-    "dd",      "dt",       "li",      "applet",  "area",     "article", "aside",    "base",     "basefont", "bgsound",  "blockquote",
-    "body",    "br",       "button",  "caption",  "center",   "col",      "colgroup", "details",
-    "dir",     "dl",       "embed",   "fieldset", "figcaption", "figure", "footer",   "form",
-    "frame",   "frameset", "h1",      "h2",       "h3",       "h4",       "h5",       "h6",
-    "head",    "header",   "hgroup",  "hr",       "html",     "iframe",   "img",      "input",
-    "keygen",  "link",     "listing", "main",     "marquee",  "menu",     "meta",     "nav",
-    "noembed", "noframes", "noscript", "object",  "ol",       "param",    "plaintext", "pre",
-    "script",  "search",   "section", "select",   "source",   "style",    "summary",  "table",
-    "tbody",   "td",       "template", "textarea", "tfoot",   "th",       "thead",    "title",
-    "tr",      "track",    "ul",      "wbr",      "xmp"};
+    "dd",       "dt",        "li",         "applet",     "area",     "article", "aside",
+    "base",     "basefont",  "bgsound",    "blockquote", "body",     "br",      "button",
+    "caption",  "center",    "col",        "colgroup",   "details",  "dir",     "dl",
+    "embed",    "fieldset",  "figcaption", "figure",     "footer",   "form",    "frame",
+    "frameset", "h1",        "h2",         "h3",         "h4",       "h5",      "h6",
+    "head",     "header",    "hgroup",     "hr",         "html",     "iframe",  "img",
+    "input",    "keygen",    "link",       "listing",    "main",     "marquee", "menu",
+    "meta",     "nav",       "noembed",    "noframes",   "noscript", "object",  "ol",
+    "param",    "plaintext", "pre",        "script",     "search",   "section", "select",
+    "source",   "style",     "summary",    "table",      "tbody",    "td",      "template",
+    "textarea", "tfoot",     "th",         "thead",      "title",    "tr",      "track",
+    "ul",       "wbr",       "xmp"};
 // How far down it looks for the cell, row or section to close: not past the table.
 const Names kTableScope = {"html", "table", "template"};
 const Names kOptionScope = {"datalist", "optgroup", "select"};
@@ -264,7 +267,17 @@ class HtmlText {
 
  private:
   // What an open element is in the book.
-  enum class Role : uint8_t { kInline, kSkipped, kNotes, kNoteRef, kTitle, kPre, kBlock, kRow, kCell };
+  enum class Role : uint8_t {
+    kInline,
+    kSkipped,
+    kNotes,
+    kNoteRef,
+    kTitle,
+    kPre,
+    kBlock,
+    kRow,
+    kCell
+  };
   // What becomes of the text within an element: the book's, none, a cell's or a note mark's, or
   // (a row's own, outside its cells) none.
   enum class Mode : uint8_t { kBook, kDropped, kCaptured, kRow };
@@ -295,8 +308,7 @@ class HtmlText {
       closeOpen(kOptions, kOptionScope);
     }
     if (kClosingParagraph.count(name)) closeOpen(kParagraphs, kButtonScope);
-    if (kHeadings.count(name) && !open_.empty() && kHeadings.count(open_.back().name))
-      closeTop();
+    if (kHeadings.count(name) && !open_.empty() && kHeadings.count(open_.back().name)) closeTop();
   }
 
   // Closes the nearest open element of these kinds, and all open within it, unless an element
@@ -525,8 +537,8 @@ class PushParser {
   }
 
   void begin() {
-    context_.reset(htmlCreatePushParserCtxt(const_cast<htmlSAXHandler*>(&handlers()), this,
-                                            nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8));
+    context_.reset(htmlCreatePushParserCtxt(const_cast<htmlSAXHandler*>(&handlers()), this, nullptr,
+                                            0, nullptr, XML_CHAR_ENCODING_UTF8));
     if (!context_) throw std::bad_alloc();
     // The encoding is ours to tell: a meta charset must not switch it.
     htmlCtxtUseOptions(context_.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR |
