@@ -4,6 +4,7 @@
 #include <libxml/globals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <exception>
@@ -213,11 +214,17 @@ class HtmlText {
  public:
   HtmlText(BookTextBuilder& out, const HtmlHooks& hooks) : out_(out), hooks_(hooks) {}
 
-  // libxml2 opened an element.
-  void start(std::string_view name, const xmlChar** attributes) {
+  // libxml2 opened an element. Returns how many of the elements libxml2 holds open right below
+  // it were closed before it, as a browser closes them.
+  size_t start(std::string_view name, const xmlChar** attributes) {
     closeImplied(name);
+    size_t closed = 0;
+    while (closed < parsed_.size() &&
+           (open_.empty() || parsed_[parsed_.size() - 1 - closed] > open_.back().serial))
+      ++closed;
     if (kCells.count(name) && rowMissing()) open("tr", nullptr);
     parsed_.push_back(open(name, attributes));
+    return closed;
   }
 
   // libxml2 closed the element it opened last, and what was implied within it.
@@ -227,6 +234,20 @@ class HtmlText {
     parsed_.pop_back();
     while (!open_.empty() && open_.back().serial >= serial) closeTop();
   }
+
+  // libxml2 holds depth elements open: the ones it dropped without a word are closed.
+  void endTo(size_t depth) {
+    while (parsed_.size() > depth) end();
+  }
+
+  // Forgets the count elements below the one libxml2 opened last, which libxml2 forgets too.
+  void forget(size_t count) {
+    const auto top = parsed_.end() - 1;
+    parsed_.erase(top - static_cast<std::ptrdiff_t>(count), top);
+  }
+
+  // Returns how many elements libxml2 holds open, as the reader counts them.
+  size_t parsedDepth() const { return parsed_.size(); }
 
   void text(std::string_view text) {
     switch (mode()) {
@@ -613,18 +634,45 @@ class PushParser {
     }
   }
 
+  // Closes what libxml2 dropped with no end: its elements are those it holds, pending aside.
+  void catchUp(int pending) {
+    text_.endTo(static_cast<size_t>(std::max(context_->nameNr - pending, 0)));
+  }
+
+  // Takes the closed elements right below the one just opened off libxml2's stack too: it then
+  // holds the page as a browser does, and its stack never grows with ends it does not imply.
+  void forget(size_t closed) {
+    xmlParserCtxt* context = context_.get();
+    const auto depth = static_cast<size_t>(context->nameNr);
+    if (closed == 0 || closed >= depth || text_.parsedDepth() != depth || context->record_info)
+      return;
+    const xmlChar** names = context->nameTab;
+    names[depth - 1 - closed] = names[depth - 1];
+    for (size_t i = depth - closed; i < depth; ++i) names[i] = nullptr;
+    context->nameNr = static_cast<int>(depth - closed);
+    context->name = names[depth - 1 - closed];
+    text_.forget(closed);
+  }
+
   static PushParser& of(void* data) { return *static_cast<PushParser*>(data); }
   static void onStart(void* data, const xmlChar* name, const xmlChar** attributes) {
     PushParser& parser = of(data);
-    parser.handle([&] { parser.text_.start(localName(name), attributes); });
+    parser.handle([&] {
+      parser.catchUp(1);
+      parser.forget(parser.text_.start(localName(name), attributes));
+    });
   }
   static void onEnd(void* data, const xmlChar*) {
     PushParser& parser = of(data);
-    parser.handle([&] { parser.text_.end(); });
+    parser.handle([&] {
+      parser.catchUp(0);
+      parser.text_.end();
+    });
   }
   static void onText(void* data, const xmlChar* text, int length) {
     PushParser& parser = of(data);
     parser.handle([&] {
+      parser.catchUp(0);
       parser.text_.text({reinterpret_cast<const char*>(text), static_cast<size_t>(length)});
     });
   }
@@ -643,6 +691,12 @@ class PushParser {
   std::exception_ptr thrown_;
 };
 
+// Drops U+0000 as a browser drops it from text: to libxml2 it ends a tag early, and the tag's
+// element is then left with no end.
+void dropNuls(std::string& utf8) {
+  utf8.erase(std::remove(utf8.begin(), utf8.end(), '\0'), utf8.end());
+}
+
 }  // namespace
 
 void readHtml(ByteSource& source, const std::string& where, BookTextBuilder& out,
@@ -656,6 +710,7 @@ void readHtml(ByteSource& source, const std::string& where, BookTextBuilder& out
   head = std::string();
   std::vector<char> piece(kReadBytes);
   for (;;) {
+    dropNuls(utf8);
     parser.parse(utf8, false);
     const size_t n = source.read(piece.data(), piece.size());
     if (n == 0) break;
@@ -664,6 +719,7 @@ void readHtml(ByteSource& source, const std::string& where, BookTextBuilder& out
   }
   utf8.clear();
   decoder->finish(utf8);
+  dropNuls(utf8);
   parser.parse(utf8, true);
   if (!text.finish()) throw parser.empty();
 }
