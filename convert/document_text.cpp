@@ -7,7 +7,7 @@
 #include "docx_reader.h"
 #include "epub_reader.h"
 #include "fb2_reader.h"
-#include "markup_reader.h"
+#include "html_reader.h"
 #include "odt_reader.h"
 #include "run_error.h"
 #include "safe_file.h"
@@ -42,8 +42,9 @@ void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimi
       readFb2(xmlAsParsed(readDocument(source, limits)), {}, out, options);
       return;
     case DocumentFormat::kHtml: {
-      const XmlDocument doc = parseHtml(readDocument(source, limits));
-      readMarkup(doc.get(), out);
+      const std::string bytes = readDocument(source, limits);
+      MemorySource src(bytes);
+      readHtml(src, {}, out);
       return;
     }
     case DocumentFormat::kPlainText:

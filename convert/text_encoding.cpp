@@ -1,6 +1,11 @@
 #include "text_encoding.h"
 
+#include <iconv.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "utf8.h"
 
@@ -65,6 +70,49 @@ std::string utf16ToUtf8(std::string_view bytes, Utf16Order order) {
   return out;
 }
 
+void Utf16Decoder::feed(std::string_view piece, std::string& out) {
+  std::string joined;
+  if (!waiting_.empty()) {
+    joined = std::move(waiting_);
+    joined.append(piece);
+    waiting_.clear();
+    piece = joined;
+  }
+  const bool little = order_ == Utf16Order::kLittleEndian;
+  const auto unit = [&](size_t at) {
+    const auto a = static_cast<unsigned char>(piece[at]);
+    const auto b = static_cast<unsigned char>(piece[at + 1]);
+    return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
+  };
+  size_t at = 0;
+  if (!started_ && piece.size() >= 2) {
+    started_ = true;
+    if (unit(0) == 0xFEFF) at = 2;
+  }
+  while (at + 1 < piece.size()) {
+    char32_t c = unit(at);
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      // The low half may be in the next piece.
+      if (at + 3 >= piece.size()) break;
+      const char32_t low = unit(at + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        at += 2;
+      }
+    }
+    at += 2;
+    if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;
+    appendUtf8(out, c);
+  }
+  waiting_.assign(piece.substr(at));
+}
+
+void Utf16Decoder::finish(std::string& out) {
+  // What waits is a high surrogate, an odd byte, or both: nothing can complete them now.
+  for (size_t unit = 0; unit < (waiting_.size() + 1) / 2; ++unit) appendUtf8(out, kReplacement);
+  waiting_.clear();
+}
+
 std::optional<std::string> utf16MarkupAsUtf8(std::string_view bytes) {
   const Utf16Order order = utf16Order(bytes);
   if (order == Utf16Order::kNone) return std::nullopt;
@@ -116,6 +164,118 @@ void Utf8Repair::feed(std::string_view piece, std::string& out) {
 void Utf8Repair::finish(std::string& out) {
   appendRepaired(waiting_, out, nullptr);
   waiting_.clear();
+}
+
+namespace {
+
+class Utf8Decoder : public TextDecoder {
+ public:
+  void feed(std::string_view piece, std::string& out) override {
+    if (!started_) {
+      // The first three bytes tell whether the text starts with a byte order mark.
+      const size_t take = std::min(3 - head_.size(), piece.size());
+      head_.append(piece.substr(0, take));
+      piece.remove_prefix(take);
+      if (head_.size() < 3) return;
+      start(out);
+    }
+    repair_.feed(piece, out);
+  }
+  void finish(std::string& out) override {
+    if (!started_) start(out);
+    repair_.finish(out);
+  }
+
+ private:
+  void start(std::string& out) {
+    started_ = true;
+    if (head_ != "\xEF\xBB\xBF") repair_.feed(head_, out);
+  }
+  Utf8Repair repair_;
+  bool started_ = false;
+  std::string head_;
+};
+
+class Utf16TextDecoder : public TextDecoder {
+ public:
+  explicit Utf16TextDecoder(Utf16Order order) : decoder_(order) {}
+  void feed(std::string_view piece, std::string& out) override { decoder_.feed(piece, out); }
+  void finish(std::string& out) override { decoder_.finish(out); }
+
+ private:
+  Utf16Decoder decoder_;
+};
+
+class IconvDecoder : public TextDecoder {
+ public:
+  explicit IconvDecoder(iconv_t converter) : converter_(converter) {}
+  ~IconvDecoder() override { iconv_close(converter_); }
+  IconvDecoder(const IconvDecoder&) = delete;
+  IconvDecoder& operator=(const IconvDecoder&) = delete;
+
+  void feed(std::string_view piece, std::string& out) override {
+    std::string joined;
+    if (!waiting_.empty()) {
+      joined = std::move(waiting_);
+      joined.append(piece);
+      waiting_.clear();
+      piece = joined;
+    }
+    convert(piece, out, false);
+  }
+  void finish(std::string& out) override {
+    const std::string rest = std::move(waiting_);
+    waiting_.clear();
+    convert(rest, out, true);
+    // A stateful encoding may owe the bytes that end its state.
+    char buffer[64];
+    char* to = buffer;
+    size_t room = sizeof buffer;
+    iconv(converter_, nullptr, nullptr, &to, &room);
+    out.append(buffer, static_cast<size_t>(to - buffer));
+  }
+
+ private:
+  // Converts bytes; a byte that is no character costs itself alone, a character cut at the end
+  // waits unless last.
+  void convert(std::string_view bytes, std::string& out, bool last) {
+    char* from = const_cast<char*>(bytes.data());
+    size_t left = bytes.size();
+    char buffer[16384];
+    while (left > 0) {
+      char* to = buffer;
+      size_t room = sizeof buffer;
+      const size_t result = iconv(converter_, &from, &left, &to, &room);
+      const int error = errno;
+      out.append(buffer, static_cast<size_t>(to - buffer));
+      if (result != static_cast<size_t>(-1) || error == E2BIG) continue;
+      if (error == EINVAL && !last) {
+        waiting_.assign(from, left);
+        return;
+      }
+      appendUtf8(out, kReplacement);
+      ++from;
+      --left;
+    }
+  }
+
+  iconv_t converter_;
+  std::string waiting_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextDecoder> textDecoder(const std::string& encoding) {
+  const char* name = encoding.c_str();
+  if (strcasecmp(name, "UTF-8") == 0 || strcasecmp(name, "UTF8") == 0)
+    return std::make_unique<Utf8Decoder>();
+  if (strcasecmp(name, "UTF-16LE") == 0)
+    return std::make_unique<Utf16TextDecoder>(Utf16Order::kLittleEndian);
+  if (strcasecmp(name, "UTF-16BE") == 0)
+    return std::make_unique<Utf16TextDecoder>(Utf16Order::kBigEndian);
+  const iconv_t converter = iconv_open("UTF-8", name);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  return std::make_unique<IconvDecoder>(converter);
 }
 
 GuessedEncoding guessEncoding(std::string_view bytes) {

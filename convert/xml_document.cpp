@@ -1,6 +1,5 @@
 #include "xml_document.h"
 
-#include <libxml/HTMLparser.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -177,37 +176,6 @@ bool hasByteOrderMark(std::string_view bytes) {
 constexpr int kXmlOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
 
-// Returns the charset a meta element names near the start of an HTML file; empty when none.
-std::string metaCharset(std::string_view bytes) {
-  std::string head(bytes.substr(0, 4096));
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const size_t at = head.find("charset=");
-  if (at == std::string::npos) return {};
-  size_t start = at + 8;
-  while (start < head.size() && (head[start] == '"' || head[start] == '\'')) ++start;
-  size_t end = start;
-  while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) ||
-                               head[end] == '-' || head[end] == '_' || head[end] == ':'))
-    ++end;
-  return head.substr(start, end - start);
-}
-
-bool knownEncoding(const std::string& name) {
-  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
-  if (handler == nullptr) return false;
-  xmlCharEncCloseFunc(handler);
-  return true;
-}
-
-std::string htmlEncoding(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return "UTF-8";
-  if (bytes.starts_with("\xFF\xFE")) return "UTF-16LE";
-  if (bytes.starts_with("\xFE\xFF")) return "UTF-16BE";
-  for (const std::string& named : {declaredEncoding(bytes), metaCharset(bytes)})
-    if (!named.empty() && knownEncoding(named)) return named;
-  return isUtf8(bytes) ? "UTF-8" : "windows-1251";
-}
-
 }  // namespace
 
 const char* impliedXmlEncoding(std::string_view bytes) {
@@ -231,22 +199,6 @@ XmlDocument parseXmlPart(std::string_view bytes, const char* encoding, const std
   if (!doc || !context->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr)
     throw damaged(errors, "XML", where);
   TreeCheck(where, bytes.size()).check(xmlDocGetRootElement(doc.get()), 1, true);
-  return doc;
-}
-
-XmlDocument parseHtml(std::string_view bytes, const std::string& where) {
-  silenceLibxml();
-  Context context(htmlNewParserCtxt());
-  if (!context) throw std::bad_alloc();
-  Errors errors;
-  listen(context.get(), errors);
-  const std::string encoding = htmlEncoding(bytes);
-  XmlDocument doc(htmlCtxtReadMemory(
-      context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding.c_str(),
-      HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER));
-  if (errors.tooDeep) throw tooDeep(where);
-  if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) throw damaged(errors, "HTML", where);
-  TreeCheck(where).check(xmlDocGetRootElement(doc.get()), 1, true);
   return doc;
 }
 

@@ -34,11 +34,6 @@ const char* impliedXmlEncoding(std::string_view bytes);
 // or as the part's own bytes tell when it is null.
 XmlDocument parseXmlPart(std::string_view bytes, const char* encoding, const std::string& where);
 
-// Parses HTML or XHTML leniently, in the encoding it declares (by byte order mark, XML
-// declaration or meta charset), else UTF-8 when the bytes are UTF-8, else Windows-1251.
-// Throws DocumentFault for nesting past kMaxDocumentDepth or bytes that give no tree.
-XmlDocument parseHtml(std::string_view bytes, const std::string& where = {});
-
 // Checks trees as they are read: nesting depth, and entity references followed to their
 // content, counted against caps for all the trees it checks: the nodes they reach, and the
 // bytes of text they add, at most 4 times the document's own size (at least 1 MiB), so that a

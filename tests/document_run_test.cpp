@@ -197,13 +197,13 @@ const RefusedCase kRefused[] = {
      "DocumentError: Не удалось прочитать документ «$» (FB2): сущности раскрываются в слишком "
      "большой текст",
      9},
-    {"deep nesting", "deep.html",
+    {"deep nesting", "deep.fb2",
      [](const fs::path& p) {
-       std::string divs;
-       for (int i = 0; i < 3000; ++i) divs += "<div>";
-       writeBytes(p, "<html><body>" + divs + "x</body></html>");
+       std::string sections;
+       for (int i = 0; i < 300; ++i) sections += "<section>";
+       writeBytes(p, "<FictionBook><body>" + sections + "<p>x</p></body></FictionBook>");
      },
-     "DocumentError: Не удалось прочитать документ «$» (HTML): элементы вложены глубже чем на 256 "
+     "DocumentError: Не удалось прочитать документ «$» (FB2): элементы вложены глубже чем на 256 "
      "уровней",
      9},
     {"encrypted EPUB", "locked.epub", [](const fs::path& p) { writeZip(p, encryptedEpubBook()); },

@@ -181,8 +181,6 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
   for (int i = 0; i < 300; ++i) nested += "<section>";
   nested += "<p>x</p>";
   for (int i = 0; i < 300; ++i) nested += "</section>";
-  std::string divs;
-  for (int i = 0; i < 3000; ++i) divs += "<div>";
   std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE FictionBook [\n<!ENTITY a \"ha\">\n";
   for (int i = 1; i <= 9; ++i) {
     const std::string before = i == 1 ? "a" : "a" + std::to_string(i - 1);
@@ -218,9 +216,6 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
       {"deep XML", "deep.fb2", DocumentFormat::kFb2,
        [&](auto& p) { writeBytes(p, "<FictionBook><body>" + nested + "</body></FictionBook>"); },
        "(FB2): элементы вложены глубже чем на 256 уровней"},
-      {"deep HTML", "deep.html", DocumentFormat::kHtml,
-       [&](auto& p) { writeBytes(p, "<html><body>" + divs + "x</body></html>"); },
-       "(HTML): элементы вложены глубже чем на 256 уровней"},
       {"no text", "empty.fb2", DocumentFormat::kFb2,
        [](auto& p) {
          writeBytes(p, "<FictionBook><body><p> \n </p><image/></body></FictionBook>");
@@ -270,6 +265,15 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
       EXPECT_EQ(code, 0);
     }
   }
+}
+
+// A browser shows a page however deep its elements are nested, and so does the reader.
+TEST(DocumentText, DeepHtmlIsRead) {
+  TestFolder folder;
+  std::string divs;
+  for (int i = 0; i < 3000; ++i) divs += "<div>";
+  writeBytes("deep.html", "<html><body>" + divs + "x</body></html>");
+  EXPECT_EQ(documentAt("deep.html", DocumentFormat::kHtml).text, "x\r\n");
 }
 
 TEST(DocumentText, FontObfuscationLeavesTheEpubReadable) {

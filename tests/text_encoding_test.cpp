@@ -47,6 +47,65 @@ TEST(Utf16, DecodesBothOrdersSurrogatesAndFaults) {
   EXPECT_EQ(utf16ToUtf8(le(u"a", false) + "x", Utf16Order::kLittleEndian), "a\uFFFD");
 }
 
+// Texts cut in two places anywhere decode as the whole does: a mark, a surrogate pair, a lone
+// surrogate, and a high surrogate or an odd byte at the very end.
+TEST(Utf16, PiecesCutInsideACharacter) {
+  std::u16string text = u"\uFEFFЁж\U0001F600a";
+  text += char16_t{0xD800};
+  text += u"b";
+  const std::u16string endsHigh = text + char16_t{0xDBFF};
+  for (const bool little : {true, false}) {
+    const Utf16Order order = little ? Utf16Order::kLittleEndian : Utf16Order::kBigEndian;
+    for (const std::string& bytes : {little ? le(text, false) + "x" : be(text, false) + "x",
+                                     little ? le(endsHigh, false) : be(endsHigh, false)}) {
+      const std::string whole = utf16ToUtf8(bytes, order);
+      for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        for (size_t second = cut; second <= bytes.size(); ++second) {
+          Utf16Decoder decoder(order);
+          std::string out;
+          decoder.feed(std::string_view(bytes).substr(0, cut), out);
+          decoder.feed(std::string_view(bytes).substr(cut, second - cut), out);
+          decoder.feed(std::string_view(bytes).substr(second), out);
+          decoder.finish(out);
+          ASSERT_EQ(out, whole) << little << " " << cut << " " << second;
+        }
+      }
+    }
+  }
+}
+
+// Each text cut in two anywhere decodes as the whole does; a byte that is no character costs
+// itself alone.
+TEST(TextDecoder, EachEncodingInPieces) {
+  const struct {
+    const char* encoding;
+    std::string bytes;
+    std::string want;
+  } cases[] = {
+      {"UTF-8", "\xEF\xBB\xBFЁж\xFFа", "Ёж\uFFFDа"},
+      {"utf8", "Ёж", "Ёж"},
+      {"UTF-16LE", le(u"Ёж", true), "Ёж"},
+      {"UTF-16BE", be(u"Ёж", false), "Ёж"},
+      {"windows-1251", "\xa8\xe6 \x98\xe0", "Ёж \uFFFDа"},
+      {"KOI8-R", "\xb3\xd6", "Ёж"},
+      {"IBM866", "\xf0\xa6", "Ёж"},
+      {"EUC-JP", "\xC6\xFC\xCB\xDC", "日本"},
+      {"EUC-JP", "\xC6\xFC\xCB", "日\uFFFD"},  // cut short at the end
+  };
+  for (const auto& c : cases) {
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      const std::unique_ptr<TextDecoder> decoder = textDecoder(c.encoding);
+      ASSERT_TRUE(decoder) << c.encoding;
+      std::string out;
+      decoder->feed(std::string_view(c.bytes).substr(0, cut), out);
+      decoder->feed(std::string_view(c.bytes).substr(cut), out);
+      decoder->finish(out);
+      EXPECT_EQ(out, c.want) << c.encoding << " cut at " << cut;
+    }
+  }
+  EXPECT_EQ(textDecoder("x-no-such"), nullptr);
+}
+
 TEST(Utf16, MarkupDeclarationNamesUtf8) {
   EXPECT_EQ(*utf16MarkupAsUtf8(le(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>ё</a>", true)),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>ё</a>");
