@@ -19,8 +19,14 @@ for source in live-manual.en nettle; do
       # shellcheck disable=SC2046
       pandoc -f html -t "$format" -o "$doc" $(cat "$WORK/spine.list")
     fi
-    pandoc_plain "$R/$name.txt" -f "$format" "$doc" ||
-      fail "$name: pandoc cannot read its own: $(cat "$WORK/pandoc.err")"
+    if [ "$format" = fb2 ]; then
+      # pandoc's FB2 reader drops the text its writer puts directly in sections.
+      echo "$name: the reference is the text of its bodies, which pandoc's FB2 reader does not keep whole"
+      python3 "$CORPUS_DIR/fb2_text.py" "$doc" "$R/$name.txt"
+    else
+      pandoc_plain "$R/$name.txt" -f "$format" "$doc" ||
+        fail "$name: pandoc cannot read its own: $(cat "$WORK/pandoc.err")"
+    fi
     corpus_book "$name" "$doc" "$R/$name.txt"
   done
 done
