@@ -27,9 +27,6 @@ constexpr size_t kGuessBytes = 1024 * 1024;
 
 std::string in(const std::string& where) { return where.empty() ? "" : " в «" + where + "»"; }
 
-// ---------------------------------------------------------------------------------------------
-// The encoding
-
 // Reads source on until head holds size bytes, fewer only at its end.
 void readHead(ByteSource& source, std::string& head, size_t size) {
   while (head.size() < size) {
@@ -116,9 +113,6 @@ std::unique_ptr<TextDecoder> chooseDecoder(ByteSource& source, std::string& head
   std::unique_ptr<TextDecoder> decoder = textDecoder(encodingName(guessEncoding(head)));
   return decoder ? std::move(decoder) : textDecoder("UTF-8");
 }
-
-// ---------------------------------------------------------------------------------------------
-// The elements
 
 using Names = std::set<std::string_view>;
 
@@ -471,9 +465,6 @@ class HtmlText {
   std::string noteLabel_;
   std::vector<std::string> cells_;  // the open row's
 };
-
-// ---------------------------------------------------------------------------------------------
-// The parser
 
 // An error libxml2 reported.
 struct Reported {

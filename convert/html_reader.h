@@ -8,7 +8,7 @@
 #include "byte_source.h"
 
 // What the EPUB reader learns as a document is read: each element id, as it is met, before
-// any of that element's text goes to out.
+// any of that element's text goes to out (once the line, title or notes it starts are begun).
 struct HtmlHooks {
   std::function<void(std::string_view id)> idSeen;  // may be empty
 };
