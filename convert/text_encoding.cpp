@@ -13,6 +13,15 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Returns piece behind the bytes that wait from the piece before, joined in joined when any do.
+std::string_view afterWaiting(std::string& waiting, std::string_view piece, std::string& joined) {
+  if (waiting.empty()) return piece;
+  joined = std::move(waiting);
+  joined.append(piece);
+  waiting.clear();
+  return joined;
+}
+
 void appendRepaired(std::string_view bytes, std::string& out, size_t* replaced) {
   while (!bytes.empty()) {
     // Runs of valid characters go over whole.
@@ -43,41 +52,17 @@ Utf16Order utf16Order(std::string_view head) {
 }
 
 std::string utf16ToUtf8(std::string_view bytes, Utf16Order order) {
-  const bool little = order == Utf16Order::kLittleEndian;
-  const auto unit = [&](size_t at) {
-    const auto a = static_cast<unsigned char>(bytes[at]);
-    const auto b = static_cast<unsigned char>(bytes[at + 1]);
-    return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
-  };
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
-  size_t at = 0;
-  if (bytes.size() >= 2 && unit(0) == 0xFEFF) at = 2;
-  while (at + 1 < bytes.size()) {
-    char32_t c = unit(at);
-    at += 2;
-    if (c >= 0xD800 && c <= 0xDBFF && at + 1 < bytes.size()) {
-      const char32_t low = unit(at);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        at += 2;
-      }
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;
-    appendUtf8(out, c);
-  }
-  if (at < bytes.size()) appendUtf8(out, kReplacement);
+  Utf16Decoder decoder(order);
+  decoder.feed(bytes, out);
+  decoder.finish(out);
   return out;
 }
 
 void Utf16Decoder::feed(std::string_view piece, std::string& out) {
   std::string joined;
-  if (!waiting_.empty()) {
-    joined = std::move(waiting_);
-    joined.append(piece);
-    waiting_.clear();
-    piece = joined;
-  }
+  piece = afterWaiting(waiting_, piece, joined);
   const bool little = order_ == Utf16Order::kLittleEndian;
   const auto unit = [&](size_t at) {
     const auto a = static_cast<unsigned char>(piece[at]);
@@ -142,12 +127,7 @@ std::string repairedUtf8(std::string_view bytes, size_t* replaced) {
 
 void Utf8Repair::feed(std::string_view piece, std::string& out) {
   std::string joined;
-  if (!waiting_.empty()) {
-    joined = std::move(waiting_);
-    joined.append(piece);
-    waiting_.clear();
-    piece = joined;
-  }
+  piece = afterWaiting(waiting_, piece, joined);
   // A character cut at the end waits: the last lead byte and fewer continuations than it needs.
   size_t keep = 0;
   for (size_t back = 1; back <= 3 && back <= piece.size(); ++back) {

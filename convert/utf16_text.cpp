@@ -18,48 +18,24 @@ template <class Take>
 void forEachCharacter(const InFile& source, Take&& take) {
   std::string piece(kPieceBytes, '\0');
   char head[2];
-  const Utf16Order order = utf16Order(std::string_view(head, source.readAt(0, head, 2)));
-  const bool little = order == Utf16Order::kLittleEndian;
-  char32_t high = 0;  // a high surrogate waiting for its pair
-  bool first = true;
+  Utf16Decoder decoder(utf16Order(std::string_view(head, source.readAt(0, head, 2))));
+  std::string utf8;
+  const auto takeAll = [&] {
+    for (size_t at = 0, length; at < utf8.size(); at += length)
+      take(decodeUtf8(std::string_view(utf8).substr(at), length));
+    utf8.clear();
+  };
   // As far as the size checked at the start: a file that grows meanwhile is read as it was.
   const auto end = static_cast<off_t>(source.size());
-  off_t at = 0;
-  for (size_t got;
-       at < end &&
-       (got = source.readAt(at, piece.data(), std::min<size_t>(piece.size(), end - at))) > 0;) {
-    // A piece ends on a whole unit, the last odd byte of the file aside.
-    if (got % 2 == 1 && got > 1) --got;
+  for (off_t at = 0; at < end;) {
+    const size_t got = source.readAt(at, piece.data(), std::min<size_t>(piece.size(), end - at));
+    if (got == 0) break;
     at += static_cast<off_t>(got);
-    if (got == 1) {
-      take(0xFFFD);
-      break;
-    }
-    for (size_t i = 0; i + 1 < got; i += 2) {
-      const auto a = static_cast<unsigned char>(piece[i]);
-      const auto b = static_cast<unsigned char>(piece[i + 1]);
-      const char32_t unit = little ? a | (b << 8) : (a << 8) | b;
-      if (first) {
-        first = false;
-        if (unit == 0xFEFF) continue;
-      }
-      if (high != 0) {
-        const char32_t pending = high;
-        high = 0;
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-          take(0x10000 + ((pending - 0xD800) << 10) + (unit - 0xDC00));
-          continue;
-        }
-        take(0xFFFD);
-      }
-      if (unit >= 0xD800 && unit <= 0xDBFF) {
-        high = unit;
-      } else {
-        take(unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
-      }
-    }
+    decoder.feed(std::string_view(piece).substr(0, got), utf8);
+    takeAll();
   }
-  if (high != 0) take(0xFFFD);
+  decoder.finish(utf8);
+  takeAll();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document_fault.h"
+#include "text_encoding.h"
 #include "utf8.h"
 
 namespace {
@@ -154,19 +155,6 @@ DocumentFault damaged(const Errors& errors, const std::string& kind, const std::
   return DocumentFault(message);
 }
 
-// Returns the encoding an XML declaration at the start of bytes names; empty when none.
-std::string declaredEncoding(std::string_view bytes) {
-  if (bytes.substr(0, 5) != "<?xml") return {};
-  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
-  const size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return {};
-  const size_t open = declaration.find_first_of("\"'", at);
-  if (open == std::string_view::npos) return {};
-  const size_t close = declaration.find(declaration[open], open + 1);
-  if (close == std::string_view::npos) return {};
-  return std::string(declaration.substr(open + 1, close - open - 1));
-}
-
 bool hasByteOrderMark(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
          bytes.starts_with("\xFE\xFF");
@@ -179,7 +167,7 @@ constexpr int kXmlOptions =
 }  // namespace
 
 const char* impliedXmlEncoding(std::string_view bytes) {
-  if (!hasByteOrderMark(bytes) && declaredEncoding(bytes).empty() && !isUtf8(bytes))
+  if (!hasByteOrderMark(bytes) && declaredXmlEncoding(bytes).empty() && !isUtf8(bytes))
     return "windows-1251";
   return nullptr;
 }
