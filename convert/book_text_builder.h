@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,8 +14,9 @@
 class BookTextBuilder {
  public:
   // Makes room for a book of about this many bytes of UTF-8, so that the text is not copied
-  // as it grows.
-  void reserve(size_t bytes) { main_.bytes.reserve(bytes); }
+  // (and held twice) as it grows. Room never written costs address space, not memory; a book
+  // is smaller than 2 GiB.
+  void reserve(size_t bytes) { main_.bytes.reserve(std::min(bytes, size_t{2} << 30)); }
   // Appends text to the current line.
   void text(std::string_view utf8);
   // Ends the current line: a paragraph, or one line of a poem. An empty line is not written.

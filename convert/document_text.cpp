@@ -43,6 +43,7 @@ void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimi
       return;
     case DocumentFormat::kHtml: {
       const std::string bytes = readDocument(source, limits);
+      out.reserve(bytes.size());
       MemorySource src(bytes);
       readHtml(src, {}, out);
       return;
@@ -56,8 +57,15 @@ void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimi
   ZipMembers& zip = *recognised.zip;
   if (format == DocumentFormat::kFb2Zip) readFb2Zip(zip, options, out);
   if (format == DocumentFormat::kEpub) readEpub(zip, out, options);
-  if (format == DocumentFormat::kDocx) readDocx(zip, out);
-  if (format == DocumentFormat::kOdt) readOdt(zip, out);
+  // A document's text is seldom longer than its markup.
+  if (format == DocumentFormat::kDocx) {
+    out.reserve(zip.size("word/document.xml"));
+    readDocx(zip, out);
+  }
+  if (format == DocumentFormat::kOdt) {
+    out.reserve(zip.size("content.xml"));
+    readOdt(zip, out);
+  }
 }
 
 }  // namespace

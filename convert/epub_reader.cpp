@@ -1,5 +1,7 @@
 #include "epub_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <tuple>
@@ -298,6 +300,7 @@ void readMember(ZipMembers& zip, InTurn* turns, size_t index, const std::string&
     return turns != nullptr ? turns->take(index, step) : step();
   };
   if (zip.size(path) > kStreamedBytes) {
+    out.reserve(zip.size(path));
     inTurn([&] {
       const std::unique_ptr<ByteSource> source = zip.open(path);
       readDocument(*source, path, titles, out);
@@ -327,7 +330,12 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
     const auto found = titles.find(document);
     return found == titles.end() ? nullptr : &found->second;
   };
-  if (options.threads == 0) {
+  uint64_t bytes = 0;
+  for (const std::string& document : documents) bytes += zip.size(document);
+  // A book's text is seldom longer than its documents' markup.
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX)));
+  // A single document goes straight into the book, never through a part copied after it.
+  if (options.threads == 0 || documents.size() == 1) {
     for (size_t i = 0; i < documents.size(); ++i)
       readMember(zip, nullptr, i, documents[i], titlesOf(documents[i]), out);
     return;
