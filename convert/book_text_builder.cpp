@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
+#include "parse_ahead.h"
 #include "utf8.h"
 #include "windows1251.h"
 
@@ -134,6 +136,33 @@ std::optional<long> toWindows1251(std::string_view text, char* out, size_t& writ
   }
   written = static_cast<size_t>(o - out);
   return balance;
+}
+
+// Writes UTF-8 text, every character of which has its Windows-1251 byte, in that code page at
+// out, which may be text's own bytes; returns the bytes written. The book's own pass: the
+// letters of Russian and ASCII go by the shortest way.
+size_t fittingToWindows1251(std::string_view text, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  auto* o = reinterpret_cast<unsigned char*>(out);
+  while (p < end) {
+    const unsigned lead = *p;
+    if (lead < 0x80) {
+      *o++ = static_cast<unsigned char>(lead);
+      ++p;
+    } else if ((lead & 0xFE) == 0xD0 && end - p >= 2) {
+      // U+0400..U+047F: D0 or D1 and a continuation byte.
+      *o++ = static_cast<unsigned char>(kCyrillic[((lead & 1) << 6) | (p[1] & 0x3F)]);
+      p += 2;
+    } else {
+      size_t length;
+      const char32_t c = decodeUtf8(
+          std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)), length);
+      *o++ = static_cast<unsigned char>(windows1251Byte(c));
+      p += length;
+    }
+  }
+  return static_cast<size_t>(o - reinterpret_cast<unsigned char*>(out));
 }
 
 // Appends text in Windows-1251 to out; false, out as it was, when a character does not fit.
@@ -355,7 +384,7 @@ void BookTextBuilder::endNotes() {
   inNotes_ = false;
 }
 
-BookText BookTextBuilder::finish() {
+BookText BookTextBuilder::finish(unsigned threads) {
   endNotes();
   titleDepth_ = 0;
   // Titles given after the last line point at the end of the text.
@@ -380,7 +409,7 @@ BookText BookTextBuilder::finish() {
   // The reader's guess counts capital against small Cyrillic letters: a text mostly in capitals
   // reads as KOI8-R, so such a text stays UTF-8.
   book.windows1251 = fits_ && capitals_ <= 0;
-  if (book.windows1251) toWindows1251InPlace();
+  if (book.windows1251) toWindows1251InPlace(threads);
   book.text = std::move(main_.bytes);
   main_.bytes = std::string();
   for (const Title& title : titles_) {
@@ -393,21 +422,52 @@ BookText BookTextBuilder::finish() {
   return book;
 }
 
-void BookTextBuilder::toWindows1251InPlace() {
+void BookTextBuilder::toWindows1251InPlace(unsigned threads) {
   std::string& text = main_.bytes;
-  // Each title's offset moves with the bytes before it; the titles are in the text's order.
-  size_t read = 0, written = 0;
-  const auto convertUpTo = [&](size_t end) {
-    size_t n = 0;
-    toWindows1251(std::string_view(text).substr(read, end - read), text.data() + written, n);
-    read = end;
-    written += n;
-  };
-  for (Title& title : titles_) {
-    convertUpTo(title.offset);
-    title.offset = written;
+  // Cut at line ends into a segment a thread, each turned where it stands and then moved down
+  // behind the one before: a large book's pass runs on every core.
+  constexpr size_t kSegmentBytes = size_t{1} << 20;
+  const size_t count =
+      std::max<size_t>(1, std::min<size_t>(threads + 1, text.size() / kSegmentBytes));
+  std::vector<size_t> starts{0};
+  for (size_t k = 1; k < count; ++k) {
+    const size_t line = text.find('\n', std::max(starts.back(), k * text.size() / count));
+    if (line == std::string::npos) break;
+    starts.push_back(line + 1);
   }
-  convertUpTo(text.size());
+  starts.push_back(text.size());
+  // The titles of each segment, found before any offset changes: each title's offset is first
+  // its place in its segment's converted bytes.
+  std::vector<size_t> firstTitle;
+  for (size_t start : starts)
+    firstTitle.push_back(static_cast<size_t>(
+        std::lower_bound(titles_.begin(), titles_.end(), start,
+                         [](const Title& title, size_t at) { return title.offset < at; }) -
+        titles_.begin()));
+  const auto convert = [&](size_t k) {
+    size_t read = starts[k], written = 0;
+    const auto convertUpTo = [&](size_t end) {
+      written += fittingToWindows1251(std::string_view(text).substr(read, end - read),
+                                      text.data() + starts[k] + written);
+      read = end;
+    };
+    for (size_t i = firstTitle[k]; i < firstTitle[k + 1]; ++i) {
+      convertUpTo(titles_[i].offset);
+      titles_[i].offset = written;
+    }
+    convertUpTo(starts[k + 1]);
+    return written;
+  };
+  const size_t segments = starts.size() - 1;
+  ParseAhead<size_t> ahead(segments, threads, convert);
+  size_t written = 0;
+  for (size_t k = 0; k < segments; ++k) {
+    // The segment is moved below where the next one, maybe still being turned, starts.
+    const size_t bytes = ahead.next();
+    std::memmove(text.data() + written, text.data() + starts[k], bytes);
+    for (size_t i = firstTitle[k]; i < firstTitle[k + 1]; ++i) titles_[i].offset += written;
+    written += bytes;
+  }
   text.resize(written);
 }
 

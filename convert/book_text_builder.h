@@ -49,8 +49,9 @@ class BookTextBuilder {
   bool hasText() const { return hasText_; }
   // Returns utf8 as one line of the book has it: whitespace runs as one space, trimmed.
   static std::string normalised(std::string_view utf8);
-  // Returns the book: the text and its contents, in Windows-1251 when every character fits.
-  BookText finish();
+  // Returns the book: the text and its contents, in Windows-1251 when every character fits,
+  // turned so on as many threads beside the caller's.
+  BookText finish(unsigned threads = 0);
   // Appends a part built by a builder of its own to the notes, as if its calls had been made
   // between beginNotes() and endNotes(): a note read where it stands, sent to the notes in the
   // order of the marks. Its titles are no contents entries.
@@ -78,8 +79,8 @@ class BookTextBuilder {
   // Follows utf8's characters: whether they fit Windows-1251, and their capital letters.
   void follow(std::string_view utf8);
   // Turns the text into Windows-1251 where it stands, every character known to fit, and the
-  // titles' offsets with it.
-  void toWindows1251InPlace();
+  // titles' offsets with it, on threads beside the caller's.
+  void toWindows1251InPlace(unsigned threads);
   Stream& stream() { return inNotes_ ? notes_ : main_; }
 
   Stream main_;

@@ -79,7 +79,7 @@ BookText documentText(const InFile& source, RecognisedFormat& recognised,
       BookTextBuilder out;
       read(source, recognised, limits, options, out);
       if (!out.hasText()) throw DocumentFault("в документе нет текста");
-      return out.finish();
+      return out.finish(options.threads);
     } catch (const std::bad_alloc&) {
       throw DocumentFault(std::string(kOutOfMemory));
     }

@@ -195,4 +195,34 @@ TEST(BookTextBuilder, PartsAppendedGiveTheBookBuiltAtOnce) {
   }
 }
 
+// A large book is turned into Windows-1251 in segments on several threads: the same bytes and
+// the same titles' places as on one.
+TEST(BookTextBuilder, LargeBookTurnedOnThreadsIsTheSame) {
+  const auto build = [](unsigned threads) {
+    BookTextBuilder out;
+    for (int chapter = 0; chapter < 300; ++chapter) {
+      out.beginTitle();
+      out.text("Глава " + std::to_string(chapter) + (chapter % 7 == 0 ? " «Ё» — №" : ""));
+      out.endTitle();
+      for (int line = 0; line < 400; ++line) {
+        out.text("Всё смешалось в доме Облонских, line " + std::to_string(line) + ".");
+        out.endLine();
+      }
+    }
+    return out.finish(threads);
+  };
+  const BookText one = build(0);
+  ASSERT_TRUE(one.windows1251);
+  ASSERT_GT(one.text.size(), size_t{3} << 20);
+  for (unsigned threads : {1u, 3u, 14u}) {
+    const BookText many = build(threads);
+    EXPECT_EQ(many.text, one.text) << threads;
+    EXPECT_EQ(many.contents, one.contents) << threads;
+  }
+  // Each title's offset is where its line starts.
+  const size_t last = one.contents.rfind("\r\n", one.contents.size() - 3) + 2;
+  const size_t offset = std::stoul(one.contents.substr(last));
+  EXPECT_EQ(one.text.substr(offset, 10), inWindows1251("Глава 299\r"));
+}
+
 }  // namespace
