@@ -25,10 +25,29 @@ std::string readDocument(const InFile& in, const DocumentLimits& limits) {
   return readUpTo(in, static_cast<size_t>(in.size()));
 }
 
+// Reads an FB2 document, UTF-16 through its characters. One whose UTF-8 is broken is read again
+// with each bad byte replaced: looking first would cost every sound book a pass over its bytes.
+void readFb2Document(std::string bytes, const std::string& where, const ParseOptions& options,
+                     BookTextBuilder& out) {
+  if (std::optional<std::string> utf8 = utf16MarkupAsUtf8(bytes)) bytes = std::move(*utf8);
+  // One that names no encoding would parse as Windows-1251 for a single stray byte.
+  if (declaredXmlEncoding(bytes).empty())
+    if (std::optional<std::string> repaired = repairedXml(bytes)) bytes = std::move(*repaired);
+  try {
+    BookTextBuilder book;
+    readFb2(bytes, where, book, options);
+    out = std::move(book);
+  } catch (const DocumentFault&) {
+    std::optional<std::string> repaired = repairedXml(bytes);
+    if (!repaired) throw;
+    readFb2(*repaired, where, out, options);
+  }
+}
+
 void readFb2Zip(ZipMembers& zip, const ParseOptions& options, BookTextBuilder& out) {
   for (const std::string& name : zip.names()) {
     if (name.empty() || name.back() == '/') continue;
-    readFb2(xmlAsParsed(zip.read(name)), name, out, options);
+    readFb2Document(zip.read(name), name, options, out);
     return;
   }
   throw DocumentFault("в архиве нет книги FB2");
@@ -39,7 +58,7 @@ void read(const InFile& source, RecognisedFormat& recognised, const DocumentLimi
   const DocumentFormat format = recognised.format;
   switch (format) {
     case DocumentFormat::kFb2:
-      readFb2(xmlAsParsed(readDocument(source, limits)), {}, out, options);
+      readFb2Document(readDocument(source, limits), {}, options, out);
       return;
     case DocumentFormat::kHtml: {
       const std::string bytes = readDocument(source, limits);

@@ -306,12 +306,11 @@ std::string declaredXmlEncoding(std::string_view bytes) {
   return std::string(declaration.substr(open + 1, close - open - 1));
 }
 
-std::string xmlAsParsed(std::string bytes) {
-  if (std::optional<std::string> utf8 = utf16MarkupAsUtf8(bytes)) bytes = std::move(*utf8);
-  if (isUtf8(bytes)) return bytes;
+std::optional<std::string> repairedXml(std::string_view bytes) {
   std::string named = declaredXmlEncoding(bytes);
   for (char& c : named) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool utf8 = named.empty() ? guessEncoding(bytes) == GuessedEncoding::kUtf8
-                                  : named == "utf-8" || named == "utf8";
-  return utf8 ? repairedUtf8(bytes) : bytes;
+  if (!named.empty() && named != "utf-8" && named != "utf8") return std::nullopt;
+  if (named.empty() && guessEncoding(bytes) != GuessedEncoding::kUtf8) return std::nullopt;
+  if (isUtf8(bytes)) return std::nullopt;
+  return repairedUtf8(bytes);
 }

@@ -84,8 +84,7 @@ const char* encodingName(GuessedEncoding encoding);
 // Returns the encoding an XML declaration at the start of bytes names; empty when none.
 std::string declaredXmlEncoding(std::string_view bytes);
 
-// Returns an XML document's bytes as the parser should take them: UTF-16 as UTF-8, and each
-// invalid sequence of a document in UTF-8 (as declared, or as guessed for one that names no
-// encoding) replaced by U+FFFD, so that a stray byte costs itself alone; bytes in another
-// encoding as they are.
-std::string xmlAsParsed(std::string bytes);
+// Returns an XML document in UTF-8 (as declared, or as guessed when it names no encoding) with
+// each invalid sequence replaced by U+FFFD, so that a stray byte costs itself alone; nullopt when
+// it is in another encoding or has no invalid sequence.
+std::optional<std::string> repairedXml(std::string_view bytes);

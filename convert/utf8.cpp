@@ -1,5 +1,8 @@
 #include "utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 size_t utf8CharLength(std::string_view bytes) {
   if (bytes.empty()) return 0;
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -29,10 +32,28 @@ size_t utf8CharLength(std::string_view bytes) {
 }
 
 bool isUtf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    size_t n = utf8CharLength(bytes);
-    if (n == 0) return false;
-    bytes.remove_prefix(n);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  // Two-byte letters (Cyrillic among them) and ASCII inline, runs of ASCII eight bytes at a
+  // time: a book is looked through whole before it is parsed.
+  while (p < end) {
+    const unsigned lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if ((word & 0x8080808080808080u) != 0) break;
+        p += 8;
+      }
+    } else if (lead - 0xC2 < 0x1E && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      p += 2;
+    } else {
+      const size_t n = utf8CharLength(
+          std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
+      if (n == 0) return false;
+      p += n;
+    }
   }
   return true;
 }
