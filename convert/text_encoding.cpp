@@ -25,12 +25,7 @@ std::string_view afterWaiting(std::string& waiting, std::string_view piece, std:
 void appendRepaired(std::string_view bytes, std::string& out, size_t* replaced) {
   while (!bytes.empty()) {
     // Runs of valid characters go over whole.
-    size_t valid = 0;
-    while (valid < bytes.size()) {
-      const size_t n = utf8CharLength(bytes.substr(valid));
-      if (n == 0) break;
-      valid += n;
-    }
+    const size_t valid = validUtf8Length(bytes);
     out.append(bytes.substr(0, valid));
     bytes.remove_prefix(valid);
     if (bytes.empty()) break;

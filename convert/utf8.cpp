@@ -31,7 +31,7 @@ size_t utf8CharLength(std::string_view bytes) {
   return length;
 }
 
-bool isUtf8(std::string_view bytes) {
+size_t validUtf8Length(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   // Two-byte letters (Cyrillic among them) and ASCII inline, runs of ASCII eight bytes at a
@@ -51,12 +51,14 @@ bool isUtf8(std::string_view bytes) {
     } else {
       const size_t n = utf8CharLength(
           std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
-      if (n == 0) return false;
+      if (n == 0) break;
       p += n;
     }
   }
-  return true;
+  return static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data()));
 }
+
+bool isUtf8(std::string_view bytes) { return validUtf8Length(bytes) == bytes.size(); }
 
 char32_t decodeUtf8(std::string_view utf8, size_t& length) {
   length = utf8CharLength(utf8);

@@ -8,6 +8,10 @@
 // with none (a stray byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
 size_t utf8CharLength(std::string_view bytes);
 
+// Returns the length of the valid UTF-8 that bytes start with: up to the first invalid or cut
+// sequence.
+size_t validUtf8Length(std::string_view bytes);
+
 // Returns true when bytes is valid UTF-8 throughout.
 bool isUtf8(std::string_view bytes);
 
