@@ -10,6 +10,8 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "window_settings.h"
+
 namespace {
 
 constexpr char kLastFolderKey[] = "dialog/lastFolder";
@@ -17,9 +19,6 @@ constexpr char kLastFolderKey[] = "dialog/lastFolder";
 constexpr int kBaseTextHeight = 13;
 constexpr int kBaseWidth = 780;
 constexpr int kBaseHeight = 440;
-
-// The program's settings: ~/.config/fobrent/fobrent.conf.
-constexpr char kSettingsName[] = "fobrent";
 
 // Qt's dialog reads a typed name holding '"' as a list of quoted names; this one takes a
 // single typed name whole.

@@ -54,7 +54,7 @@ expect_equal "usage error" "fobrent: неверный размер после --
 rm -rf "$P/out"
 cli "$P" --max-jar 2K "$B/war.txt"
 expect_equal "too small: exit" 1 "$CODE"
-grep -q "^fobrent: «$B/war.txt»: ошибка VolumeError, шаг 10 (разбивка на куски): Книга «war.txt» не делится на тома по 2048 байт: читателю с одной строкой текста нужно [0-9]* байт$" "$ERR" ||
+grep -q "^fobrent: «$B/war.txt»: Книга «war.txt» не делится на тома по 2048 байт: читателю с одной строкой текста нужно [0-9]* байт$" "$ERR" ||
   fail "too small: $(cat "$ERR")"
 expect_entries "$P" fobrent Fobrent.jar
 echo "ok: volumes within three sizes, the book's text in them; bad and too small sizes refused"
