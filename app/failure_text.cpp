@@ -16,7 +16,9 @@ std::string unexpectedFailureText(const std::exception& error) {
     if (!fs->path1().empty()) text += " с " + quotedPath(fs->path1());
     return text + ": " + systemReason(fs->code().value());
   }
-  if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error);
+      system != nullptr && (system->code().category() == std::generic_category() ||
+                            system->code().category() == std::system_category()))
     return "Системная ошибка: " + systemReason(system->code().value());
   return std::string("Непредвиденная ошибка программы: ") + error.what();
 }
