@@ -51,6 +51,18 @@ else
   echo "note: no /sys file shorter than its size here; the failure while writing is skipped"
 fi
 
+# A book in volumes is a book too: --force replaces it with one jar, and one jar with volumes.
+cli "$P" --force --max-jar 24K war.txt
+expect_equal "volumes over one jar: exit" 0 "$CODE"
+expect_entries "$P/out/war.txt" war.txt.1.jar war.txt.1.jad
+cp "$P/out/war.txt/war.txt.1.jar" "$P/out/war.txt/war.txt.2.jar"
+cp "$P/out/war.txt/war.txt.1.jad" "$P/out/war.txt/war.txt.2.jad"
+cli "$P" --force war.txt
+expect_equal "one jar over volumes: exit" 0 "$CODE"
+expect_entries "$P/out/war.txt" war.txt.jar war.txt.jad
+cmp "$R/out/war.txt/war.txt.jad" "$P/out/war.txt/war.txt.jad" || fail "over volumes: the descriptor"
+expect_entries "$P" fobrent Fobrent.jar out
+
 # Anything but a book folder under the name is refused as without --force, and stays.
 mkdir -p "$WORK/shelf" "$P/out/notes.txt"
 for book in file.txt link.txt notes.txt; do write_text "$WORK/$book" 2; done
