@@ -61,4 +61,13 @@ TERM|fsync $PR/out|war.txt|0|war.txt
 HUP|fsync $PR/out|war.txt peace.txt|1|war.txt
 EOF
 [ -f "$P/out/war.txt/war.txt.jad" ] || fail "the book is not whole"
+
+# Books made at once: the batch passes the signal on; a book in place ends as made, and the
+# batch's status is its own, as no book had to take anything back.
+rm -rf "$P/out"
+signalled TERM "fsync $PR/out" -j 2 missing.txt war.txt
+expect_equal "-j: exit" 1 "$CODE"
+expect_equal "-j: the book's line" 1 "$(grep -cxF "«war.txt»: книга готова: «$PR/out/war.txt», jar $(stat -c %s "$P/out/war.txt/war.txt.jar") байт" "$WORK/run.err")"
+expect_equal "-j: the summary" "сделана 1 из 2 книг" "$(tail -n 1 "$WORK/run.err")"
+expect_entries "$P/out" war.txt
 echo "ok: a signal takes back a book being written, and lets one in place end as made"
