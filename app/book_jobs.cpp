@@ -126,10 +126,12 @@ bool collect(Child& child, const std::string& name, BookBoard& board, bool& undo
     board.print("fobrent: «" + name + "»: не удалось узнать, как кончилась работа над книгой: " +
                 systemReason(err) + "\n");
   } else if (!made && !child.reported) {
-    // A book that ended without a word: it was killed, or crashed.
+    // A book that ended without a word: it was killed, or crashed. The signal is named, not
+    // described in English.
+    const char* abbrev = WIFSIGNALED(status) ? ::sigabbrev_np(WTERMSIG(status)) : nullptr;
     const std::string why = WIFSIGNALED(status)
-                                ? "прервана сигналом " + std::to_string(WTERMSIG(status)) + " (" +
-                                      ::strsignal(WTERMSIG(status)) + ")"
+                                ? "прервана сигналом " + std::to_string(WTERMSIG(status)) +
+                                      (abbrev != nullptr ? std::string(" (SIG") + abbrev + ")" : "")
                                 : "не сделана, код выхода " + std::to_string(WEXITSTATUS(status));
     board.print("fobrent: «" + name + "»: работа над книгой " + why + "\n");
   }

@@ -59,7 +59,13 @@ std::optional<int64_t> QtRunUi::takeAgain() { return std::exchange(again_, std::
 void QtRunUi::showRefusal(const RunEnd& end) {
   const MessageText shown = messageText(end.message);
   std::string text = end.sentence.empty() ? shown.text : end.sentence;
-  if (!end.file.empty()) text += "\n" + end.file;
+  // A refusal of our own names the file it is about, chosen or given; M1 after a cancel stays
+  // as it has always been.
+  std::string file = end.file;
+  if (file.empty() && shown.warning && end.sentence.empty() && state_ != nullptr &&
+      !state_->sourcePath.empty())
+    file = shownFile(state_->sourcePath, homeFolder());
+  if (!file.empty()) text += "\n" + file;
   QMessageBox box(shown.warning ? QMessageBox::Warning : QMessageBox::Information,
                   fromLocal(shown.caption), QFile::decodeName(text.c_str()), QMessageBox::Ok,
                   &frmSplash);
