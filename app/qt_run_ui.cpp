@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdio>
 
 #include "book_folder.h"
 #include "book_settings.h"
@@ -90,9 +91,13 @@ void QtRunUi::showExists(const RunEnd& end) {
 
 void QtRunUi::showFinal() {
   made_ = true;
-  // The signal asked the program to end, and the book is whole: nothing is left to wait for.
-  if (signalAfterBook() != 0) return;
   const std::filesystem::path folder = bookFolderOf(*state_);
+  // The signal asked the program to end, and the book is whole: it is told without a box to
+  // wait for.
+  if (signalAfterBook() != 0) {
+    std::fprintf(stderr, "fobrent: книга готова: «%s»\n", folder.c_str());
+    return;
+  }
   std::string text =
       finalText(shownFolder(folder, homeFolder())) + "\n" + jarSizeLine(state_->jarSizes);
   // The window's volumes come from the setting alone: the user sees why the book came in them.
