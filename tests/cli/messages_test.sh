@@ -41,4 +41,20 @@ EOF
 done
 expect_entries "$P" fobrent Fobrent.jar out
 expect_entries "$P/out" war.txt
+
+# A file the user may not read, as someone who may not: the system's reason in Russian.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$WORK"
+  echo secret >"$WORK/secret.txt"
+  chmod 600 "$WORK/secret.txt"
+  for locale in ru_RU.UTF-8 C.UTF-8; do
+    CODE=0
+    (cd "$WORK" && env LC_ALL="$locale" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      "$P/fobrent" secret.txt) >"$WORK/out" 2>"$WORK/err" </dev/null || CODE=$?
+    expect_equal "$locale, not readable: exit" 1 "$CODE"
+    expect_equal "$locale, not readable: stderr" "fobrent: «secret.txt»: Не удалось открыть файл «secret.txt»: Отказано в доступе" "$(cat "$WORK/err")"
+  done
+else
+  echo "note: not root, or no setpriv: the file one may not read is skipped"
+fi
 echo "ok: refusals and failures lead with a Russian sentence, typed paths and Russian reasons"
