@@ -13,3 +13,9 @@ std::string shownFolder(const std::filesystem::path& folder, const std::filesyst
   if (root.size() > 1 && shown.starts_with(root)) shown = "~" + shown.substr(root.size() - 1);
   return shown;
 }
+
+std::string shownFile(const std::filesystem::path& path, const std::filesystem::path& home) {
+  std::string shown = shownFolder(path, home);
+  if (shown.size() > 1) shown.pop_back();
+  return shown;
+}

@@ -108,10 +108,15 @@ std::optional<int> waitFor(const Child& child) {
   return status;
 }
 
-// Collects child once its pipe is closed; returns true when its book was made.
-bool collect(Child& child, const std::string& name, BookBoard& board) {
+// Returns true when status is that of a book the signal ended after taking back what it wrote.
+bool undoneBySignal(const std::optional<int>& status) { return status && WIFSIGNALED(*status); }
+
+// Collects child once its pipe is closed; returns true when its book was made, and sets undone
+// when a signal ended it.
+bool collect(Child& child, const std::string& name, BookBoard& board, bool& undone) {
   ::close(child.fd);
   const std::optional<int> ended = waitFor(child);
+  undone = undone || undoneBySignal(ended);
   const int err = errno;
   board.finish(child.slot);
   // A status that cannot be had proves nothing: the book counts as not made.
@@ -121,18 +126,20 @@ bool collect(Child& child, const std::string& name, BookBoard& board) {
     board.print("fobrent: «" + name + "»: не удалось узнать, как кончилась работа над книгой: " +
                 systemReason(err) + "\n");
   } else if (!made && !child.reported) {
-    // A book that ended without a word: it was killed, or crashed.
+    // A book that ended without a word: it was killed, or crashed. The signal is named, not
+    // described in English.
+    const char* abbrev = WIFSIGNALED(status) ? ::sigabbrev_np(WTERMSIG(status)) : nullptr;
     const std::string why = WIFSIGNALED(status)
-                                ? "прервана сигналом " + std::to_string(WTERMSIG(status)) + " (" +
-                                      ::strsignal(WTERMSIG(status)) + ")"
+                                ? "прервана сигналом " + std::to_string(WTERMSIG(status)) +
+                                      (abbrev != nullptr ? std::string(" (SIG") + abbrev + ")" : "")
                                 : "не сделана, код выхода " + std::to_string(WEXITSTATUS(status));
     board.print("fobrent: «" + name + "»: работа над книгой " + why + "\n");
   }
   return made;
 }
 
-// Passes signal on to every running book, waits for them to take back what they wrote, and
-// ends the batch by it.
+// Ends the batch by signal once more has come: every running book gets it, and the batch waits
+// for them to end, each at once, whatever it took back.
 [[noreturn]] void endAll(std::vector<Child>& running, int signal, BookBoard& board) {
   for (Child& child : running) {
     ::kill(child.pid, signal);
@@ -163,8 +170,10 @@ int makeBooksAtOnce(const std::vector<std::string>& names, int jobs, const BookJ
   std::vector<Child> running;
   size_t next = 0;
   int made = 0;
-  while (next < names.size() || !running.empty()) {
-    while (static_cast<int>(running.size()) < jobs && next < names.size()) {
+  int stopping = 0;  // the signal that asked the batch to end
+  bool undone = false;
+  while ((next < names.size() && stopping == 0) || !running.empty()) {
+    while (static_cast<int>(running.size()) < jobs && next < names.size() && stopping == 0) {
       std::optional<Child> child = startChild(next, make, before, signalFd, running);
       if (!child) {
         // Too many processes, maybe: the next book waits for a running one to end.
@@ -190,15 +199,23 @@ int makeBooksAtOnce(const std::vector<std::string>& names, int jobs, const BookJ
     }
     if (polled.back().revents & POLLIN) {
       signalfd_siginfo info{};
-      if (::read(signalFd, &info, sizeof info) == sizeof info)
-        endAll(running, static_cast<int>(info.ssi_signo), board);
+      if (::read(signalFd, &info, sizeof info) == sizeof info) {
+        const int signal = static_cast<int>(info.ssi_signo);
+        if (stopping != 0) endAll(running, signal, board);
+        // Each running book takes back what it wrote, or, in place already, ends as made and
+        // says so; no other is begun.
+        stopping = signal;
+        for (const Child& child : running) ::kill(child.pid, signal);
+      }
     }
     for (size_t i = running.size(); i-- > 0;) {
       if (polled[i].revents == 0 || readReports(running[i], board)) continue;
-      made += collect(running[i], names[running[i].book], board) ? 1 : 0;
+      made += collect(running[i], names[running[i].book], board, undone) ? 1 : 0;
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  // The signal's own end only when it made a book take back what it wrote.
+  if (stopping != 0 && undone) endBySignal(stopping);
   if (signalFd >= 0) ::close(signalFd);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (childSignal != SIG_ERR) ::signal(SIGCHLD, childSignal);

@@ -16,21 +16,23 @@ struct CommandLine {
   };
   Action action = Action::Dialog;
   std::vector<std::string> files;  // as given, bytes unchanged
-  std::string outFolder;           // --out DIR, or "" for out/ in the program folder
+  std::string outFolder;           // -o, --out DIR, or "" for out/ in the program folder
   bool best = false;               // --best: the strongest packing
   bool quiet = false;              // -q: only what went wrong is printed
   int jobs = 1;                    // -j N: books made at once; 0 for as many as the usable cores
   bool force = false;              // --force: a book that exists is replaced by the new one
   int64_t maxJar = 0;              // --max-jar SIZE: the largest jar of a volume, 0 for one jar
+  bool verbose = false;            // --verbose: failures name their kind and step
   std::string error;               // what is wrong, for UsageError
 };
 
-// Returns what arguments (those after the program's name) ask for. Help and version win over
-// everything else; an unknown option, a missing folder after --out, options with no file or
-// --window beside --out, --best, --quiet, --jobs, --force or --max-jar are usage errors, as is a
-// malformed size. -j takes the next word as its count when it starts with a digit, so
-// "-j FILE..." runs on every core. --window takes no file or several: with none it is the
-// dialog's run. "--" ends the options.
+// Returns what arguments (those after the program's name) ask for. An unknown option is a usage
+// error whatever else is asked, even within a cluster such as -dash.txt; then help and version
+// win over everything else; a missing folder after --out, options with no file or --window beside
+// --out, --best, --quiet, --jobs, --force, --max-jar or --verbose are usage errors, as is a
+// malformed size. Long options may be shortened to a prefix no other shares. -j takes the next
+// word as its count when it starts with a digit, so "-j FILE..." runs on every core. --window
+// takes no file or several: with none it is the dialog's run. "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The most books -j makes at once.

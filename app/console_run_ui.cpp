@@ -11,14 +11,6 @@ bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 // Returns true when Russian takes the singular after number: 1, 21, 101, but not 11.
 bool takesSingular(int number) { return number % 10 == 1 && number % 100 != 11; }
 
-// Returns the word for count volumes: 1 том, 2 тома, 5 томов.
-const char* volumesWord(size_t count) {
-  if (count % 100 >= 11 && count % 100 <= 14) return "томов";
-  if (count % 10 == 1) return "том";
-  if (count % 10 >= 2 && count % 10 <= 4) return "тома";
-  return "томов";
-}
-
 }  // namespace
 
 std::string barLine(int percent, const std::string& givenName, const std::string& stage) {
@@ -55,13 +47,13 @@ std::string cutToColumns(const std::string& text, int columns) {
 
 ConsoleRunUi::ConsoleRunUi(std::string source, std::string givenName,
                            std::filesystem::path bookFolder, std::ostream& out, int width,
-                           bool quiet)
+                           ConsoleOptions options)
     : source_(std::move(source)),
       givenName_(std::move(givenName)),
       bookFolder_(std::move(bookFolder)),
       out_(out),
-      width_(quiet ? 0 : width),
-      quiet_(quiet) {}
+      width_(options.quiet ? 0 : width),
+      options_(std::move(options)) {}
 
 void ConsoleRunUi::showStage(const std::string& text) {
   stage_ = text;
@@ -77,19 +69,43 @@ void ConsoleRunUi::showPosition(int position) {
 
 std::string ConsoleRunUi::chooseSource(const std::filesystem::path&) { return source_; }
 
-void ConsoleRunUi::showMessage(Message message) {
-  if (message == Message::Done) {
+void ConsoleRunUi::showMessage(Message message) { showEnd(RunEnd{message}); }
+
+void ConsoleRunUi::showEnd(const RunEnd& end) {
+  if (end.message == Message::Done) {
     made_ = true;
-    if (quiet_) return;
-    return finishLine("«" + givenName_ + "»: книга готова: «" + bookFolder_.string() + "»" +
-                      (state_ != nullptr ? jarSizesText(state_->jarSizes) : std::string()));
+    if (!options_.quiet) finishLine(madeLine());
+    return;
   }
-  finishLine("fobrent: «" + givenName_ + "»: " + messageText(message).text);
+  // The check's own words name the file already.
+  if (!end.sentence.empty()) return finishLine("fobrent: " + options_.paths.apply(end.sentence));
+  if (end.message == Message::BookExists) return finishLine(existsLine(end));
+  finishLine("fobrent: «" + givenName_ + "»: " + messageText(end.message).text);
 }
 
 void ConsoleRunUi::showFailure(const std::string& kind, int step, const std::string& text) {
-  finishLine("fobrent: «" + givenName_ + "»: ошибка " + kind + ", шаг " + std::to_string(step) +
-             " (" + stepDescription(step) + "): " + text);
+  std::string line = "fobrent: «" + givenName_ + "»: " + options_.paths.apply(text);
+  if (options_.verbose)
+    line += " (" + kind + ", шаг " + std::to_string(step) + ": " + stepDescription(step) + ")";
+  finishLine(line);
+}
+
+std::string ConsoleRunUi::madeLine() const {
+  std::string line = "«" + givenName_ + "»: книга готова: " +
+                     options_.paths.apply("«" + bookFolder_.lexically_normal().string() + "»");
+  if (state_ == nullptr) return line;
+  line += jarSizesText(state_->jarSizes);
+  if (state_->maxJar > 0 && !options_.volumesNote.empty())
+    line += " (тома " + options_.volumesNote + ")";
+  return line;
+}
+
+std::string ConsoleRunUi::existsLine(const RunEnd& end) const {
+  std::string line = "fobrent: «" + givenName_ + "»: " + messageText(end.message).text + ": " +
+                     options_.paths.apply("«" + bookFolder_.lexically_normal().string() + "»");
+  if (!end.whyKept.empty()) return line + "; заменить её нельзя: " + end.whyKept;
+  // With --force it stood there only once the book was made, another start's maybe.
+  return options_.force ? line : line + "; заменить её можно с --force";
 }
 
 void ConsoleRunUi::drawBar() {

@@ -5,22 +5,34 @@
 #include <string>
 
 #include "run.h"
+#include "typed_paths.h"
+
+// How the command line's screen speaks.
+struct ConsoleOptions {
+  bool quiet = false;    // only refusals and failures are shown
+  bool verbose = false;  // a failure names its kind and step, as the error box does
+  bool force = false;    // --force was given: M2 has no need to suggest it
+  TypedPaths paths;      // the paths the user typed, to name paths as they did
+  // Why the book comes in volumes when the settings say so ("не больше 300 КБ, как задано в
+  // …"); empty when they do not.
+  std::string volumesNote;
+};
 
 // The run's screen for the command line: no window, only lines on a stream (standard error).
 // On a terminal a bar per book is redrawn in place; otherwise each book gets one line at its end.
 class ConsoleRunUi : public RunUi {
  public:
   // Reports the book made from source, named as the user gave it, whose folder will be
-  // bookFolder. width is the terminal's width in columns, or 0 when out is no terminal. A quiet
-  // screen shows only refusals and failures.
+  // bookFolder. width is the terminal's width in columns, or 0 when out is no terminal.
   ConsoleRunUi(std::string source, std::string givenName, std::filesystem::path bookFolder,
-               std::ostream& out, int width, bool quiet = false);
+               std::ostream& out, int width, ConsoleOptions options = {});
 
   void showStage(const std::string& text) override;
   void showPosition(int position) override;
   // Returns the source given on the command line; the folder does not matter.
   std::string chooseSource(const std::filesystem::path& folder) override;
   void showMessage(Message message) override;
+  void showEnd(const RunEnd& end) override;
   void showFailure(const std::string& kind, int step, const std::string& text) override;
 
   // Has the book's line end with the size of each jar the run of state made.
@@ -32,13 +44,15 @@ class ConsoleRunUi : public RunUi {
  private:
   void drawBar();
   void finishLine(const std::string& line);
+  std::string madeLine() const;
+  std::string existsLine(const RunEnd& end) const;
 
   std::string source_;
   std::string givenName_;
   std::filesystem::path bookFolder_;
   std::ostream& out_;
   int width_;
-  bool quiet_;
+  ConsoleOptions options_;
   std::string stage_;
   int percent_ = -1;
   bool barShown_ = false;

@@ -13,10 +13,11 @@ std::optional<Report> ReportReader::next() {
 }
 
 ReportingRunUi::ReportingRunUi(int fd, std::string source, std::string givenName,
-                               std::filesystem::path bookFolder, bool quiet)
+                               std::filesystem::path bookFolder, ConsoleOptions options)
     : fd_(fd),
-      quiet_(quiet),
-      screen_(std::move(source), std::move(givenName), std::move(bookFolder), lines_, 0, quiet) {}
+      quiet_(options.quiet),
+      screen_(std::move(source), std::move(givenName), std::move(bookFolder), lines_, 0,
+              std::move(options)) {}
 
 void ReportingRunUi::showStage(const std::string& text) {
   if (!quiet_) send(ReportKind::Stage, text);
@@ -33,8 +34,10 @@ std::string ReportingRunUi::chooseSource(const std::filesystem::path& folder) {
   return screen_.chooseSource(folder);
 }
 
-void ReportingRunUi::showMessage(Message message) {
-  screen_.showMessage(message);
+void ReportingRunUi::showMessage(Message message) { showEnd(RunEnd{message}); }
+
+void ReportingRunUi::showEnd(const RunEnd& end) {
+  screen_.showEnd(end);
   sendLines();
 }
 

@@ -39,15 +39,16 @@ class ReportReader {
 class ReportingRunUi : public RunUi {
  public:
   // Reports the book made from source, named as the user gave it, whose folder will be
-  // bookFolder. A quiet one reports only refusals and failures.
+  // bookFolder, as options say. A quiet one reports only refusals and failures.
   ReportingRunUi(int fd, std::string source, std::string givenName,
-                 std::filesystem::path bookFolder, bool quiet);
+                 std::filesystem::path bookFolder, ConsoleOptions options);
 
   void showStage(const std::string& text) override;
   void showPosition(int position) override;
   // Returns the source given on the command line.
   std::string chooseSource(const std::filesystem::path& folder) override;
   void showMessage(Message message) override;
+  void showEnd(const RunEnd& end) override;
   void showFailure(const std::string& kind, int step, const std::string& text) override;
 
   // Returns true once the run has said the book is made.

@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include "failure_text.h"
 #include "program_folder.h"
 #include "run_error.h"
 
@@ -11,13 +12,11 @@ int runInProgramPlace(RunUi& ui, RunState& state) {
     if (state.outFolder.empty()) prepareProgramPlace(place);
     state.programFolder = place.folder;
     state.templateFile = place.templateFile;
-    runConversion(ui, state);
+    return failsRun(runConversion(ui, state).message) ? 1 : 0;
   } catch (const RunError& error) {
     ui.showFailure(error.kind(), state.step, error.what());
-    return 1;
   } catch (const std::exception& error) {
-    ui.showFailure("Exception", state.step, error.what());
-    return 1;
+    ui.showFailure(kUnexpectedKind, state.step, unexpectedFailureText(error));
   }
-  return 0;
+  return 1;
 }

@@ -1,14 +1,17 @@
 #include "run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
 
+#include "book_folder_look.h"
 #include "book_package.h"
 #include "cleanup_guard.h"
 #include "document_text.h"
 #include "leftovers.h"
+#include "run_error.h"
 #include "safe_file.h"
 #include "signals.h"
 #include "source_check.h"
@@ -56,16 +59,26 @@ bool namesExistingFile(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-// Returns the refusal for a book whose folder's name is taken; none when it is free, or when it
-// holds a book that replace allows to be replaced.
-std::optional<Message> refusalOfFolder(const BookNames& names, const InFile& source, bool replace) {
+// Returns the refusal for a book whose folder's name is taken, saying whether what stands there
+// may be replaced; none when the name is free, or when it holds a book that replace allows to be
+// replaced.
+std::optional<RunEnd> refusalOfFolder(const BookNames& names, const InFile& source, bool replace) {
   // Anything standing under the name, even a dangling link, would stop the book's last rename.
   struct stat st {};
   if (::lstat(names.folder.c_str(), &st) != 0) return std::nullopt;
   if (st.st_dev == source.device() && st.st_ino == source.inode())
-    return Message::SourceIsBookFolder;
-  if (replace && holdsOnlyBook(names, names.folder)) return std::nullopt;
-  return Message::BookExists;
+    return RunEnd{Message::SourceIsBookFolder};
+  const std::optional<std::string> why = whyNotABook(AT_FDCWD, names.folder, names.jar, names.jad);
+  if (replace && !why) return std::nullopt;
+  return RunEnd{Message::BookExists, "", why.value_or("")};
+}
+
+// Returns the refusal a failed look at a document stands for: a file that is no book, or a
+// document that cannot be read; none for a failure of the system's, shown as one.
+std::optional<RunEnd> refusalOf(const RunError& error) {
+  if (error.kind() == "FormatError") return RunEnd{Message::NotABook, error.what()};
+  if (error.kind() == "DocumentError") return RunEnd{Message::UnreadableDocument, error.what()};
+  return std::nullopt;
 }
 
 // Returns the refusal for a book name that no book may have; none when it may.
@@ -88,8 +101,17 @@ std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const InF
   return documentText(source, recognised, {}, options);
 }
 
-// Steps 21 to 26 once the book is in place: the work folder goes.
-Message endBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work) {
+// Returns M2 for a book folder that someone made while the run worked, another start of the book
+// maybe, saying whether it may be replaced.
+RunEnd takenMeanwhile(const BookNames& names) {
+  return {Message::BookExists, "",
+          whyNotABook(AT_FDCWD, names.folder, names.jar, names.jad).value_or("")};
+}
+
+// Steps 21 to 26 once the book is in place: the work folder goes. A signal no longer stops the
+// run: there is nothing to take back, and the book is made.
+RunEnd endBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work) {
+  settleSignals();
   ui.showStage(texts::kDeleting);
   progress.advance();
 
@@ -98,14 +120,14 @@ Message endBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work
 
   ui.showStage(texts::kFinishing);
   progress.set(kProgressMaximum);
-  return Message::Done;
+  return {Message::Done};
 }
 
 // Steps 10 to 24 for a book in volumes: each volume's jar is made whole in a folder of its
 // own, and all of them are put in place together.
-Message writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work,
-                        CleanupGuard& guard, InFile& source, const BookText* document,
-                        const TemplateJar& templateJar) {
+RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work,
+                       CleanupGuard& guard, InFile& source, const BookText* document,
+                       const TemplateJar& templateJar) {
   beginStep(state, 10);
   ui.showStage(texts::kSplitting);
   const std::string whole =
@@ -122,16 +144,16 @@ Message writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFold
   progress.set(190);
 
   beginStep(state, 22);
-  if (!placeStaged(state.names, work, state.replaceBook)) return Message::BookExists;
+  if (!placeStaged(state.names, work, state.replaceBook)) return takenMeanwhile(state.names);
   guard.commit();
   return endBook(ui, state, progress, work);
 }
 
 // Steps 8 to 24: writes the book from the open source, or from the document's text, all of it
-// in a work folder of the run's own, and puts it in place. Returns the message to end with.
-// Whatever it wrote is taken back unless the book is in place.
-Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
-                  const BookText* document, int32_t lastChunk, const TemplateJar& templateJar) {
+// in a work folder of the run's own, and puts it in place. Returns how the run ends. Whatever it
+// wrote is taken back unless the book is in place.
+RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
+                 const BookText* document, int32_t lastChunk, const TemplateJar& templateJar) {
   CleanupGuard guard(state.names.out);
 
   // The work lies on the book's file system: beside out/, or inside the folder the user chose.
@@ -197,13 +219,13 @@ Message writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source
   // Someone made the book by other means while we worked, another start of it maybe: theirs
   // stays.
   beginStep(state, 22);
-  if (!placeBook(state.names, work, state.replaceBook)) return Message::BookExists;
+  if (!placeBook(state.names, work, state.replaceBook)) return takenMeanwhile(state.names);
   guard.commit();
   return endBook(ui, state, progress, work);
 }
 
-// The whole run up to its last box. Returns the message to end with.
-Message convert(RunUi& ui, RunState& state) {
+// The whole run up to its last box. Returns how it ends.
+RunEnd convert(RunUi& ui, RunState& state) {
   Progress progress(ui);
   ui.showStage(texts::kConnecting);
   progress.set(10);
@@ -213,33 +235,37 @@ Message convert(RunUi& ui, RunState& state) {
 
   state.step = 6;
   state.sourcePath = ui.chooseSource(state.programFolder);
-  if (!namesExistingFile(state.sourcePath)) return Message::NoSource;
+  if (!namesExistingFile(state.sourcePath)) return {Message::NoSource};
 
   // Every check comes before anything is written.
   state.step = 7;
   state.names =
       bookNamesOf(bookNameOf(state.sourcePath),
                   state.outFolder.empty() ? state.programFolder / kOutFolder : state.outFolder);
-  if (std::optional<Message> refusal = refusalOfName(state.names.book)) return *refusal;
+  if (std::optional<Message> refusal = refusalOfName(state.names.book)) return {*refusal};
   // Opening tells a source we may not read, and one swapped for a FIFO since the dialog. The
   // same open file is cut later, so what was checked is what is cut.
   InFile source(state.sourcePath);
-  if (!source.isRegular()) return Message::NoSource;
-  if (tooLargeForBook(source.size())) return Message::TooLarge;
-  if (sizeUnknown(source)) return Message::SizeUnknown;
-  if (std::optional<Message> refusal = refusalOfFolder(state.names, source, state.replaceBook))
+  if (!source.isRegular()) return {Message::NoSource};
+  if (tooLargeForBook(source.size())) return {Message::TooLarge};
+  if (sizeUnknown(source)) return {Message::SizeUnknown};
+  if (std::optional<RunEnd> refusal = refusalOfFolder(state.names, source, state.replaceBook))
     return *refusal;
   // By its content, whatever its name says: a PDF or an image is no book. A zip document's
-  // archive stays open for its conversion.
-  RecognisedFormat recognised = recogniseFormat(source);
-
-  // A document becomes book text before anything is written: one that cannot be read leaves no
-  // trace. A file of no kind we know is a text book, cut byte for byte.
-  state.step = 9;
-  const std::optional<BookText> document =
-      convertDocument(ui, progress, source, recognised, state.packThreads);
+  // archive stays open for its conversion. A document becomes book text before anything is
+  // written: one that cannot be read leaves no trace. A file of no kind we know is a text book,
+  // cut byte for byte.
+  std::optional<BookText> document;
+  try {
+    RecognisedFormat recognised = recogniseFormat(source);
+    state.step = 9;
+    document = convertDocument(ui, progress, source, recognised, state.packThreads);
+  } catch (const RunError& error) {
+    if (std::optional<RunEnd> refusal = refusalOf(error)) return *refusal;
+    throw;
+  }
   if (document && tooLargeForBook(static_cast<int64_t>(document->text.size())))
-    return Message::TooLarge;
+    return {Message::TooLarge};
   const int64_t size = document ? static_cast<int64_t>(document->text.size()) : source.size();
 
   // Read and checked once, before anything is written: a broken template leaves no trace.
@@ -292,8 +318,8 @@ std::string stepDescription(int step) {
   }
 }
 
-void runConversion(RunUi& ui, RunState& state) {
-  Message last = Message::NoSource;
+RunEnd runConversion(RunUi& ui, RunState& state) {
+  RunEnd last;
   try {
     last = convert(ui, state);
   } catch (const Interrupted&) {
@@ -302,5 +328,6 @@ void runConversion(RunUi& ui, RunState& state) {
     // nothing.
     endBySignal();
   }
-  ui.showMessage(last);
+  ui.showEnd(last);
+  return last;
 }

@@ -15,6 +15,25 @@
 // The run's end of the progress bar; its start is 0.
 inline constexpr int kProgressMaximum = 200;
 
+// How a run ended: the message of its last box, and what that box says beyond the message's
+// own text.
+struct RunEnd {
+  RunEnd() = default;
+  RunEnd(Message shown, std::string words = {}, std::string why = {})
+      : message(shown), sentence(std::move(words)), whyKept(std::move(why)) {}
+
+  Message message = Message::NoSource;
+  // A refusal in the words of the check that made it, which name the file: they stand for the
+  // message's own text. Empty for the others.
+  std::string sentence;
+  // Why the book folder that stands there may not be replaced (BookExists): "это файл", "это
+  // ссылка", "в папке есть другие файлы: …". Empty when it holds a book that may.
+  std::string whyKept;
+  // The file the run was about, named on a line after the text when the screen was given it;
+  // empty for the dialog's run, whose user has just chosen it.
+  std::string file;
+};
+
 // What the run says to the user, and the one thing it asks: the source.
 class RunUi {
  public:
@@ -27,6 +46,9 @@ class RunUi {
   virtual std::string chooseSource(const std::filesystem::path& folder) = 0;
   // Shows message; returns when the user has closed it.
   virtual void showMessage(Message message) = 0;
+  // Shows how the run ended; returns when the user has closed it. A screen that has nothing more
+  // to say than the message shows that alone.
+  virtual void showEnd(const RunEnd& end) { showMessage(end.message); }
   // Shows the failure that ended the run at step: kind names what failed, text says why.
   virtual void showFailure(const std::string& kind, int step, const std::string& text) = 0;
 };
@@ -58,6 +80,8 @@ std::string bookNameOf(const std::string& path);
 std::string stepDescription(int step);
 
 // Performs one conversion from the dialog to the final message, writing only in a work folder of
-// its own until the book is put in place. Throws RunError, after taking back what it wrote. Ends
-// the program on SIGTERM, SIGINT or SIGHUP once it has taken back what it wrote.
-void runConversion(RunUi& ui, RunState& state);
+// its own until the book is put in place; returns how it ended, once shown. Throws RunError, after
+// taking back what it wrote. Ends the program on SIGTERM, SIGINT or SIGHUP once it has taken back
+// what it wrote; a signal that comes once the book is in place lets it end as made
+// (signalAfterBook).
+RunEnd runConversion(RunUi& ui, RunState& state);

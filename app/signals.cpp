@@ -13,6 +13,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<bool> watching{false};
 std::atomic<int> noted{0};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+std::atomic<bool> settled{false};
+std::atomic<int> afterBook{0};
 
 // Only async-signal-safe calls here. SA_RESETHAND has put back the default action already, so
 // a second signal ends the program at once whatever the run is doing.
@@ -41,12 +43,20 @@ SignalWatch::SignalWatch() { watching.store(true); }
 
 SignalWatch::~SignalWatch() {
   watching.store(false);
-  if (noted.load() != 0) endBySignal();
+  const bool book = settled.exchange(false);
+  if (noted.load() == 0) return;
+  if (!book) endBySignal();
+  afterBook.store(noted.load());
 }
 
 void throwIfSignalled() {
-  if (int signal = noted.load(); signal != 0 && watching.load()) throw Interrupted{signal};
+  if (int signal = noted.load(); signal != 0 && watching.load() && !settled)
+    throw Interrupted{signal};
 }
+
+void settleSignals() { settled.store(true); }
+
+int signalAfterBook() { return afterBook.load(); }
 
 void endBySignal() {
   int signal = noted.load();

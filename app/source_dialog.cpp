@@ -1,6 +1,7 @@
 #include "source_dialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -10,6 +11,10 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "name_icon_provider.h"
+#include "virtual_folder.h"
+#include "window_settings.h"
+
 namespace {
 
 constexpr char kLastFolderKey[] = "dialog/lastFolder";
@@ -17,9 +22,6 @@ constexpr char kLastFolderKey[] = "dialog/lastFolder";
 constexpr int kBaseTextHeight = 13;
 constexpr int kBaseWidth = 780;
 constexpr int kBaseHeight = 440;
-
-// The program's settings: ~/.config/fobrent/fobrent.conf.
-constexpr char kSettingsName[] = "fobrent";
 
 // Qt's dialog reads a typed name holding '"' as a list of quoted names; this one takes a
 // single typed name whole.
@@ -68,23 +70,33 @@ class SourceDialog : public QFileDialog {
   QString chosen_;
 };
 
-// Returns the folder to open: the last source's, while it is still there, else first.
+// Returns true when folder may be opened in: it is there, and no file system of the kernel's
+// own, whose files the list could block on.
+bool mayOpenIn(const QString& folder) {
+  return !folder.isEmpty() && QFileInfo(folder).isDir() &&
+         !isVirtualFolder(QFile::encodeName(folder).toStdString());
+}
+
+// Returns the folder to open: the last source's, while it may be opened in, else first.
 QString startFolder(const QString& first) {
   const QString last = QSettings(kSettingsName, kSettingsName).value(kLastFolderKey).toString();
-  return !last.isEmpty() && QFileInfo(last).isDir() ? last : first;
+  return mayOpenIn(last) ? last : first;
 }
 
 void rememberFolderOf(const QString& file) {
   const QFileInfo taken(file);
-  if (!taken.isFile()) return;
+  if (!taken.isFile() || !mayOpenIn(taken.absolutePath())) return;
   QSettings(kSettingsName, kSettingsName).setValue(kLastFolderKey, taken.absolutePath());
 }
 
 }  // namespace
 
 QString askSourceFile(QWidget* parent, const QString& firstFolder, int textHeight) {
+  // Declared first, so that it outlives the dialog that uses it.
+  NameIconProvider icons;
   SourceDialog dialog(parent);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&icons);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // AnyFile accepts a typed name that does not exist; the run answers it with its own message.
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -8,11 +8,8 @@
 #include "given_source.h"
 #include "main_icon.h"
 #include "no_screen_exit.h"
-#include "program_file.h"
-#include "program_run.h"
-#include "qt_run_ui.h"
-#include "run.h"
 #include "signals.h"
+#include "window_book.h"
 #include "window_module.h"
 
 namespace {
@@ -29,11 +26,7 @@ void neutraliseQtScaling() {
 }
 
 // The dialog's run: one book of the file the user chooses.
-int runDialog() {
-  RunState state;
-  QtRunUi ui(programFile(), state);
-  return runInProgramPlace(ui, state);
-}
+int runDialog() { return makeBookInWindow().code; }
 
 // The dialog's run for each file in turn, with the file given instead of chosen. Returns 0
 // only when every file became a book, so that a launcher or a script can tell.
@@ -41,11 +34,11 @@ int runGiven(const std::vector<std::string>& files) {
   std::vector<std::filesystem::path> sources;
   for (const std::string& file : files) sources.push_back(absoluteFromStart(file));
   bool all = true;
-  for (const std::filesystem::path& source : sources) {
-    RunState state;
-    QtRunUi screen(programFile(), state);
-    GivenSourceUi ui(screen, source.string());
-    all = runInProgramPlace(ui, state) == 0 && screen.made() && all;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const WindowBook book = makeBookInWindow(sources[i].string(), files[i]);
+    all = book.code == 0 && book.made && all;
+    // A signal once the book was in place: it is made, and no other is begun.
+    if (signalAfterBook() != 0) return all && i + 1 == sources.size() ? 0 : 1;
   }
   return all ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "archiver.h"
+#include "book_folder_look.h"
 #include "line_list.h"
 #include "manifest.h"
 #include "run_error.h"
@@ -224,7 +225,7 @@ FolderMove putInPlace(const BookNames& names, WorkFolder& work, bool replace) {
 }  // namespace
 
 bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder) {
-  return holdsOnlyFiles(AT_FDCWD, folder, names.jar, names.jad);
+  return !whyNotABook(AT_FDCWD, folder, names.jar, names.jad);
 }
 
 int32_t lastChunkFor(int64_t size) {

@@ -62,7 +62,8 @@ int32_t writeDescriptor(const BookNames& names, const WorkFolder& work, const Fi
                         const SuiteIdentity& identity);
 
 // Returns true when folder is a real folder, no link, that holds nothing but the book's BOOK.jar
-// and BOOK.jad as regular files: a book that may be replaced.
+// and BOOK.jad, or its volumes' BOOK.N.jar and BOOK.N.jad, as regular files: a book that may be
+// replaced.
 bool holdsOnlyBook(const BookNames& names, const std::filesystem::path& folder);
 
 // Moves BOOK.jad, then BOOK.jar, into work's staging folder, flushes them to the disk and renames

@@ -19,7 +19,8 @@ class RunError : public std::runtime_error {
   int code_;
 };
 
-// Returns the system's text for errno err. Safe on any thread, unlike strerror.
+// Returns the system's reason for errno err, in Russian whatever the locale. Safe on any thread,
+// unlike strerror.
 std::string systemReason(int err);
 
 // Returns "«/full/path»" for messages: the absolute path, so the user knows which file is meant.

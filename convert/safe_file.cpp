@@ -1,6 +1,5 @@
 #include "safe_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -215,28 +214,6 @@ std::filesystem::path setAside(int fromDir, const std::filesystem::path& from,
   }
   ::rmdir(aside.c_str());
   throw moveError(from, kept, err);
-}
-
-bool holdsOnlyFiles(int at, const std::filesystem::path& path, const std::string& a,
-                    const std::string& b) {
-  int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  bool only = true;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st {};
-    only = (name == a || name == b) &&
-           ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    if (!only) break;
-  }
-  ::closedir(dir);
-  return only;
 }
 
 void syncToDisk(const std::filesystem::path& path) {

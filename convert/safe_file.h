@@ -111,11 +111,6 @@ FolderExchange exchangeFolders(const std::filesystem::path& from, const std::fil
 std::filesystem::path setAside(int fromDir, const std::filesystem::path& from,
                                const std::filesystem::path& folder);
 
-// Returns true when path (inside the folder open as at) is a real folder, no link, that holds
-// nothing but regular files named a or b.
-bool holdsOnlyFiles(int at, const std::filesystem::path& path, const std::string& a,
-                    const std::string& b);
-
 // Flushes the file or folder at path to the disk. Throws RunError("FileWriteError").
 void syncToDisk(const std::filesystem::path& path);
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "book_folder_look.h"
 #include "run_error.h"
 #include "safe_file.h"
 
@@ -86,7 +87,7 @@ std::optional<Replacing> readReplacing(int fd) {
 bool letGo(int fd, const char* name, const std::optional<Replacing>& note, bool back,
            bool settle) noexcept {
   if (!note) return false;
-  if (!back && holdsOnlyFiles(fd, name, note->jar, note->jad)) return true;
+  if (!back && !whyNotABook(fd, name, note->jar, note->jad)) return true;
   if (!settle) return false;
   try {
     if (back && moveFolderIfAbsent(fd, name, note->folder) == FolderMove::kMoved) return true;

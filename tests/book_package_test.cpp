@@ -66,7 +66,7 @@ TEST_F(BookPackage, DescriptorWithoutAJarIsAnError) {
     EXPECT_EQ(e.kind(), "FileSystemError");
     EXPECT_EQ(e.code(), ENOENT);
     EXPECT_EQ(std::string(e.what()), "Не удалось найти файл «" + work.file("b.jar").string() +
-                                         "»: No such file or directory");
+                                         "»: Нет такого файла или каталога");
   }
   EXPECT_EQ(inWork(), std::set<std::string>{});
 }
@@ -213,7 +213,7 @@ TEST_F(BookPackage, TheFolderOfBooksIsMadeOrNamedWithTheRealCause) {
   writeBytes("file", "a file");
   const Case cases[] = {
       {"a file", folder.path() / "file", ENOTDIR,
-       "Папка для книг «" + (folder.path() / "file").string() + "» занята файлом: Not a directory"},
+       "Папка для книг «" + (folder.path() / "file").string() + "» занята файлом: Это не каталог"},
       {"no parent", folder.path() / "no" / "shelf", ENOENT,
        "Не удалось создать папку для книг «" + (folder.path() / "no" / "shelf").string() +
            "»: нет папки «" + (folder.path() / "no").string() + "»"},

@@ -125,7 +125,8 @@ TEST(ChunkFolders, AFolderThatCannotBeMadeIsNamedAndNoneIsLeft) {
     EXPECT_EQ(e.kind(), "FolderError");
     EXPECT_EQ(e.code(), EEXIST);
     EXPECT_EQ(std::string(e.what()), "Не удалось создать папку «" +
-                                         (folder.path() / "chunks-2").string() + "»: File exists");
+                                         (folder.path() / "chunks-2").string() +
+                                         "»: Файл существует");
   }
   EXPECT_EQ(entriesUnder(folder.path()), std::set<std::string>{"chunks-2"});
   EXPECT_EQ(readBytes("chunks-2"), "the name is taken");
@@ -146,7 +147,7 @@ TEST(ChunkFolders, AChunkFileThatCannotBeMadeIsNamedWithItsFolder) {
       EXPECT_EQ(e.kind(), "FileCreateError");
       EXPECT_EQ(e.code(), EEXIST);
       EXPECT_EQ(std::string(e.what()),
-                "Не удалось создать файл «" + chunks.path(7).string() + "»: File exists");
+                "Не удалось создать файл «" + chunks.path(7).string() + "»: Файл существует");
     }
     EXPECT_EQ(readBytes(chunks.path(7)), "first") << "never written through";
     chunks.remove();

@@ -49,7 +49,7 @@ TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
            {"- is a file", {"-"}, Action::Convert, {"-"}, "", false},
            {"help", {"--help"}, Action::Help, {}, "", false},
            {"-h after a file", {"a", "-h"}, Action::Help, {"a"}, "", false},
-           {"help wins over an error", {"--help", "--bogus"}, Action::Help, {}, "", false},
+           {"help wins over a missing folder", {"--help", "--out"}, Action::Help, {}, "", false},
            {"window with files", {"--window", "a", "b"}, Action::Window, {"a", "b"}, "", false},
            {"window after the files", {"a", "--window"}, Action::Window, {"a"}, "", false},
            {"window alone: the dialog's run", {"--window"}, Action::Window, {}, "", false},
@@ -88,6 +88,14 @@ TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
             {"a"},
             "d",
             true},
+           {"-o DIR", {"-o", "d", "a"}, Action::Convert, {"a"}, "d", false},
+           {"-oDIR in a cluster", {"-qod", "a"}, Action::Convert, {"a"}, "d", false, true},
+           {"-o takes a word like an option",
+            {"-o", "-q", "a"},
+            Action::Convert,
+            {"a"},
+            "-q",
+            false},
        }) {
     SCOPED_TRACE(c.name);
     CommandLine command = parseCommandLine(c.arguments);
@@ -99,6 +107,14 @@ TEST(CommandLine, ReadsWhatTheArgumentsAskFor) {
     EXPECT_EQ(command.jobs, c.jobs);
     EXPECT_EQ(command.force, c.force);
   }
+  EXPECT_TRUE(parseCommandLine({"--verbose", "a"}).verbose);
+  EXPECT_FALSE(parseCommandLine({"a"}).verbose);
+}
+
+// Returns the error for an unknown option in word, and the way to name a file like it.
+std::string unknown(const std::string& option, const std::string& word) {
+  return "неизвестный параметр «" + option + "»" + (option == word ? "" : " в «" + word + "»") +
+         "\nЕсли это файл, укажите его после --: fobrent -- " + word;
 }
 
 TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
@@ -107,8 +123,19 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
     std::string error;
   };
   for (const Error& e : std::initializer_list<Error>{
-           {{"--bogus", "a"}, "неизвестный параметр «--bogus»"},
-           {{"-x"}, "неизвестный параметр «-x»"},
+           {{"--bogus", "a"}, unknown("--bogus", "--bogus")},
+           {{"-x"}, unknown("-x", "-x")},
+           // Whatever else a cluster holds, and help or the version beside it.
+           {{"-dash.txt"}, unknown("-d", "-dash.txt")},
+           {{"-hist.txt"}, unknown("-i", "-hist.txt")},
+           {{"-vremya.txt"}, unknown("-r", "-vremya.txt")},
+           {{"--help", "--bogus"}, unknown("--bogus", "--bogus")},
+           {{"-x", "--version"}, unknown("-x", "-x")},
+           {{"-q", "-xa", "-yb"}, unknown("-x", "-xa")},
+           {{"--ver", "a"}, unknown("--ver", "--ver")},
+           {{"-o"}, "после -o нужна папка"},
+           {{"-o", "", "a"}, "после -o нужна папка"},
+           {{"--window", "--verbose", "a"}, "--window не сочетается с --verbose"},
            {{"a", "--out"}, "после --out нужна папка"},
            {{"--out=", "a"}, "после --out нужна папка"},
            {{"--out", "", "a"}, "после --out нужна папка"},
@@ -118,12 +145,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
            {{"--window", "--out", "d", "a"}, "--window не сочетается с --out"},
            {{"--out=d", "--window"}, "--window не сочетается с --out"},
            {{"--best", "--window", "a"}, "--window не сочетается с --best"},
-           {{"--window", "--bogus", "a"}, "неизвестный параметр «--bogus»"},
+           {{"--window", "--bogus", "a"}, unknown("--bogus", "--bogus")},
            {{"-q", "--window", "a"}, "--window не сочетается с --quiet"},
-           {{"-qx", "a"}, "неизвестный параметр «-x»"},
-           {{"--best", "-xq", "a"}, "неизвестный параметр «-x»"},
-           {{"--best=yes", "a"}, "неизвестный параметр «--best=yes»"},
-           {{"--bogus", "--out"}, "неизвестный параметр «--bogus»"},
+           {{"-qx", "a"}, unknown("-x", "-qx")},
+           {{"--best", "-xq", "a"}, unknown("-x", "-xq")},
+           {{"--best=yes", "a"}, unknown("--best=yes", "--best=yes")},
+           {{"--bogus", "--out"}, unknown("--bogus", "--bogus")},
            {{"-j", "0", "a"}, "после -j нужно число книг от 1 до 1024, а не «0»"},
            {{"-jx", "a"}, "после -j нужно число книг от 1 до 1024, а не «x»"},
            {{"--jobs=x", "a"}, "после -j нужно число книг от 1 до 1024, а не «x»"},
@@ -161,7 +188,8 @@ TEST(CommandLine, JarSizesTakeKAndM) {
 }
 
 TEST(CommandLine, UsageTextNamesEveryOption) {
-  for (const char* option : {"--out", "--best", "--quiet", "--jobs", "--force", "--max-jar",
-                             "--window", "--help", "--version", "~/Fobrent/"})
+  for (const char* option :
+       {"-o, --out", "--best", "--quiet", "--jobs", "--force", "--max-jar", "--verbose", "--window",
+        "--help", "--version", "  --  ", "~/Fobrent/"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
 }

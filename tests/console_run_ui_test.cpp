@@ -6,6 +6,12 @@
 
 namespace {
 
+ConsoleOptions quietly(bool quiet) {
+  ConsoleOptions options;
+  options.quiet = quiet;
+  return options;
+}
+
 constexpr char kClear[] = "\r\033[K";
 
 // Plays a short run on the screen: a stage, a few positions, then the end the run gives.
@@ -30,20 +36,79 @@ TEST(ConsoleRunUi, GivesTheSourceFromTheCommandLine) {
 }
 
 TEST(ConsoleRunUi, WithoutTerminalEachBookIsOneLine) {
-  bool made = false;
-  EXPECT_EQ(play(
-                0, [](ConsoleRunUi& ui) { ui.showMessage(Message::Done); }, &made),
-            "«war.txt»: книга готова: «/p/out/war.txt»\n");
-  EXPECT_TRUE(made);
-  EXPECT_EQ(play(
-                0, [](ConsoleRunUi& ui) { ui.showMessage(Message::BookExists); }, &made),
-            "fobrent: «war.txt»: Книга с таким именем уже существует\n");
-  EXPECT_FALSE(made);
+  struct Case {
+    const char* what;
+    void (*end)(ConsoleRunUi&);
+    const char* line;
+    bool made = false;
+  };
+  for (
+      const Case& c : std::initializer_list<Case>{
+          {"made", [](ConsoleRunUi& ui) { ui.showMessage(Message::Done); },
+           "«war.txt»: книга готова: «/p/out/war.txt»\n", true},
+          {"a book there", [](ConsoleRunUi& ui) { ui.showMessage(Message::BookExists); },
+           "fobrent: «war.txt»: Книга с таким именем уже существует: «/p/out/war.txt»; заменить её "
+           "можно с --force\n"},
+          {"something else there",
+           [](ConsoleRunUi& ui) {
+             ui.showEnd({Message::BookExists, "", "это ссылка"});
+           },
+           "fobrent: «war.txt»: Книга с таким именем уже существует: «/p/out/war.txt»; заменить её "
+           "нельзя: это ссылка\n"},
+          {"a refusal of our own", [](ConsoleRunUi& ui) { ui.showMessage(Message::TooLarge); },
+           "fobrent: «war.txt»: Исходный файл слишком велик: книга должна быть меньше 2 ГБ\n"},
+          // The check's own words name the file.
+          {"no book",
+           [](ConsoleRunUi& ui) {
+             ui.showEnd({Message::NotABook, "Файл «/books/war.txt» — PDF, а не книга"});
+           },
+           "fobrent: Файл «/books/war.txt» — PDF, а не книга\n"},
+          // Internal names only with --verbose.
+          {"a failure",
+           [](ConsoleRunUi& ui) { ui.showFailure("FileCreateError", 10, "нет места"); },
+           "fobrent: «war.txt»: нет места\n"},
+      }) {
+    SCOPED_TRACE(c.what);
+    bool made = !c.made;
+    EXPECT_EQ(play(0, c.end, &made), c.line);
+    EXPECT_EQ(made, c.made);
+  }
+}
+
+TEST(ConsoleRunUi, OptionsSayMoreOrLess) {
+  auto line = [](const ConsoleOptions& options, void (*end)(ConsoleRunUi&)) {
+    std::ostringstream out;
+    RunState state;
+    state.jarSizes = {1000, 2000};
+    state.maxJar = 307200;
+    ConsoleRunUi ui("/w/books/../war.txt", "books/../war.txt", "/w/shelf/war.txt", out, 0, options);
+    ui.reportSizesOf(state);
+    end(ui);
+    return out.str();
+  };
+  ConsoleOptions verbose;
+  verbose.verbose = true;
+  EXPECT_EQ(line(verbose, [](ConsoleRunUi& ui) { ui.showFailure("FileCreateError", 10, "нет"); }),
+            "fobrent: «books/../war.txt»: нет (FileCreateError, шаг 10: разбивка на куски)\n");
+  ConsoleOptions force;
+  force.force = true;
   EXPECT_EQ(
-      play(
-          0, [](ConsoleRunUi& ui) { ui.showFailure("FileCreateError", 10, "нет места"); }, &made),
-      "fobrent: «war.txt»: ошибка FileCreateError, шаг 10 (разбивка на куски): нет места\n");
-  EXPECT_FALSE(made);
+      line(force, [](ConsoleRunUi& ui) { ui.showMessage(Message::BookExists); }),
+      "fobrent: «books/../war.txt»: Книга с таким именем уже существует: «/w/shelf/war.txt»\n")
+      << "another start's book, made meanwhile: --force was given";
+  // The paths the user typed, as typed and lexically normal.
+  ConsoleOptions typed;
+  typed.paths.add("/w/books/../war.txt", "books/../war.txt");
+  typed.paths.add("/w/shelf", "./shelf/");
+  EXPECT_EQ(line(typed,
+                 [](ConsoleRunUi& ui) {
+                   ui.showFailure("FileReadError", 10, "Не прочитать «/w/war.txt»: нет");
+                 }),
+            "fobrent: «books/../war.txt»: Не прочитать «war.txt»: нет\n");
+  typed.volumesNote = "не больше 300 КБ, как задано в ~/.config/fobrent/fobrent.conf";
+  EXPECT_EQ(line(typed, [](ConsoleRunUi& ui) { ui.showMessage(Message::Done); }),
+            "«books/../war.txt»: книга готова: «shelf/war.txt», 2 тома, jar 1000, 2000 байт (тома "
+            "не больше 300 КБ, как задано в ~/.config/fobrent/fobrent.conf)\n");
 }
 
 TEST(ConsoleRunUi, OnATerminalTheBarIsRedrawnInPlaceAndGivesWayToTheLastLine) {
@@ -73,14 +138,16 @@ TEST(ConsoleRunUi, CutsAtCharactersNotBytes) {
 TEST(ConsoleRunUi, AQuietScreenShowsOnlyWhatWentWrong) {
   for (int width : {0, 80}) {
     std::ostringstream out;
-    ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, width, true);
+    ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, width, quietly(true));
     ui.showStage("Разбивка");
     ui.showPosition(100);
     ui.showMessage(Message::Done);
     EXPECT_EQ(out.str(), "") << width;
     EXPECT_TRUE(ui.made());
-    ui.showMessage(Message::BookExists);
-    EXPECT_EQ(out.str(), "fobrent: «war.txt»: Книга с таким именем уже существует\n") << width;
+    ui.showMessage(Message::TooLarge);
+    EXPECT_EQ(out.str(),
+              "fobrent: «war.txt»: Исходный файл слишком велик: книга должна быть меньше 2 ГБ\n")
+        << width;
   }
 }
 
@@ -106,7 +173,7 @@ TEST(ConsoleRunUi, TheBooksLineGivesItsJarSizesQuietNone) {
   for (bool quiet : {false, true}) {
     std::ostringstream out;
     RunState state;
-    ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, 0, quiet);
+    ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, 0, quietly(quiet));
     ui.reportSizesOf(state);
     state.jarSizes = {301234, 299876, 120000};
     ui.showMessage(Message::Done);

@@ -246,12 +246,18 @@ TEST_F(DocumentRun, UnreadableDocumentsAndNonTextFilesWriteNothing) {
     const fs::path path = folder.path() / "books" / c.name;
     c.write(path);
     FakeRunUi ui(path.string());
-    std::string error = convert(ui);
+    EXPECT_EQ(convert(ui), "") << c.label << ": a refusal, not a failure";
     std::string want = c.error;
     want.replace(want.find('$'), 1, fs::absolute(path).string());
-    EXPECT_EQ(error, want) << c.label;
+    // The kind the refusal stood for, as failures named it, tells its message.
+    const std::string kind = want.substr(0, want.find(": "));
+    ASSERT_EQ(ui.ends.size(), 1u) << c.label;
+    EXPECT_EQ(ui.ends[0].message,
+              kind == "FormatError" ? Message::NotABook : Message::UnreadableDocument)
+        << c.label;
+    EXPECT_EQ(ui.ends[0].sentence, want.substr(kind.size() + 2)) << c.label;
+    EXPECT_EQ(ui.messages[0].caption, "Ошибка!!!") << c.label;
     EXPECT_EQ(state.step, c.step) << c.label;
-    EXPECT_TRUE(ui.messages.empty()) << c.label;
     for (const FakeRunUi::Stage& stage : ui.stages)
       EXPECT_NE(stage.text, "Разбивка на куски по 15kb");
     EXPECT_EQ(namesIn(program), std::set<std::string>{"Fobrent.jar"})

@@ -37,9 +37,11 @@ class FakeRunUi : public RunUi {
     dialogFolder = folder;
     return choice_;
   }
-  void showMessage(::Message message) override {
-    MessageText shown = messageText(message);
+  void showMessage(::Message message) override { showEnd(RunEnd{message}); }
+  void showEnd(const RunEnd& end) override {
+    MessageText shown = messageText(end.message);
     messages.push_back({shown.text, shown.caption, position_});
+    ends.push_back(end);
   }
   void showFailure(const std::string& kind, int step, const std::string& text) override {
     failures.push_back({kind, step, text});
@@ -48,6 +50,7 @@ class FakeRunUi : public RunUi {
   std::vector<Stage> stages;
   std::vector<int> positions;
   std::vector<Message> messages;
+  std::vector<RunEnd> ends;  // each message as the run ended with it
   std::vector<Failure> failures;
   std::filesystem::path dialogFolder;
 

@@ -61,6 +61,24 @@ TEST_F(GivenSource, AGivenNameThatIsNoFileIsRefusedOnTheScreen) {
   EXPECT_FALSE(fs::exists(folder.path() / "program" / "out"));
 }
 
+TEST_F(GivenSource, ARefusalNamesTheFileAsTypedAndTheChecksWordsKeepTheirOwn) {
+  GivenSourceUi ui(screen, "/w/books/../absent.txt", "books/../absent.txt");
+  ui.showMessage(Message::NoSource);
+  ui.showEnd({Message::NotABook, "Файл «/w/absent.txt» — PDF, а не книга"});
+  ui.showMessage(Message::BookExists);
+  ui.showMessage(Message::Done);
+  ASSERT_EQ(screen.ends.size(), 4u);
+  EXPECT_EQ(screen.ends[0].file, "absent.txt");
+  EXPECT_EQ(screen.ends[1].file, "") << "the sentence names it";
+  EXPECT_EQ(screen.ends[1].sentence, "Файл «absent.txt» — PDF, а не книга");
+  EXPECT_EQ(screen.ends[2].file, "") << "M2 names the book's folder instead";
+  EXPECT_EQ(screen.ends[3].file, "");
+  // Chosen in the dialog, not typed: M1 stays as it has always been.
+  GivenSourceUi chosen(screen, "/w/absent.txt");
+  chosen.showMessage(Message::NoSource);
+  EXPECT_EQ(screen.ends.back().file, "");
+}
+
 TEST_F(GivenSource, AFailureReachesTheScreen) {
   GivenSourceUi ui(screen, "/books/war.txt");
   ui.showFailure("FileCreateError", 10, "нет места");

@@ -9,6 +9,12 @@
 
 namespace {
 
+ConsoleOptions quietly(bool quiet) {
+  ConsoleOptions options;
+  options.quiet = quiet;
+  return options;
+}
+
 using Reports = std::vector<std::pair<char, std::string>>;
 
 // Returns the reports read from the pipe fd until its end.
@@ -29,7 +35,7 @@ Reports play(bool quiet, void (*end)(ReportingRunUi&)) {
   int fds[2];
   EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   {
-    ReportingRunUi ui(fds[1], "/books/war.txt", "war.txt", "/p/out/war.txt", quiet);
+    ReportingRunUi ui(fds[1], "/books/war.txt", "war.txt", "/p/out/war.txt", quietly(quiet));
     EXPECT_EQ(ui.chooseSource("/elsewhere"), "/books/war.txt");
     ui.showStage("Разбивка");
     ui.showPosition(10);
@@ -69,12 +75,8 @@ TEST(ReportingRunUi, SendsTheStagePercentsAndTheLinesTheCommandLinePrints) {
                      {'L', "«war.txt»: книга готова: «/p/out/war.txt»\n"}}));
   EXPECT_EQ(
       play(false, [](ReportingRunUi& ui) { ui.showFailure("FileCreateError", 10, "нет места"); }),
-      (Reports{{'S', "Разбивка"},
-               {'P', "5"},
-               {'P', "100"},
-               {'L',
-                "fobrent: «war.txt»: ошибка FileCreateError, шаг 10 (разбивка на куски): "
-                "нет места\n"}}));
+      (Reports{
+          {'S', "Разбивка"}, {'P', "5"}, {'P', "100"}, {'L', "fobrent: «war.txt»: нет места\n"}}));
 }
 
 TEST(ReportingRunUi, AQuietOneSendsOnlyWhatWentWrong) {

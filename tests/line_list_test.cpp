@@ -44,6 +44,6 @@ TEST(LineList, UncreatableFileNamesItAndTheReason) {
     EXPECT_EQ(e.code(), ENOENT);
     EXPECT_EQ(std::string(e.what()), "Не удалось создать файл «" +
                                          (folder.path() / "missing/list").string() +
-                                         "»: No such file or directory");
+                                         "»: Нет такого файла или каталога");
   }
 }

@@ -1,8 +1,11 @@
-// A run stopped by SIGTERM, SIGINT or SIGHUP takes back everything it wrote before it ends.
+// A run stopped by SIGTERM, SIGINT or SIGHUP takes back everything it wrote before it ends; once
+// the book is in place there is nothing to take back, and the run ends as made.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "fake_run_ui.h"
@@ -43,13 +46,14 @@ TEST(RunSignal, AStoppedRunLeavesNothing) {
     std::string stage;
     int position;
     int signal;
+    bool made = false;  // the book was in place when it came
   };
   const Case cases[] = {
       {"before anything is written: at once", texts::kConnecting, -1, SIGTERM},
       {"while cutting", "", 50, SIGTERM},
       {"with the folders made, before packing", texts::kWriting, -1, SIGINT},
       {"after packing", "", 170, SIGHUP},
-      {"while deleting the temporaries", texts::kDeleting, -1, SIGTERM},
+      {"while deleting the temporaries", texts::kDeleting, -1, SIGTERM, true},
   };
   // A small book's chunks lie in the work folder itself, a large one's in folders of their own.
   for (size_t size : {size_t{200000}, size_t{300 * 15360 + 5}})
@@ -60,20 +64,25 @@ TEST(RunSignal, AStoppedRunLeavesNothing) {
       fs::create_directories(program);
       writeTemplate(program / "Fobrent.jar");
       writeBytes(folder.path() / "war.txt", sampleBytes(size));
+      const std::function<bool(int)> ended =
+          c.made ? std::function<bool(int)>(testing::ExitedWithCode(0))
+                 : testing::KilledBySignal(c.signal);
       EXPECT_EXIT(
           {
             installSignalHandling();
             SignallingUi ui((folder.path() / "war.txt").string(), c.stage, c.position, c.signal);
             RunState state;
             state.programFolder = program;
-            runConversion(ui, state);
+            const RunEnd end = runConversion(ui, state);
+            // Made, and the signal kept to end the program once it has said so.
+            _exit(end.message == Message::Done && signalAfterBook() == c.signal ? 0 : 3);
           },
-          testing::KilledBySignal(c.signal), "")
+          ended, "")
           << c.when;
       std::set<std::string> left;
       for (auto& item : fs::recursive_directory_iterator(program))
         left.insert(fs::relative(item.path(), program).string());
-      if (c.stage == texts::kDeleting)
+      if (c.made)
         EXPECT_EQ(left,
                   (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt",
                                          "out/war.txt/war.txt.jar", "out/war.txt/war.txt.jad"}))

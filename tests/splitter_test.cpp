@@ -202,7 +202,7 @@ TEST(Splitter, MissingSourceNamesItsFullPathAndReason) {
     EXPECT_EQ(e.code(), ENOENT);
     EXPECT_EQ(std::string(e.what()), "Не удалось открыть файл «" +
                                          (folder.path() / "nowhere.txt").string() +
-                                         "»: No such file or directory");
+                                         "»: Нет такого файла или каталога");
   }
   EXPECT_FALSE(fs::exists("0")) << "no chunk before the source is open";
 }
@@ -219,7 +219,7 @@ TEST(Splitter, ChunkThatCannotBeCreatedIsAnError) {
     EXPECT_EQ(e.kind(), "FileCreateError");
     EXPECT_EQ(e.code(), EEXIST);
     EXPECT_EQ(std::string(e.what()),
-              "Не удалось создать файл «" + (folder.path() / "1").string() + "»: File exists");
+              "Не удалось создать файл «" + (folder.path() / "1").string() + "»: Файл существует");
   }
 }
 
@@ -240,7 +240,7 @@ TEST(Splitter, SourceThatChangedSinceItWasOpenedIsAnError) {
                 change > 0 ? "Исходный файл «" + (folder.path() / "book").string() +
                                  "» изменился во время обработки"
                            : "Файл укоротился во время чтения «" +
-                                 (folder.path() / "book").string() + "»: Input/output error");
+                                 (folder.path() / "book").string() + "»: Ошибка ввода/вывода");
     }
     fs::remove("0");
   }

@@ -80,13 +80,12 @@ TEST(TemplateJar, MissingOrUnreadableTemplateIsRefused) {
   } cases[] = {
       {"gone.jar",
        "Не удалось открыть шаблон «" + (here / "gone.jar").string() +
-           "»: No such file or directory",
+           "»: Нет такого файла или каталога",
        ENOENT},
       {"folder.jar",
-       "Не удалось открыть шаблон «" + (here / "folder.jar").string() + "»: Is a directory",
-       EISDIR},
+       "Не удалось открыть шаблон «" + (here / "folder.jar").string() + "»: Это каталог", EISDIR},
       {"fifo.jar",
-       "Не удалось открыть шаблон «" + (here / "fifo.jar").string() + "»: Invalid argument",
+       "Не удалось открыть шаблон «" + (here / "fifo.jar").string() + "»: Недопустимый аргумент",
        EINVAL},
   };
   for (const auto& c : cases) {

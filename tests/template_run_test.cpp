@@ -51,7 +51,7 @@ TEST_F(TemplateRun, MissingTemplateIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(error->code(), ENOENT);
   EXPECT_EQ(std::string(error->what()), "Не удалось открыть шаблон «" +
                                             (program / "Fobrent.jar").string() +
-                                            "»: No such file or directory");
+                                            "»: Нет такого файла или каталога");
   EXPECT_EQ(namesIn(program), std::set<std::string>{});
 }
 

@@ -71,7 +71,7 @@ TEST(WorkFolder, APlaceThatCannotHoldOneIsNamedWithTheReason) {
     EXPECT_EQ(e.code(), ENOENT);
     EXPECT_EQ(std::string(e.what()), "Не удалось создать рабочую папку «" +
                                          (folder.path() / "missing").string() +
-                                         "»: No such file or directory");
+                                         "»: Нет такого файла или каталога");
   }
 }
 
@@ -146,8 +146,9 @@ enum class Died {
 };
 
 // Runs steps on a fresh work folder in out's parent in a child process that then dies, as a
-// killed run does: the folder stays, its lock free. Its staging folder holds a new book in two
-// volumes, so that only its identity tells it from one displaced. Returns the folder's path.
+// killed run does: the folder stays, its lock free. Its staging folder holds files of a book by
+// another name, which never prove the book b, so that only its identity tells it from one
+// displaced. Returns the folder's path.
 fs::path deadRun(const fs::path& place, const std::function<void(WorkFolder&)>& steps) {
   int pipe[2];
   if (::pipe(pipe) != 0) return {};
@@ -157,8 +158,8 @@ fs::path deadRun(const fs::path& place, const std::function<void(WorkFolder&)>& 
     try {
       WorkFolder work(place);
       fs::create_directory(work.staging());
-      writeBytes(work.staging() / "b.1.jar", "new");
-      writeBytes(work.staging() / "b.1.jad", "new");
+      writeBytes(work.staging() / "n.jar", "new");
+      writeBytes(work.staging() / "n.jad", "new");
       steps(work);
       const std::string path = work.path().string();
       if (::write(pipe[1], path.data(), path.size()) < 0) _exit(2);
@@ -237,7 +238,7 @@ TEST(Sweep, LetsADisplacedFolderGoOnlyWhenItProvesABookAndKeepsAnythingElse) {
     bool renumbered = false;    // the staging folder's number is no longer the one noted
   };
   const std::set<std::string> oldBook{"b", "b/b.jar", "b/b.jad"};
-  const std::set<std::string> newBook{"b", "b/b.1.jar", "b/b.1.jad"};
+  const std::set<std::string> newBook{"b", "b/n.jar", "b/n.jad"};
   const std::set<std::string> notes{"b", "b/b.jar", "b/notes"};
   auto with = [](std::set<std::string> a, const std::set<std::string>& b) {
     a.insert(b.begin(), b.end());
@@ -261,7 +262,7 @@ TEST(Sweep, LetsADisplacedFolderGoOnlyWhenItProvesABookAndKeepsAnythingElse) {
       // exFAT and vfat number a folder anew each time it is read in, after a remount say: the
       // staged book is no longer told from one displaced, but the new book never took its place.
       {"moved out, the staging folder numbered anew", Theirs::kBook, Died::kMovedOut,
-       with(oldBook, {"b.aside", "b.aside/b", "b.aside/b/b.1.jar", "b.aside/b/b.1.jad"}), true},
+       with(oldBook, {"b.aside", "b.aside/b", "b.aside/b/n.jar", "b.aside/b/n.jad"}), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,8 +315,8 @@ TEST(Sweep, KeepsWhatCannotGoForALaterSweep) {
 
   writeBytes(work / "replacing", note);
   sweepLeftovers(folder.path(), folder.path() / "source.txt");
-  EXPECT_EQ(outNow(out), (std::set<std::string>{"b", "b/b.1.jar", "b/b.1.jad", "b.aside",
-                                                "b.aside/b", "b.aside/b/notes"}));
+  EXPECT_EQ(outNow(out), (std::set<std::string>{"b", "b/n.jar", "b/n.jad", "b.aside", "b.aside/b",
+                                                "b.aside/b/notes"}));
   EXPECT_EQ(workFoldersIn(folder.path()), std::set<std::string>{});
 }
 

@@ -29,7 +29,7 @@ expect_equal "exit" 1 "$CODE"
 size() { stat -c %s "$P/out/$1/$1.jar"; }
 expect_equal "stderr" "«$B/war.txt»: книга готова: «$P/out/war.txt», jar $(size war.txt) байт
 fobrent: «$B/missing.txt»: Не удалось найти исходный файл
-fobrent: «$B/old.txt»: Книга с таким именем уже существует
+fobrent: «$B/old.txt»: Книга с таким именем уже существует: «$P/out/old.txt»; заменить её нельзя: в папке есть другие файлы: «note»
 fobrent: «$B/folder.txt»: Не удалось найти исходный файл
 «books/peace.txt»: книга готова: «$P/out/peace.txt», jar $(size peace.txt) байт
 fobrent: «$B/huge.txt»: Исходный файл слишком велик: книга должна быть меньше 2 ГБ
@@ -63,8 +63,7 @@ expect_equal "one good book: exit" 0 "$CODE"
 mv "$P/Fobrent.jar" "$WORK/template.jar"
 cli "$P" "$B/war.txt"
 expect_equal "no template: exit" 1 "$CODE"
-grep -q "^fobrent: «$B/war.txt»: ошибка FileCopyError, шаг 12 (копирование шаблона): .*Fobrent.jar" \
-  "$ERR" || fail "no template: $(cat "$ERR")"
+expect_equal "no template: stderr" "fobrent: «$B/war.txt»: Не удалось открыть шаблон «$P/Fobrent.jar»: Нет такого файла или каталога" "$(cat "$ERR")"
 expect_entries "$P" fobrent out
 expect_entries "$P/out" peace.txt
 echo "ok: a batch with missing, refused and failing books, the same bytes as the dialog's"

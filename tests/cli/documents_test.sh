@@ -21,9 +21,9 @@ expect_equal "exit" 1 "$CODE"
 # size BOOK: the size of the batch's jar of BOOK.
 size() { stat -c %s "$P/out/$1/$1.jar"; }
 expect_equal "stderr" "«$B/war.fb2»: книга готова: «$P/out/war.fb2», jar $(size war.fb2) байт
-fobrent: «$B/paper.pdf»: ошибка FormatError, шаг 7 (проверка исходного файла): Файл «$B/paper.pdf» — PDF, а не книга: Fobrent делает книги из текста, FB2, EPUB, HTML, DOCX и ODT
+fobrent: Файл «$B/paper.pdf» — PDF, а не книга: Fobrent делает книги из текста, FB2, EPUB, HTML, DOCX и ODT
 «$B/war.epub»: книга готова: «$P/out/war.epub», jar $(size war.epub) байт
-fobrent: «$B/broken.fb2»: ошибка DocumentError, шаг 9 (преобразование документа): Не удалось прочитать документ «$B/broken.fb2» (FB2): повреждённый XML, строка 1: Opening and ending tag mismatch: p line 1 and body
+fobrent: Не удалось прочитать документ «$B/broken.fb2» (FB2): повреждённый XML, строка 1: Opening and ending tag mismatch: p line 1 and body
 «$B/fb2.txt»: книга готова: «$P/out/fb2.txt», jar $(size fb2.txt) байт
 «$B/epub.dat»: книга готова: «$P/out/epub.dat», jar $(size epub.dat) байт
 сделано 4 из 6 книг" "$(cat "$ERR")"

@@ -42,7 +42,7 @@ if [ -r "$short" ] && [ "$(stat -c %s "$short")" -gt "$(wc -c <"$short")" ]; the
   echo jad >"$P/out/enabled/enabled.jad"
   cli "$P" --force "$short"
   expect_equal "short: exit" 1 "$CODE"
-  grep -q "^fobrent: «$short»: ошибка FileReadError, шаг 10 " "$ERR" || fail "short: $(cat "$ERR")"
+  grep -q "^fobrent: «$short»: Файл укоротился во время чтения «$short»: " "$ERR" || fail "short: $(cat "$ERR")"
   expect_equal "short: the old book" "jar" "$(cat "$P/out/enabled/enabled.jar")"
   expect_entries "$P/out/enabled" enabled.jar enabled.jad
   expect_entries "$P" fobrent Fobrent.jar out
@@ -50,6 +50,18 @@ if [ -r "$short" ] && [ "$(stat -c %s "$short")" -gt "$(wc -c <"$short")" ]; the
 else
   echo "note: no /sys file shorter than its size here; the failure while writing is skipped"
 fi
+
+# A book in volumes is a book too: --force replaces it with one jar, and one jar with volumes.
+cli "$P" --force --max-jar 24K war.txt
+expect_equal "volumes over one jar: exit" 0 "$CODE"
+expect_entries "$P/out/war.txt" war.txt.1.jar war.txt.1.jad
+cp "$P/out/war.txt/war.txt.1.jar" "$P/out/war.txt/war.txt.2.jar"
+cp "$P/out/war.txt/war.txt.1.jad" "$P/out/war.txt/war.txt.2.jad"
+cli "$P" --force war.txt
+expect_equal "one jar over volumes: exit" 0 "$CODE"
+expect_entries "$P/out/war.txt" war.txt.jar war.txt.jad
+cmp "$R/out/war.txt/war.txt.jad" "$P/out/war.txt/war.txt.jad" || fail "over volumes: the descriptor"
+expect_entries "$P" fobrent Fobrent.jar out
 
 # Anything but a book folder under the name is refused as without --force, and stays.
 mkdir -p "$WORK/shelf" "$P/out/notes.txt"
@@ -60,9 +72,14 @@ echo mine >"$P/out/notes.txt/notes"
 cp "$P/out/war.txt/war.txt.jar" "$P/out/notes.txt/notes.txt.jar"
 cli "$P" --force -j 2 file.txt link.txt notes.txt
 expect_equal "not a book: exit" 1 "$CODE"
-for book in file.txt link.txt notes.txt; do
-  expect_equal "$book: refused" 1 "$(grep -cxF "fobrent: «$book»: Книга с таким именем уже существует" "$ERR")"
-done
+# Each refusal says why.
+while IFS='|' read -r book why; do
+  expect_equal "$book: refused" 1 "$(grep -cxF "fobrent: «$book»: Книга с таким именем уже существует: «$P/out/$book»; заменить её нельзя: $why" "$ERR")"
+done <<'EOF'
+file.txt|это файл
+link.txt|это ссылка
+notes.txt|в папке есть другие файлы: «notes»
+EOF
 expect_equal "the file" mine "$(cat "$P/out/file.txt")"
 expect_equal "the link" "$WORK/shelf" "$(readlink "$P/out/link.txt")"
 expect_entries "$P/out/notes.txt" notes notes.txt.jar
@@ -78,7 +95,7 @@ expect_equal "the source: stderr" "fobrent: «$WORK/shelf/war.txt»: Папко�
 cmp "$WORK/war.txt" "$WORK/shelf/war.txt" || fail "the source changed"
 expect_entries "$WORK/shelf" war.txt
 # The moments of the replacement, reached through the fault shim: faulty SETTING... starts
-# "--force war.txt" under it in the background (RUN), stalled waits until it stalls at the chosen
+# "--force --verbose war.txt" under it in the background (RUN), stalled waits until it stalls at the chosen
 # call, go_on lets it go on, ended waits for it (CODE, its messages in SAID with the work
 # folder's random name as XXXXXX), killed ends it as a power cut would.
 SHIM=${FOBRENT_FAULT_SHIM:-$(dirname "$FOBRENT_BIN")/libfobrent_fault_shim.so}
@@ -87,7 +104,7 @@ faulty() {
   rm -f "$WORK/stalled"
   (cd "$WORK" && exec env -u DISPLAY FOBRENT_FAULT_DIR="$PR" FOBRENT_FAULT_STALLED="$WORK/stalled" \
     "$@" LD_PRELOAD="$SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    "$P/fobrent" --force war.txt) >"$WORK/race.out" 2>&1 </dev/null &
+    "$P/fobrent" --force --verbose war.txt) >"$WORK/race.out" 2>&1 </dev/null &
   RUN=$!
 }
 stalled() {
@@ -173,23 +190,23 @@ new_in_place() {
 }
 write_text "$WORK/other.txt" 2
 PLACE="$P/out/war.txt"
-MOVE="ошибка FileMoveError, шаг 22 (перемещение книги в папку)"
+MOVE="(FileMoveError, шаг 22: перемещение книги в папку)"
 
 # The note of what is replaced cannot be written or flushed (a full disk, a broken device): the
 # run fails before anything moves, saying so, and the old book stays. (The '*' of the last
 # fault makes it a pattern, for the work folder itself.)
-WRITE="ошибка FileWriteError, шаг 22 (перемещение книги в папку): Не удалось записать файл"
+WRITE="(FileWriteError, шаг 22: перемещение книги в папку)"
 while IFS='|' read -r fault file reason; do
   an_old_book
   faulty FOBRENT_FAULT_FAIL_ON="$fault"
   ended
-  old_in_place "the note, $fault" "fobrent: «war.txt»: $WRITE «$PR/.fobrent-XXXXXX/$file»: $reason" \
+  old_in_place "the note, $fault" "fobrent: «war.txt»: Не удалось записать файл «$PR/.fobrent-XXXXXX/$file»: $reason $WRITE" \
     war.txt.jar war.txt.jad
 done <<EOF
-write $PR/.fobrent-*/replacing.new|replacing.new|No space left on device
-fsync $PR/.fobrent-*/replacing.new|replacing.new|Input/output error
-renameat $PR/.fobrent-*/replacing|replacing|Input/output error
-fsync $PR*/.fobrent-??????|replacing|Input/output error
+write $PR/.fobrent-*/replacing.new|replacing.new|На устройстве не осталось свободного места
+fsync $PR/.fobrent-*/replacing.new|replacing.new|Ошибка ввода/вывода
+renameat $PR/.fobrent-*/replacing|replacing|Ошибка ввода/вывода
+fsync $PR*/.fobrent-??????|replacing|Ошибка ввода/вывода
 EOF
 
 # The book folder turns into something else between the look and the exchange, and giving it
@@ -204,7 +221,7 @@ go_on
 ended
 expect_equal "set aside: exit" 1 "$CODE"
 book_aside "set aside"
-expect_equal "set aside: stderr" "fobrent: «war.txt»: $MOVE: Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, теперь в «$ASIDE/war.txt»" "$SAID"
+expect_equal "set aside: stderr" "fobrent: «war.txt»: Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, теперь в «$ASIDE/war.txt» $MOVE" "$SAID"
 expect_equal "set aside: the user's file" mine "$(cat "$ASIDE/war.txt/notes")"
 expect_equal "set aside: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
 expect_entries "$ASIDE/war.txt" notes war.txt.jar war.txt.jad
@@ -221,7 +238,7 @@ echo mine >"$PLACE/notes"
 go_on
 ended
 expect_equal "kept: exit" 1 "$CODE"
-expect_equal "kept: stderr" "fobrent: «war.txt»: $MOVE: Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, осталось в «$PR/.fobrent-XXXXXX/book»: Input/output error" "$SAID"
+expect_equal "kept: stderr" "fobrent: «war.txt»: Папка «$PR/out/war.txt» сменилась во время работы; то, что в ней было, осталось в «$PR/.fobrent-XXXXXX/book»: Ошибка ввода/вывода $MOVE" "$SAID"
 expect_equal "kept: the user's file" mine "$(cat "$PR"/.fobrent-*/book/notes)"
 aside_by_next_start kept notes war.txt.jar war.txt.jad
 expect_equal "kept, the next start: the old jar" old "$(cat "$ASIDE/war.txt/war.txt.jar")"
@@ -247,7 +264,7 @@ echo mine >"$PLACE/new"
 go_on
 ended
 expect_equal "the user's new folder: exit" 1 "$CODE"
-expect_equal "the user's new folder: stderr" "fobrent: «war.txt»: Книга с таким именем уже существует" "$SAID"
+expect_equal "the user's new folder: stderr" "fobrent: «war.txt»: Книга с таким именем уже существует: «$PR/out/war.txt»; заменить её нельзя: в папке есть другие файлы: «notes»" "$SAID"
 expect_entries "$PLACE" notes war.txt.jar war.txt.jad
 expect_equal "the user's new folder: kept" mine "$(cat "$PR"/.fobrent-*/book/new)"
 aside_by_next_start "the user's new folder" new
@@ -292,7 +309,7 @@ stalled
 echo mine >"$PLACE/notes"
 go_on
 ended
-old_in_place "no exchange, changed" "fobrent: «war.txt»: Книга с таким именем уже существует" \
+old_in_place "no exchange, changed" "fobrent: «war.txt»: Книга с таким именем уже существует: «$PR/out/war.txt»; заменить её нельзя: в папке есть другие файлы: «notes»" \
   notes war.txt.jar war.txt.jad
 
 # ... and one gone meanwhile leaves nothing to replace: the new book takes its place.
@@ -309,7 +326,7 @@ an_old_book
 faulty FOBRENT_FAULT_NO_EXCHANGE=22 FOBRENT_FAULT_FAIL_ON="renameat2 $PR/out/war.txt" \
   FOBRENT_FAULT_FAIL_SKIP=1
 ended
-old_in_place "no exchange, failed" "fobrent: «war.txt»: $MOVE: Не удалось переместить «$PR/.fobrent-XXXXXX/book» в «$PR/out/war.txt»: Input/output error" \
+old_in_place "no exchange, failed" "fobrent: «war.txt»: Не удалось переместить «$PR/.fobrent-XXXXXX/book» в «$PR/out/war.txt»: Ошибка ввода/вывода $MOVE" \
   war.txt.jar war.txt.jad
 
 # ... killed between the two moves, the next start puts the old folder back in its place.

@@ -28,10 +28,10 @@ expect_equal "-j 4: exit" 1 "$CODE"
 expect_equal "-j 4: the lines" "$(sort "$WORK/one.err")" "$(sort "$ERR")"
 expect_equal "-j 4: the summary" "сделано 6 из 9 книг" "$(tail -n 1 "$ERR")"
 for line in "fobrent: «$B/missing.txt»: Не удалось найти исходный файл" \
-  "fobrent: «$B/old.txt»: Книга с таким именем уже существует"; do
+  "fobrent: «$B/old.txt»: Книга с таким именем уже существует: «$P/out/old.txt»; заменить её можно с --force"; do
   expect_equal "once: $line" 1 "$(grep -cxF "$line" "$ERR")"
 done
-expect_equal "the failure, once" 1 "$(grep -c "^fobrent: «/proc/self/mem»: ошибка FileReadError, шаг 7 " "$ERR")"
+expect_equal "the failure, once" 1 "$(grep -cxF "fobrent: «/proc/self/mem»: Не удалось прочитать файл «/proc/self/mem»: Ошибка ввода/вывода" "$ERR")"
 for book in $books; do
   cmp "$Q/out/$book/$book.jad" "$P/out/$book/$book.jad" || fail "$book: the descriptor differs"
   expect_same_jar "$Q/out/$book/$book.jar" "$P/out/$book/$book.jar"
@@ -58,7 +58,7 @@ if [ -r "$short" ] && [ "$(stat -c %s "$short")" -gt "$(wc -c <"$short")" ]; the
   rm -rf "$P/out"
   cli "$P" -j 3 "$B/t100.txt" "$short" "$B/t400.txt"
   expect_equal "short: exit" 1 "$CODE"
-  expect_equal "short: the failure, once" 1 "$(grep -c "^fobrent: «$short»: ошибка FileReadError, шаг 10 " "$ERR")"
+  expect_equal "short: the failure, once" 1 "$(grep -c "^fobrent: «$short»: Файл укоротился во время чтения «$short»: " "$ERR")"
   expect_entries "$P/out" t100.txt t400.txt
   expect_entries "$P" fobrent Fobrent.jar out
 else

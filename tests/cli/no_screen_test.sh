@@ -1,6 +1,6 @@
 #!/bin/sh
-# The dialog or --window with no display, or a display nobody answers: our message and exit
-# code 1, no abort of Qt's, and nothing written.
+# The dialog or --window with no display, or a display nobody answers: our message alone, none
+# of Qt's before it, exit code 1, no abort of Qt's, and nothing written.
 . "$(dirname "$0")/lib.sh"
 cli_start
 P="$WORK/program"
@@ -19,8 +19,8 @@ for display in "" ":$n"; do
       >"$WORK/out" 2>"$WORK/err" </dev/null || CODE=$?
     expect_equal "'$display' $args: exit code" 1 "$CODE"
     prefix="fobrent: ${args:+--window: }"
-    grep -qx "${prefix}не удалось открыть окно: нет связи с экраном" "$WORK/err" ||
-      fail "'$display' $args: stderr: $(cat "$WORK/err")"
+    expect_equal "'$display' $args: stderr" "${prefix}не удалось открыть окно: нет связи с экраном
+Без окна книги делает команда fobrent ФАЙЛ..." "$(cat "$WORK/err")"
     [ ! -s "$WORK/out" ] || fail "'$display' $args: stdout: $(cat "$WORK/out")"
     expect_entries "$P" fobrent Fobrent.jar
     [ ! -e "$HOME/Fobrent" ] || fail "'$display' $args: wrote ~/Fobrent"

@@ -8,11 +8,11 @@ make_program_folder "$P"
 write_text "$WORK/war.txt" 200
 write_text "$WORK/peace.txt" 2
 
-# Relative to where the program was started, not to the program folder.
+# Relative to where the program was started, not to the program folder; named as typed.
 cli "$P" --out shelf war.txt
 expect_equal "exit" 0 "$CODE"
 expect_equal "stderr" \
-  "«war.txt»: книга готова: «$WORK/shelf/war.txt», jar $(stat -c %s "$WORK/shelf/war.txt/war.txt.jar") байт" "$(cat "$ERR")"
+  "«war.txt»: книга готова: «shelf/war.txt», jar $(stat -c %s "$WORK/shelf/war.txt/war.txt.jar") байт" "$(cat "$ERR")"
 expect_entries "$WORK/shelf/war.txt" war.txt.jar war.txt.jad
 unzip -tq "$WORK/shelf/war.txt/war.txt.jar" >/dev/null || fail "the jar does not test clean"
 expect_entries "$P" fobrent Fobrent.jar
@@ -20,13 +20,17 @@ expect_entries "$P" fobrent Fobrent.jar
 # The same book again is refused there; another goes beside it (--out=DIR form).
 cli "$P" "--out=$WORK/shelf" war.txt peace.txt
 expect_equal "again: exit" 1 "$CODE"
-grep -qx "fobrent: «war.txt»: Книга с таким именем уже существует" "$ERR" || fail "$(cat "$ERR")"
+grep -qx "fobrent: «war.txt»: Книга с таким именем уже существует: «$WORK/shelf/war.txt»; заменить её можно с --force" "$ERR" || fail "$(cat "$ERR")"
 expect_entries "$WORK/shelf" war.txt peace.txt
 
 # A folder that cannot be made is an error naming it, and nothing is left behind.
 cli "$P" --out "$WORK/no/such/shelf" peace.txt
 expect_equal "no parent: exit" 1 "$CODE"
-expect_equal "no parent: stderr" "fobrent: «peace.txt»: ошибка FolderError, шаг 8 (создание рабочей папки): Не удалось создать папку для книг «$WORK/no/such/shelf»: нет папки «$WORK/no/such»" "$(cat "$ERR")"
+expect_equal "no parent: stderr" "fobrent: «peace.txt»: Не удалось создать папку для книг «$WORK/no/such/shelf»: нет папки «$WORK/no/such»" "$(cat "$ERR")"
+# Named as typed, lexically normal: -o, a path through .., and --verbose for the kind and step.
+cli "$P" -o "no/../no/such/shelf/" --verbose peace.txt
+expect_equal "typed: exit" 1 "$CODE"
+expect_equal "typed: stderr" "fobrent: «peace.txt»: Не удалось создать папку для книг «no/such/shelf»: нет папки «no/such» (FolderError, шаг 8: создание рабочей папки)" "$(cat "$ERR")"
 [ ! -e "$WORK/no" ] || fail "no parent: something was made"
 expect_entries "$P" fobrent Fobrent.jar
 

@@ -30,7 +30,7 @@ for file in war.txt.jar war.txt.jad; do
     "$P/fobrent" war.txt) >"$WORK/out" 2>&1 </dev/null || code=$?
   expect_equal "exit code, $file not flushed" 1 "$code"
   said=$(grep '^fobrent:' "$WORK/out" | sed -e "s|$PR/\.fobrent-[^/]*/book|STAGING|")
-  expect_equal "message, $file not flushed" "fobrent: «war.txt»: ошибка FileWriteError, шаг 22 (перемещение книги в папку): Не удалось записать файл «STAGING/$file»: Input/output error" "$said"
+  expect_equal "message, $file not flushed" "fobrent: «war.txt»: Не удалось записать файл «STAGING/$file»: Ошибка ввода/вывода" "$said"
   expect_equal "the program folder after $file was not flushed" "$before" "$(ls -A "$P")"
 done
 echo "ok: a failed flush of the jar or the descriptor fails the run and leaves nothing"

@@ -54,7 +54,38 @@ expect_equal "usage error" "fobrent: неверный размер после --
 rm -rf "$P/out"
 cli "$P" --max-jar 2K "$B/war.txt"
 expect_equal "too small: exit" 1 "$CODE"
-grep -q "^fobrent: «$B/war.txt»: ошибка VolumeError, шаг 10 (разбивка на куски): Книга «war.txt» не делится на тома по 2048 байт: читателю с одной строкой текста нужно [0-9]* байт$" "$ERR" ||
+grep -q "^fobrent: «$B/war.txt»: Книга «war.txt» не делится на тома по 2048 байт: читателю с одной строкой текста нужно [0-9]* байт$" "$ERR" ||
   fail "too small: $(cat "$ERR")"
 expect_entries "$P" fobrent Fobrent.jar
-echo "ok: volumes within three sizes, the book's text in them; bad and too small sizes refused"
+
+# The size the window keeps in fobrent.conf: the batch cuts by it too, and says so, unless
+# --max-jar is given; one that is no size is no setting.
+mkdir -p "$HOME/.config/fobrent"
+# Each case: the setting, the arguments, and the end of the book's line: "" for one jar.
+while IFS='|' read -r setting args note; do
+  printf '[dialog]\nlastFolder=/x\n[book]\nmaxJar=%s\n' "$setting" >"$HOME/.config/fobrent/fobrent.conf"
+  rm -rf "$P/out"
+  # shellcheck disable=SC2086
+  cli "$P" $args "$B/war.txt"
+  expect_equal "setting $setting $args: exit" 0 "$CODE"
+  D="$P/out/war.txt"
+  if [ -z "$note" ]; then
+    expect_entries "$D" war.txt.jar war.txt.jad
+    continue
+  fi
+  n=$(ls "$D" | grep -c '\.jar$')
+  sizes=$(seq 1 "$n" | while read -r i; do stat -c %s "$D/war.txt.$i.jar"; done | paste -sd, | sed 's/,/, /g')
+  expect_equal "setting $setting $args" "«$B/war.txt»: книга готова: «$D», $n $(volumes_word "$n"), jar $sizes байт${note#байт}" "$(cat "$ERR")"
+done <<'CASES'
+64K||байт (тома не больше 64 КБ, как задано в ~/.config/fobrent/fobrent.conf)
+64K|--max-jar 40K|байт
+lots||
+CASES
+# Where XDG_CONFIG_HOME says settings are, there.
+mkdir -p "$WORK/config/fobrent"
+printf '[book]\nmaxJar=40K\n' >"$WORK/config/fobrent/fobrent.conf"
+rm -rf "$P/out"
+XDG_CONFIG_HOME="$WORK/config" cli "$P" "$B/war.txt"
+grep -q "(тома не больше 40 КБ, как задано в $WORK/config/fobrent/fobrent.conf)$" "$ERR" ||
+  fail "XDG_CONFIG_HOME: $(cat "$ERR")"
+echo "ok: volumes within three sizes, the book's text in them; bad and too small sizes refused; the kept size"

@@ -38,18 +38,18 @@ while IFS='|' read -r name path why; do
       >"$WORK/out" 2>"$WORK/err" </dev/null || CODE=$?
     expect_equal "$name '$args': exit code" 1 "$CODE"
     prefix="fobrent: ${args:+--window: }"
-    expect_equal "$name '$args': stderr" "${prefix}не удалось загрузить окно: «$path»: $path: $why
+    expect_equal "$name '$args': stderr" "${prefix}не удалось загрузить окно: «$path»: $why
 Без окна книги делает команда fobrent ФАЙЛ..." "$(cat "$WORK/err")"
     [ ! -s "$WORK/out" ] || fail "$name '$args': stdout: $(cat "$WORK/out")"
     expect_equal "$name '$args': the program folder" "$before" "$(cd "$P" && ls -A)"
     [ ! -e "$HOME/Fobrent" ] || fail "$name '$args': wrote ~/Fobrent"
   done
 done <<EOF_CASES
-missing|$INSTALLED|cannot open shared object file: No such file or directory
-empty|$P/libfobrent_window.so|file too short
-no_entry|$P/libfobrent_window.so|undefined symbol: fobrent_window_main
-stray|$INSTALLED|cannot open shared object file: No such file or directory
-shadowed|$P/libfobrent_window.so|file too short
+missing|$INSTALLED|Нет такого файла или каталога
+empty|$P/libfobrent_window.so|модуль не загружается (file too short)
+no_entry|$P/libfobrent_window.so|в модуле нет входа fobrent_window_main
+stray|$INSTALLED|Нет такого файла или каталога
+shadowed|$P/libfobrent_window.so|модуль не загружается (file too short)
 EOF_CASES
 
 # An install's layout: the module in its folder is loaded, and it is Qt that finds no screen.

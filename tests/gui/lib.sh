@@ -224,6 +224,16 @@ click_last_button() {
   xdotool mousemove --window "$1" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
 }
 
+# volumes_word N: the word for N volumes: 1 том, 2 тома, 5 томов, 21 том.
+volumes_word() {
+  case $1 in
+    *1[1234]) echo томов ;;
+    *1) echo том ;;
+    *[234]) echo тома ;;
+    *) echo томов ;;
+  esac
+}
+
 # wait_exit [SECONDS]: waits for the program to end and prints its exit code.
 wait_exit() {
   await_exit "$@"

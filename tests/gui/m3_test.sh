@@ -1,7 +1,7 @@
 #!/bin/sh
 # A whole conversion through the real program: the dialog, the final box and the book folder.
-# The box names the folder the book is in (the home folder as ~), and offers to open it where
-# xdg-open is there.
+# The box names the folder the book is in (the home folder as ~) and the jar's size, and offers
+# to open the folder where xdg-open is there.
 . "$(dirname "$0")/lib.sh"
 gui_start 96
 P="$WORK/program"
@@ -20,19 +20,21 @@ start_with_path() {
   PATH=$saved
 }
 
-# expect_final WHAT FOLDER: fails unless the final box names FOLDER as the book's.
+# expect_final WHAT FOLDER JAR: fails unless the final box names FOLDER as the book's, and the
+# size of its jar JAR in whole kilobytes, rounded up.
 expect_final() {
   box=$(find_window "Fobrent" 60)
   text=$(box_text "$box")
   expect_equal "$1: the final box" "Обработка завершена.
 
-Результат работы в папке $2" "$text"
+Результат работы в папке $2
+jar $((($(stat -c %s "$3") + 1023) / 1024)) КБ" "$text"
 }
 
 # A build copy outside the home folder: the full path. Return takes the default, OK.
 start_with_path "$WORK/bin:$PATH" "$P"
 choose_file "$WORK/books/war.txt"
-expect_final "build copy" "$P/out/war.txt/"
+expect_final "build copy" "$P/out/war.txt/" "$P/out/war.txt/war.txt.jar"
 press "$box" Return
 await_exit
 expect_equal "exit code" 0 "$EXIT_CODE"
@@ -50,7 +52,7 @@ H="$HOME/Книги и программа"
 make_program_folder "$H"
 start_with_path "$WORK/bin:$PATH" "$H"
 choose_file "$WORK/books/war.txt"
-expect_final "in the home folder" "~/Книги и программа/out/war.txt/"
+expect_final "in the home folder" "~/Книги и программа/out/war.txt/" "$H/out/war.txt/war.txt.jar"
 click_last_button "$box"
 await_exit
 expect_equal "open the folder: exit code" 0 "$EXIT_CODE"
@@ -67,7 +69,7 @@ Q="$WORK/program-no-file-manager"
 make_program_folder "$Q"
 start_with_path "$WORK/no-bin" "$Q"
 choose_file "$WORK/books/war.txt"
-expect_final "no file manager" "$Q/out/war.txt/"
+expect_final "no file manager" "$Q/out/war.txt/" "$Q/out/war.txt/war.txt.jar"
 # OK is the only button, and the last.
 click_last_button "$box"
 await_exit

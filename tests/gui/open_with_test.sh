@@ -38,19 +38,18 @@ python3 "$FOBRENT_SOURCE/tests/cli/same_jar.py" "$D/out/war.txt/war.txt.jar" \
   "$P/out/war.txt/war.txt.jar" || fail "the jar is not the dialog's"
 cmp -s "$D/out/war.txt/war.txt.jad" "$P/out/war.txt/war.txt.jad" || fail "the jad is not the dialog's"
 
-# A missing file gets the dialog's own refusal box, and nothing is written; no book was made,
-# so the exit status says so.
-start_program "$D"
-cancel_dialog
-finish_with_look "Ошибка!!!"
-dialog_refusal=$BOX_LOOK
+# A missing file gets the dialog's own refusal, its name on a line of its own as it was given
+# (lexically normal), and nothing is written; no book was made, so the exit status says so.
 P="$WORK/program-missing"
 make_program_folder "$P"
-start_program "$P" --window "$B/absent.txt"
-finish_with_look "Ошибка!!!"
+start_program "$P" --window "$B/./shelf/../absent.txt"
+box=$(find_window "Ошибка!!!" 60)
 expect_no_dialog "a missing file"
+expect_equal "a missing file: the box" "Не удалось найти исходный файл
+$B/absent.txt" "$(box_text "$box")"
+press "$box" Return
+await_exit
 expect_equal "a missing file: exit code" 1 "$EXIT_CODE"
-expect_equal "a missing file: the box" "$dialog_refusal" "$BOX_LOOK"
 expect_entries "$P" fobrent Fobrent.jar
 
 # Files in turn, named relative to the start's folder (/): a refusal between two books does
@@ -59,7 +58,10 @@ P="$WORK/program-several"
 make_program_folder "$P"
 start_program "$P" --window "${B#/}/war.txt" "${B#/}/absent.txt" "${B#/}/peace.txt"
 confirm_box "Fobrent"
-confirm_box "Ошибка!!!"
+box=$(find_window "Ошибка!!!" 60)
+expect_equal "several files: the refusal" "Не удалось найти исходный файл
+${B#/}/absent.txt" "$(box_text "$box")"
+press "$box" Return
 finish_with "Fobrent"
 expect_equal "several files, one refused: exit code" 1 "$EXIT_CODE"
 expect_entries "$P/out" war.txt peace.txt

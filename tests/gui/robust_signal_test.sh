@@ -1,7 +1,7 @@
 #!/bin/sh
 # A start stopped by SIGTERM, SIGINT or SIGHUP while it cuts, prepares or packs removes all it
-# wrote and ends by that signal; and a start killed outright leaves its work folder, which the
-# next start, of another book, sweeps away.
+# wrote and ends by that signal, one stopped with its book in place ends as made; and a start
+# killed outright leaves its work folder, which the next start, of another book, sweeps away.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../fault/robust_lib.sh"
 gui_start 96
@@ -32,6 +32,19 @@ for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename" "TERM 15 rename"; do
   expect_equal "source after SIG$signal at $when" "$sum" "$(sha256sum <"$S")"
   echo "SIG$signal at $when: nothing left"
 done
+
+# A signal once the book is in place: nothing to take back, so the book is whole, the start says
+# so without a box to wait for, and ends with 0.
+start_stalled "$P" "fsync $P/out" "$S"
+kill -s TERM "$APP_PID"
+sleep 0.2
+rm -f "$WORK/stalled"
+finish 60
+expect_equal "exit code of the start signalled with its book in place" 0 "$EXIT_CODE"
+expect_book "$P" war.txt
+expect_no_temporaries "$P"
+grep -qxF "fobrent: книга готова: «$P/out/war.txt»" "$WORK/app.log" || fail "not told: $(cat "$WORK/app.log")"
+rm -rf "$P/out"
 
 # A start of another book killed outright while cutting or at the end of packing leaves its
 # work folder behind...

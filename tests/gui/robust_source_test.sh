@@ -40,10 +40,11 @@ for source in "$B/pipe.txt" /dev/null "$B/dangling.txt" "$B/socket.txt" "$B/huge
   expect_equal "everything after $source" "$before" "$(state "$P" && state "$B")"
 done
 
-# The template itself is a zip archive, not a book: refused in the error box, nothing written.
+# The template itself is a zip archive, not a book: refused, nothing written; the dialog's exit
+# code is the 1 it has always had.
 before=$(state "$P" && state "$B")
 convert_in "$P" "$P/Fobrent.jar"
-expect_end "Application Error" 1 "$P/Fobrent.jar"
+expect_end "Ошибка!!!" 1 "$P/Fobrent.jar"
 expect_equal "everything after the template" "$before" "$(state "$P" && state "$B")"
 
 for source in "$P/1" "$P/size" "$B/link.txt" "$B/hard.txt" "$B/w.txt" \

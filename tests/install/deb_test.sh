@@ -18,7 +18,7 @@ done
 # lintian, as Debian checks packages: no error and no warning.
 lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1 || true
 ! grep -q '^[EW]:' "$WORK/lintian.log" || fail "lintian: $(cat "$WORK/lintian.log")"
-expect_equal "maintainer" "Fobrent developers <noreply@example.org>" \
+expect_equal "maintainer" "Fobrent developers <fobrent@zorq.ru>" \
   "$(dpkg-deb --field "$DEB" Maintainer)"
 dpkg-deb --fsys-tarfile "$DEB" | tar -xO ./usr/share/doc/fobrent/copyright |
   head -n 1 | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||

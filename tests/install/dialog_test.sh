@@ -30,7 +30,8 @@ choose_file book.txt
 box=$(find_window "Fobrent" 60)
 expect_equal "the final box" "Обработка завершена.
 
-Результат работы в папке ~/Fobrent/out/book.txt/" "$(box_text "$box")"
+Результат работы в папке ~/Fobrent/out/book.txt/
+jar $((($(stat -c %s "$HOME/Fobrent/out/book.txt/book.txt.jar") + 1023) / 1024)) КБ" "$(box_text "$box")"
 press "$box" Return
 await_exit
 expect_equal "exit code" 0 "$EXIT_CODE"

@@ -12,7 +12,10 @@ cmp -s "$PREFIX/share/fobrent/Fobrent.jar" "$FOBRENT_BUILD/Fobrent.jar" ||
 desktop-file-validate "$PREFIX/share/applications/ru.zorq.Fobrent.desktop" >"$WORK/validate.log" 2>&1 ||
   fail "desktop-file-validate: $(cat "$WORK/validate.log")"
 [ ! -s "$WORK/validate.log" ] || fail "desktop-file-validate: $(cat "$WORK/validate.log")"
+# With the network and without: no address in it that could fail to answer.
 appstreamcli validate --no-net "$PREFIX/share/metainfo/ru.zorq.Fobrent.metainfo.xml" ||
+  fail "appstreamcli validate --no-net"
+appstreamcli validate "$PREFIX/share/metainfo/ru.zorq.Fobrent.metainfo.xml" ||
   fail "appstreamcli validate"
 DESKTOP="$PREFIX/share/applications/ru.zorq.Fobrent.desktop"
 # An entry that lists a type is a candidate for its default application: the entry takes files
@@ -33,23 +36,45 @@ svg="$PREFIX/share/icons/hicolor/scalable/apps/fobrent.svg"
 file -b "$svg" | grep -q 'SVG' || fail "$svg: $(file -b "$svg")"
 grep -q '<path' "$svg" || fail "$svg draws nothing"
 
-# The metainfo names the licences and shows the status window.
+# The metainfo names the licences, and the documents the program takes, in both languages.
 META="$PREFIX/share/metainfo/ru.zorq.Fobrent.metainfo.xml"
-for tag in project_license metadata_license screenshot; do
+for tag in project_license metadata_license; do
   grep -q "<$tag[ >]" "$META" || fail "the metainfo has no $tag"
 done
+for file in "$META" "$PREFIX/share/applications/ru.zorq.Fobrent.desktop"; do
+  for kind in FB2 EPUB HTML DOCX ODT; do
+    [ "$(grep -c "$kind" "$file")" -ge 2 ] || fail "$file does not name $kind in both languages"
+  done
+done
+# No host that is only a placeholder, nor any address to fetch, anywhere in the install.
+! grep -rIlE 'example\.(org|com|net)|https?://[^ ]*\.(png|jpg|svg)' "$PREFIX" ||
+  fail "a placeholder host or a remote image: $(grep -rIlE 'example\.(org|com|net)|https?://[^ ]*\.(png|jpg|svg)' "$PREFIX")"
+for gz in "$PREFIX"/share/man/man1/fobrent.1.gz "$PREFIX"/share/man/ru/man1/fobrent.1.gz \
+  "$PREFIX"/share/doc/fobrent/changelog.Debian.gz; do
+  ! zcat "$gz" | grep -qE 'example\.(org|com|net)' || fail "$gz names a placeholder host"
+done
 
-# The manual, compressed, renders without a warning, passes mandoc's lint and names where the
-# books land.
-MAN="$PREFIX/share/man/man1/fobrent.1.gz"
-gzip -t "$MAN" || fail "the manual is not gzip"
-zcat "$MAN" >"$WORK/fobrent.1"
-LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$WORK/fobrent.1" 2>"$WORK/man.log"
-[ ! -s "$WORK/man.log" ] || fail "the manual has warnings: $(cat "$WORK/man.log")"
-mandoc -T lint "$WORK/fobrent.1" >"$WORK/mandoc.log" 2>&1 || true
-[ ! -s "$WORK/mandoc.log" ] || fail "mandoc -T lint: $(cat "$WORK/mandoc.log")"
-grep -q 'Fobrent/out/BOOK/' "$WORK/fobrent.1" || fail "the manual does not say where the books land"
+# The manuals, English and Russian, compressed, render without a warning, pass mandoc's lint,
+# name where the books land and every option, each under a paragraph of its own.
+for lang in "" ru; do
+  MAN="$PREFIX/share/man/${lang:+$lang/}man1/fobrent.1.gz"
+  page="$WORK/fobrent${lang:+.$lang}.1"
+  gzip -t "$MAN" || fail "$MAN is not gzip"
+  zcat "$MAN" >"$page"
+  LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$page" 2>"$WORK/man.log"
+  [ ! -s "$WORK/man.log" ] || fail "$MAN has warnings: $(cat "$WORK/man.log")"
+  mandoc -T lint "$page" >"$WORK/mandoc.log" 2>&1 || true
+  [ ! -s "$WORK/mandoc.log" ] || fail "mandoc -T lint $MAN: $(cat "$WORK/mandoc.log")"
+  grep -q 'Fobrent/out/' "$page" || fail "$MAN does not say where the books land"
+  for option in out best quiet jobs force max\\\\-jar verbose window help version; do
+    grep -B1 "\\\\-\\\\-$option" "$page" | grep -q '^\.TP' || fail "$MAN: --$option has no paragraph of its own"
+  done
+  for kind in FB2 EPUB HTML DOCX ODT; do
+    grep -q "$kind" "$page" || fail "$MAN does not name $kind"
+  done
+done
 grep -q '^\.SH SEE ALSO' "$WORK/fobrent.1" || fail "the manual has no SEE ALSO"
+grep -q '^\.SH "СМ. ТАКЖЕ"' "$WORK/fobrent.ru.1" || fail "the Russian manual has no SEE ALSO"
 
 # The manual and the metadata name the version the installed program reports.
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$PREFIX/bin/fobrent" --version </dev/null) ||

@@ -21,6 +21,7 @@ share/fobrent/Fobrent.jar
 share/icons/hicolor/scalable/apps/fobrent.svg
 share/lintian/overrides/fobrent
 share/man/man1/fobrent.1.gz
+share/man/ru/man1/fobrent.1.gz
 share/metainfo/ru.zorq.Fobrent.metainfo.xml"
 ICON_SIZES="16 24 32 48 64 72 96 128 256"
 for side in $ICON_SIZES; do

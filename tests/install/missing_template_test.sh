@@ -19,7 +19,7 @@ for gone in share/fobrent/Fobrent.jar share/fobrent; do
   (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$HOME" "$PREFIX/bin/fobrent" book.txt) \
     >"$WORK/run.out" 2>"$WORK/run.err" </dev/null || code=$?
   expect_equal "$gone: exit" 1 "$code"
-  expect_equal "$gone: stderr" "fobrent: «book.txt»: ошибка FileCopyError, шаг 12 (копирование шаблона): Не удалось открыть шаблон «$PREFIX/share/fobrent/Fobrent.jar»: No such file or directory" \
+  expect_equal "$gone: stderr" "fobrent: «book.txt»: Не удалось открыть шаблон «$PREFIX/share/fobrent/Fobrent.jar»: Нет такого файла или каталога" \
     "$(cat "$WORK/run.err")"
   expect_equal "$gone: the program's tree" "$before" "$(cd "$PREFIX" && find . | sort)"
   expect_equal "$gone: HOME" ". ./Fobrent" "$(cd "$HOME" && find . | sort | tr '\n' ' ' | sed 's/ $//')"
