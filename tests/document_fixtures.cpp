@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "run_error.h"
 #include "safe_file.h"
 #include "test_folder.h"
 
@@ -289,4 +290,13 @@ std::string zipDocumentText(const std::vector<ZipEntry>& entries, DocumentFormat
 
 DocumentFormat formatAt(const std::filesystem::path& path) {
   return recogniseFormat(InFile(path)).format;
+}
+
+std::string runErrorText(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const RunError& error) {
+    return error.kind() + ": " + error.what();
+  }
+  return "(nothing thrown)";
 }

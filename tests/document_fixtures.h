@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,3 +52,6 @@ BookText documentAt(const std::filesystem::path& path, DocumentFormat format,
 std::string zipDocumentText(const std::vector<ZipEntry>& entries, DocumentFormat format);
 // Returns the format the content of the file at path shows.
 DocumentFormat formatAt(const std::filesystem::path& path);
+
+// Returns "Kind: message" of the RunError call throws, "(nothing thrown)" when it throws none.
+std::string runErrorText(const std::function<void()>& call);

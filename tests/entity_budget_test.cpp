@@ -33,15 +33,6 @@ std::string fb2(const std::string& entities, const std::string& body, size_t pad
 // One entity of a kilobyte of text, referred to very many times.
 const std::string kKilobyte = "<!ENTITY k \"" + std::string(1000, 'k') + "\">\n";
 
-std::string message(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& error) {
-    return error.kind() + ": " + error.what();
-  }
-  return "(nothing thrown)";
-}
-
 // A few bytes of references that would be gigabytes of text are refused, before that text is
 // made: the test would take seconds and gigabytes otherwise.
 TEST(EntityBudget, FewBytesThatExpandToMuchTextAreRefused) {
@@ -85,7 +76,7 @@ TEST(EntityBudget, FewBytesThatExpandToMuchTextAreRefused) {
     SCOPED_TRACE(test.label);
     TestFolder folder;
     test.write();
-    EXPECT_EQ(message([&] { documentAt("book", test.format); }),
+    EXPECT_EQ(runErrorText([&] { documentAt("book", test.format); }),
               "DocumentError: Не удалось прочитать документ «" + (folder.path() / "book").string() +
                   "» " + test.reason);
   }
@@ -132,7 +123,7 @@ TEST(EntityBudget, TextAddedIsBoundByTheDocumentsSize) {
     SCOPED_TRACE(test.label);
     TestFolder folder;
     writeBytes("book.fb2", book(test.padding, test.past));
-    const std::string result = message([&] { documentAt("book.fb2", DocumentFormat::kFb2); });
+    const std::string result = runErrorText([&] { documentAt("book.fb2", DocumentFormat::kFb2); });
     EXPECT_EQ(result, test.past ? "DocumentError: Не удалось прочитать документ «" +
                                       (folder.path() / "book.fb2").string() +
                                       "» (FB2): сущности раскрываются в слишком большой текст"

@@ -35,15 +35,6 @@ class HungryZip : public ZipMembers {
   }
 };
 
-std::string message(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& error) {
-    return error.kind() + ": " + error.what();
-  }
-  return "(nothing thrown)";
-}
-
 // Memory run out is said as such, whether the program's own or libxml2's, and never as a
 // damaged document. The FB2 is read whole, as a stream: libxml2 caps a text node that comes
 // in pieces, and tells that as memory run out.
@@ -84,7 +75,7 @@ TEST(OutOfMemory, IsSaidAsSuch) {
     RecognisedFormat recognised{test.format, nullptr};
     if (!test.entries.empty())
       recognised.zip = std::make_unique<HungryZip>(source, DocumentLimits{});
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(runErrorText([&] {
                 documentText(source, recognised, {}, {0, kPieceBytes});
               }),
               "DocumentError: Не удалось прочитать документ «" + (folder.path() / "book").string() +
