@@ -760,6 +760,38 @@ final class Book {
         }
     }
 
+    /** The keypad set by hand, in a store of its own: kept per phone where every book shares the stores. */
+    private static final String PAD = "keypad";
+
+    static int pad() {
+        RecordStore rs = null;
+        int p = 0;
+        try {
+            rs = RecordStore.openRecordStore(PAD, false);
+            p = rs.getRecord(1)[0];
+        } catch (Exception e) {
+            // none set
+        }
+        close(rs);
+        return p & 3;
+    }
+
+    static void pad(int p) {
+        RecordStore rs = null;
+        byte[] r = { (byte) p };
+        try {
+            rs = RecordStore.openRecordStore(PAD, true);
+            if (rs.getNumRecords() > 0) {
+                rs.setRecord(1, r, 0, 1);
+            } else {
+                rs.addRecord(r, 0, 1);
+            }
+        } catch (Exception e) {
+            // kept for this reading only
+        }
+        close(rs);
+    }
+
     private static void close(RecordStore rs) {
         if (rs != null) {
             try {

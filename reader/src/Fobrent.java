@@ -5,13 +5,13 @@ import javax.microedition.midlet.MIDlet;
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
     private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14, TURN = 15;
+        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14, TURN = 15, PAD = 16;
     static final int CONTENTS = 11;
     // Texts are kept as one string each, split as the class loads: a jar holds one string in less room than an array's.
     private static final String[] NAMES = View.split(View.MENU + "|Перейти|Шрифт|Цвет|Кодировка|Выход"
-        + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка|Поворот");
+        + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка|Поворот|Клавиатура");
     private static final int[] ENTRIES = { GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
-        LIGHT, TURN, KEYS, EXIT };
+        LIGHT, TURN, PAD, KEYS, EXIT };
     private static final int[] ONLY_EXIT = { EXIT };
     private static final String[] OFF_ON = View.split("Выкл|Вкл");
     /** Auto-paging: stop, or the seconds between turns. */
@@ -23,7 +23,8 @@ public class Fobrent extends MIDlet {
         View.split("2, 4: назад|6, 8: вперёд|5: вперёд|Вверх: назад|Влево: назад|Вниз: вперёд"
           + "|Вправо: вперёд|Центр: вперёд|1: -10 страниц|3: +10 страниц|7: закладка|9: авто"
           + "|*: пред. глава|#: след. глава|0, Меню: меню|Касания:|Вверху: назад|Внизу: вперёд|Полоса: меню"),
-        View.split("Перейти|Удалить"), null, null, null, View.split("Всегда|Как в телефоне"), OFF_ON };
+        View.split("Перейти|Удалить"), null, null, null, View.split("Всегда|Как в телефоне"), OFF_ON,
+        View.split("Авто|Nokia|Motorola|Siemens") };
 
     private View view;
     /** The bookmark a MARK menu is about. */
@@ -96,6 +97,8 @@ public class Fobrent extends MIDlet {
             view.setLight(v == 0);
         } else if (id == TURN) {
             view.setTurned(v == 1);
+        } else if (id == PAD) {
+            view.setPad(v);
         } else if (id == JOIN) {
             view.setJoin(v == 1);
         } else if (id == AUTO) {
@@ -190,6 +193,9 @@ public class Fobrent extends MIDlet {
         }
         if (id == TURN) {
             return view.turned ? 1 : 0;
+        }
+        if (id == PAD) {
+            return view.pad;
         }
         for (int i = SECONDS.length - 1; id == AUTO && i > 0; i--) {
             if (SECONDS[i] == view.seconds) {

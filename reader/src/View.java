@@ -16,9 +16,11 @@ final class View extends Canvas implements Runnable {
     static final String MENU = "Меню";
     // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
     private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
-    // Key names that tell a vendor key's job where its game action does not.
-    private static final String[] NAMED = split("UP|DOWN|LEFT|RIGHT|SELECT|FIRE");
-    private static final int[] NAMED_ACTION = { UP, DOWN, LEFT, RIGHT, FIRE, FIRE };
+    // Up, down, left, right, select, left and right soft key: Nokia's keypad, Motorola's, Siemens'.
+    // The codes negated, as characters: a string takes less room in a jar than an array.
+    private static final String PADS = "\1\2\3\4\5\6\7\1\6\2\5\24\25\26\73\74\75\76\32\1\4";
+    /** Up, down, left, right and select as game actions. */
+    private static final String PAD_ACTION = "\1\6\2\5\10";
     /** Tops of the pages turned forward from, newest last: paging back shows them again exactly. */
     private static final int HISTORY = 1024;
     /** How long the light stays on after a turn: longer than the slowest auto-paging. */
@@ -100,6 +102,20 @@ final class View extends Canvas implements Runnable {
     private int seen;
     /** Where the find shown on the page starts, or -1. */
     private int hit = -1;
+    /** "Клавиатура": 0 for Авто, else the keypad set by hand (1 Nokia, 2 Motorola, 3 Siemens); kept per phone. */
+    int pad = Book.pad();
+    /** In Авто, the keypad the platform or the keys seen tell. */
+    private int guess = 1;
+    /**
+     * The client names a code by its absolute value as if it were a game action
+     * (-6 "RIGHT"): its names say nothing, and its game actions are Nokia's
+     * whatever its keypad, so the keypad's codes tell.
+     */
+    private final boolean derived;
+    /** The key pressed and not released since, or 0. */
+    private int down;
+    /** The game action of the key role() looked at last. */
+    private int act;
 
     View(Fobrent app, String title) {
         this.app = app;
@@ -107,6 +123,8 @@ final class View extends Canvas implements Runnable {
         this.title = title == null ? "" : title;
         // Shown only where a phone refuses full screen.
         setTitle(this.title);
+        String n = name(-1);
+        derived = n.length() > 0 && n.equals(name(1));
         setFullScreenMode(true);
         int state = book.open();
         if (state == Book.NONE) {
@@ -569,6 +587,11 @@ final class View extends Canvas implements Runnable {
         }
     }
 
+    void setPad(int p) {
+        pad = p;
+        Book.pad(p);
+    }
+
     void setLight(boolean on) {
         light = on;
         display.flashBacklight(on ? LIT : 0);
@@ -795,13 +818,23 @@ final class View extends Canvas implements Runnable {
     }
 
     protected void keyPressed(int key) {
+        down = key;
         drop();
         if (stopped()) {
             return;
         }
-        int action = action(key);
-        int soft = soft(key, action);
+        int soft = role(key);
+        int action = act;
+        if (turnedPage != null && (key < KEY_NUM0 || key > KEY_NUM9)) {
+            // the arrow pointing up as the reader holds the phone is Up; digits keep their labels
+            action = action == UP ? LEFT : action == DOWN ? RIGHT : action == LEFT ? DOWN : action == RIGHT ? UP : action;
+        }
         if (menuId >= 0) {
+            int d = "24568".indexOf(key);
+            if (items != null && text == null && d >= 0) {
+                // lists take digits by their codes: not every client gives them a game action
+                action = "\1\2\10\5\6".charAt(d);
+            }
             act(menuKey(key, action, soft));
             return;
         }
@@ -844,45 +877,75 @@ final class View extends Canvas implements Runnable {
     }
 
     /**
-     * 1 for a left soft key, 2 for a right one, else 0. An arrow by its game
-     * action never is one; a maker's soft-key code is one unless its key name
-     * says otherwise (some emulators send one maker's codes under another's names).
+     * What key is: its game action is left in act, and 1 or 2 is returned for a
+     * left or right soft key, else 0. Codes first: where the keypad is set by hand,
+     * or the client's own answers say nothing (derived), the keypad's codes tell;
+     * then the game action (an arrow or select is never a soft key), the soft
+     * keys' codes, and last a name that says "soft".
      */
-    private int soft(int key, int action) {
-        if (action == UP || action == DOWN || action == LEFT || action == RIGHT || action == FIRE) {
+    private int role(int key) {
+        // only Motorola's and Siemens' keypads have codes from -20 down
+        for (int i = 7; i < 21; i++) {
+            if (PADS.charAt(i) == -key && key <= -20) {
+                guess = i / 7 + 1;
+            }
+        }
+        int p = (pad > 0 ? pad : guess) * 7 - 7;
+        int a = 0;
+        try {
+            a = getGameAction(key);
+        } catch (Exception e) {
+            // soft keys and other vendor codes may have no game action
+        }
+        act = a;
+        for (int i = 0; (pad > 0 || derived) && i < 7; i++) {
+            if (PADS.charAt(p + i) == -key) {
+                act = i < 5 ? PAD_ACTION.charAt(i) : 0;
+                return i < 5 ? 0 : i - 4;
+            }
+        }
+        if (a == UP || a == DOWN || a == LEFT || a == RIGHT || a == FIRE) {
             return 0;
         }
-        // Their key names mostly say "Soft 1", "Left soft" and the like.
+        for (int i = 0; i < SOFT.length; i++) {
+            if (SOFT[i] == key && a == 0) {
+                return i < SOFT.length / 2 ? 1 : 2;
+            }
+        }
+        // They mostly say "Soft 1", "Left soft" and the like.
         String name = name(key);
         if (name.indexOf("SOFT") >= 0) {
             return name.indexOf('1') >= 0 || name.indexOf("LEFT") >= 0 ? 1 : 2;
         }
-        for (int i = 0; i < SOFT.length; i++) {
-            if (SOFT[i] == key && action == 0) {
-                return i < SOFT.length / 2 ? 1 : 2;
-            }
-        }
         return 0;
     }
 
-    /** The key name of a vendor key in capitals, or "". */
+    /** The key name of a code in capitals, or "". */
     private String name(int key) {
         try {
-            return key < 0 ? getKeyName(key).toUpperCase() : "";
+            return getKeyName(key).toUpperCase();
         } catch (Exception e) {
             // no name for this code
             return "";
         }
     }
 
-    /** Held paging keys and arrows repeat; a held menu key must not open the menu and then pick. */
+    /**
+     * Held paging keys and arrows repeat; a held menu key must not open the menu
+     * and then pick. A repeat of a key not held counts as a press: an emulator
+     * reports the release of Shift+3 ("#") as 3, and the next "#" as a repeat.
+     */
     protected void keyRepeated(int key) {
-        int a = action(key);
+        int s = role(key);
         // 7 and 9 would mark again and switch auto-paging back and forth
-        if (soft(key, a) == 0 && (menuId < 0 ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
-                : key < 0 && a != FIRE)) {
+        if (down != key || s == 0 && (menuId < 0 ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
+                : key < 0 && act != FIRE)) {
             keyPressed(key);
         }
+    }
+
+    protected void keyReleased(int key) {
+        down = 0;
     }
 
     /** Any key or tap stops a scan or a search; true when one did. */
@@ -893,35 +956,6 @@ final class View extends Canvas implements Runnable {
         task = 0;
         repaint();
         return true;
-    }
-
-    /** The game action of key; a vendor key named as an arrow or select is taken by its name. */
-    /**
-     * The game action of key, turned with the page: the arrow pointing up as the
-     * reader holds the phone is Up. Digits keep theirs: they are read by their labels.
-     */
-    private int action(int key) {
-        int a = keyAction(key);
-        if (turnedPage != null && (key < KEY_NUM0 || key > KEY_NUM9)) {
-            a = a == UP ? LEFT : a == DOWN ? RIGHT : a == LEFT ? DOWN : a == RIGHT ? UP : a;
-        }
-        return a;
-    }
-
-    private int keyAction(int key) {
-        String name = name(key);
-        for (int i = 0; name.indexOf("SOFT") < 0 && i < NAMED.length; i++) {
-            // "Up" or "Up arrow", not "Volume up"
-            if (name.startsWith(NAMED[i])) {
-                return NAMED_ACTION[i];
-            }
-        }
-        try {
-            return getGameAction(key);
-        } catch (Exception e) {
-            // soft keys and other vendor codes may have no game action
-            return 0;
-        }
     }
 
     /** A note in the bar lasts until the next key press or tap. */
@@ -1245,6 +1279,10 @@ final class View extends Canvas implements Runnable {
         } else if (step == 1 || step == -1) {
             int n = items.length;
             sel = (sel - step + n) % n;
+        } else if (step != 0) {
+            // a page of entries, no further than either end
+            sel += step / 10 * shown;
+            sel = sel < 0 ? 0 : sel >= items.length ? items.length - 1 : sel;
         }
         return STAY;
     }

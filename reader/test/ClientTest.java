@@ -1,4 +1,6 @@
 import java.io.File;
+import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import javax.microedition.lcdui.TestKit;
 import javax.microedition.rms.RecordStore;
@@ -16,6 +18,7 @@ public class ClientTest extends FeatureTest {
         switch (args[0]) {
             case "stores": stores(); full(); break;
             case "ticks": ticks(); break;
+            case "keypads": keypads(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         finish();
@@ -125,5 +128,141 @@ public class ClientTest extends FeatureTest {
         app.key('9');
         check(!app.status().contains("авто"), "not started in a one-page book: " + app.status());
         RecordStore.wipe();
+    }
+
+    /** A key of the keypad played: TestKit.UP ... TestKit.SOFT_RIGHT. */
+    static int k(int key) { return TestKit.code(key); }
+
+    /** "Перейти" with the digits typed, then the left soft key, whatever select sends. */
+    static void go(App app, String digits) {
+        app.command("Перейти");
+        for (char c : digits.toCharArray()) app.key(c);
+        app.key(k(TestKit.SOFT_LEFT));
+    }
+
+    /** Whether code is a digit: FreeJ2ME's Standard map sends digits for the arrows and select. */
+    static boolean digit(int code) { return code >= '0' && code <= '9'; }
+
+    /**
+     * Every emulator keypad drives the page, the menu, a chooser, "Перейти",
+     * "Найти", "Оглавление" and "Клавиатура": a table of keypads and jobs. On
+     * FreeJ2ME's Motorola and Siemens maps the keys are the maker's from the
+     * first key only that keypad has; select is such a key on both.
+     */
+    static void keypads() throws Exception {
+        String text = chapters(96, 3, 6000).replace("Глава 2\n\n", "Глава 2\n\nОн вышел в лес 12 раз.\n");
+        File f = book(utf8(text));
+        List<List<String>> pages = pagesOf(f);
+        List<String> failed = new ArrayList<>();
+        for (int e = 0; e < TestKit.EMULATORS.length; e++) {
+            TestKit.emulator(e);
+            String pad = TestKit.EMULATORS[e];
+            App app = new App(f);
+            int before = failures;
+            // the page: select, the arrows
+            app.key(k(TestKit.SELECT));
+            same(pages.get(1), app.page(), pad + ": select turns on");
+            Object[][] turns = { { "Up", TestKit.UP, 0 }, { "Down", TestKit.DOWN, 1 }, { "Left", TestKit.LEFT, 0 },
+                { "Right", TestKit.RIGHT, 1 } };
+            for (Object[] t : turns) {
+                app.key(k((Integer) t[1]));
+                same(pages.get((Integer) t[2]), app.page(), pad + ": " + t[0] + " on the page");
+            }
+            // the menu: the soft keys, the arrows, select, and 2/8/5 by their codes
+            app.key(k(TestKit.SOFT_LEFT));
+            same(MAIN_MENU, app.menu(), pad + ": the left soft key opens the menu");
+            app.key(k(TestKit.DOWN));
+            same(1, app.selected(), pad + ": Down in the menu");
+            app.key(k(TestKit.UP));
+            same(0, app.selected(), pad + ": Up in the menu");
+            app.key('8');
+            app.key('8');
+            same(2, app.selected(), pad + ": 8 in the menu");
+            app.key('2');
+            same(1, app.selected(), pad + ": 2 in the menu");
+            app.key(k(TestKit.RIGHT));
+            check(app.selected() > 1, pad + ": Right pages the menu down: " + app.selected());
+            app.key(k(TestKit.LEFT));
+            same(0, app.selected(), pad + ": Left pages it up to the top");
+            app.key(k(TestKit.SOFT_RIGHT));
+            same(List.of(), app.menu(), pad + ": the right soft key closes it");
+            same(pages.get(1), app.page(), pad + ": the page as it was");
+            app.key('0');
+            app.key('8');
+            app.key('5');
+            settle();
+            same("Оглавление", app.menu().isEmpty() ? app.status() : app.menu().get(0), pad + ": 5 picks");
+            app.key(k(TestKit.SOFT_RIGHT));
+            // a chooser
+            app.choose("Шрифт", 2);
+            app.command("Шрифт");
+            same(2, app.selected(), pad + ": Шрифт Крупный");
+            app.pick("Средний");
+            // "Перейти": the arrows step where they are no digits, digits type, the left soft key goes
+            app.command("Перейти");
+            int offered = app.offered();
+            if (!digit(k(TestKit.UP))) {
+                int[][] steps = { { TestKit.UP, 1 }, { TestKit.RIGHT, 10 }, { TestKit.LEFT, -10 }, { TestKit.DOWN, -1 } };
+                for (int[] st : steps) {
+                    app.key(k(st[0]));
+                    offered += st[1];
+                    same(offered, app.offered(), pad + ": Перейти, step " + st[1]);
+                }
+            }
+            app.key(k(TestKit.SOFT_RIGHT));
+            app.command("Перейти");
+            app.key('3');
+            app.key('7');
+            same(37, app.offered(), pad + ": Перейти typed");
+            app.key(k(TestKit.SOFT_LEFT));
+            same(37, app.percent(), pad + ": Перейти 37");
+            if (!digit(k(TestKit.SELECT))) {
+                app.goTo("20");
+                same(20, app.percent(), pad + ": Перейти 20 by select");
+            }
+            go(app, "0");
+            // "Найти": words, a space and digits, # twice in a row; Left drops a letter; soft key or select searches
+            for (int by : new int[] { TestKit.SOFT_LEFT, TestKit.SELECT }) {
+                if (digit(k(by))) continue;
+                go(app, "0");
+                app.command("Найти");
+                for (char c : "44443366".toCharArray()) app.key(c);
+                app.key('1');
+                app.key(digit(k(TestKit.LEFT)) ? '*' : k(TestKit.LEFT));
+                for (char c : "0##12".toCharArray()) app.key(c);
+                check(app.menu().contains("лес 12_"), pad + ": typed: " + app.menu());
+                app.key(k(by));
+                settle();
+                check(app.page().get(0).startsWith("Он вышел в лес 12"), pad + ": found by " + by + ": " + app.page());
+            }
+            // "Оглавление": picked with the arrows and select
+            app.command("Оглавление");
+            settle();
+            app.pick(app.menu().get(2));
+            same("Глава 2", app.page().get(0), pad + ": a heading picked");
+            // "Клавиатура"
+            app.command("Клавиатура");
+            same(List.of("Клавиатура", "Авто", "Nokia", "Motorola", "Siemens"), app.menu(), pad + ": Клавиатура");
+            same(0, app.selected(), pad + ": Авто in force");
+            app.key(k(TestKit.SOFT_RIGHT));
+            if (failures > before) failed.add(pad);
+            RecordStore.wipe();
+        }
+        same(List.of(), failed, "keypads with a job undone");
+
+        // Motorola's keypad set by hand: Down is Down from the first key on, in the next book too.
+        TestKit.emulator(3);
+        App app = new App(f);
+        app.key(k(TestKit.SOFT_LEFT));
+        app.key(k(TestKit.SOFT_RIGHT));
+        app.choose("Клавиатура", 2);
+        app = new App(book(utf8(text)));
+        check(app.key(k(TestKit.DOWN)) && app.menu().isEmpty(), "Motorola set by hand: Down turns the page at once");
+        same(pages.get(1), app.page(), "kept per phone");
+        app.command("Клавиатура");
+        same(2, app.selected(), "Motorola in force");
+        app.key(k(TestKit.SOFT_RIGHT));
+        RecordStore.wipe();
+        TestKit.maker(0);
     }
 }

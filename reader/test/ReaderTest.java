@@ -1155,7 +1155,7 @@ public class ReaderTest {
         return pages;
     }
     static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Найти", "Найти далее", "Закладки", "Шрифт", "Цвет",
-        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиши", "Выход");
+        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиатура", "Клавиши", "Выход");
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
     static void softKeys() throws Exception {
@@ -1244,7 +1244,11 @@ public class ReaderTest {
         TestKit.tap(app.canvas, 10, bar + 4);
         same(MAIN_MENU, app.menu(), "a tap on the bar opens the menu");
         TestKit.tap(app.canvas, 120, 2);
-        same(Arrays.asList(), app.menu(), "a tap above the menu closes it");
+        check(!app.menu().isEmpty(), "a tap on the menu's title keeps it open");
+        app.key(SOFT2);
+        app.command("Шрифт");
+        TestKit.tap(app.canvas, 120, 2);
+        same(Arrays.asList(), app.menu(), "a tap above a menu closes it");
         same(first, app.page(), "and leaves the page");
         TestKit.tap(app.canvas, 230, bar + 4);
         same(MAIN_MENU, app.menu(), "the bar opens it on the right too");
