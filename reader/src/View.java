@@ -631,8 +631,11 @@ final class View extends Canvas implements Runnable {
                     }
                     if (j < 0) {
                         task = 0;
-                        go(ringAt[seen % m]);
-                        hit = ringAt[seen % m];
+                        p = ringAt[seen % m];
+                        go(p);
+                        hit = p;
+                        // drawn again with the find: a client may have painted at once, before hit was set
+                        repaint();
                         return;
                     }
                 }

@@ -276,8 +276,10 @@ public class ReadingTest extends FeatureTest {
     }
 
     /** The text marked on the page, its pieces on each row joined by a space. */
-    static String marked(App app) {
-        Graphics g = app.paint();
+    static String marked(App app) { return marked(app.paint()); }
+
+    /** The text marked in what g drew. */
+    static String marked(Graphics g) {
         int top = App.statusTop(g);
         StringBuilder out = new StringBuilder();
         for (Graphics.Op m : g.ops) {
@@ -359,6 +361,14 @@ public class ReadingTest extends FeatureTest {
         app.key('1');
         find(app, "ушел");
         check(app.page().get(0).startsWith("ИВАН ушёл"), "from the page shown: " + app.page());
+        RecordStore.wipe();
+
+        // A client that paints at once on repaint() shows the words marked too.
+        TestKit.emulator(1);
+        app = new App(f);
+        find(app, "ушел");
+        same("ушёл", marked(TestKit.frame(app.canvas)), "the last frame FreeJ2ME painted marks the find");
+        TestKit.maker(0);
         RecordStore.wipe();
 
         // Latin and digits one key away; the clear key drops a letter.
