@@ -15,7 +15,7 @@ import java.util.zip.Inflater;
  * Packs the reader's jar: every entry deflated as tight as Tight can make it,
  * its sizes in the local header (no data descriptor after it), and one fixed
  * time, so the bytes never vary. The reader's budget is tight: zlib's best
- * level leaves some 1 250 bytes more than Tight, the jar tool 180 more again.
+ * level leaves some 1 400 bytes more than Tight, the jar tool 180 more again.
  *
  * Usage: java Zip.java OUT.jar DIR ENTRY...
  */
@@ -97,7 +97,7 @@ public class Zip {
  */
 final class Tight {
     private static final int WINDOW = 32768, MIN = 3, MAX = 258;
-    private static final int ITERATIONS = 40;
+    private static final int ITERATIONS = 100;
     /** How many earlier places with the same three bytes are tried for a match. */
     private static final int CHAIN = 8192;
     private static final int[] LBASE = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59,
@@ -417,8 +417,24 @@ final class Tight {
             for (int i = 0; i < 288; i++) fl[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
             Arrays.fill(fd, 5);
             long fixedBits = 3 + extra + data(llc, fl) + data(dc, fd);
-            int[] dl = lengths(llc, 15), dd = lengths(dc, 15);
-            // some decoders want two distance codes at least
+            int[] dl = lengths(llc, 15), dd = patch(lengths(dc, 15));
+            long dynBits = 3 + extra + data(llc, dl) + data(dc, dd) + Tree.best(dl, dd).bits;
+            // counts evened out into runs may cost more data but less to write the lengths
+            int[] rl = lengths(runs(llc), 15), rd = patch(lengths(runs(dc), 15));
+            long runBits = 3 + extra + data(llc, rl) + data(dc, rd) + Tree.best(rl, rd).bits;
+            if (runBits < dynBits) {
+                dl = rl;
+                dd = rd;
+                dynBits = runBits;
+            }
+            fixed = fixedBits <= dynBits;
+            ll = fixed ? fl : dl;
+            d = fixed ? fd : dd;
+            bits = Math.min(fixedBits, dynBits);
+        }
+
+        /** Some decoders want two distance codes at least. */
+        private static int[] patch(int[] dd) {
             int used = 0;
             for (int x : dd) if (x > 0) used++;
             if (used < 2) {
@@ -426,11 +442,52 @@ final class Tight {
                 else dd[1] = 1;
                 if (used == 0) dd[1] = 1;
             }
-            long dynBits = 3 + extra + data(llc, dl) + data(dc, dd) + Tree.best(dl, dd).bits;
-            fixed = fixedBits <= dynBits;
-            ll = fixed ? fl : dl;
-            d = fixed ? fd : dd;
-            bits = Math.min(fixedBits, dynBits);
+            return dd;
+        }
+
+        /**
+         * The counts with strides of like counts made equal, so that their code
+         * lengths run and the repeat codes write them short (Zopfli's way, after
+         * Brotli's): runs that already repeat are kept, a zero never becomes one.
+         */
+        static long[] runs(long[] c) {
+            long[] counts = c.clone();
+            int length = counts.length;
+            while (length > 0 && counts[length - 1] == 0) length--;
+            if (length == 0) return counts;
+            boolean[] good = new boolean[length];
+            long symbol = counts[0];
+            int stride = 0;
+            for (int i = 0; i < length + 1; i++) {
+                if (i == length || counts[i] != symbol) {
+                    if (symbol == 0 && stride >= 5 || symbol != 0 && stride >= 7) {
+                        for (int k = 0; k < stride; k++) good[i - k - 1] = true;
+                    }
+                    stride = 1;
+                    if (i != length) symbol = counts[i];
+                } else {
+                    stride++;
+                }
+            }
+            stride = 0;
+            long limit = counts[0], sum = 0;
+            for (int i = 0; i < length + 1; i++) {
+                if (i == length || good[i] || Math.abs(counts[i] - limit) >= 4) {
+                    if (stride >= 4 || stride >= 3 && sum == 0) {
+                        long count = Math.max(1, (sum + stride / 2) / stride);
+                        if (sum == 0) count = 0;
+                        for (int k = 0; k < stride; k++) counts[i - k - 1] = count;
+                    }
+                    stride = 0;
+                    sum = 0;
+                    if (i < length - 3) limit = (counts[i] + counts[i + 1] + counts[i + 2] + counts[i + 3] + 2) / 4;
+                    else if (i < length) limit = counts[i];
+                    else limit = 0;
+                }
+                stride++;
+                if (i != length) sum += counts[i];
+            }
+            return counts;
         }
 
         private static long data(long[] count, int[] len) {
