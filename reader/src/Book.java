@@ -115,19 +115,44 @@ final class Book {
         return OK;
     }
 
+    /** The headings' first bytes, as places (see add); looked for once, or listed by "/contents". */
+    int[] heads = new int[64];
+    /** Where each heading's title starts in "/contents", in the same way; null for headings found in the text. */
+    int[] titles;
+
+    /** Adds heading p after the last one; no number of them is too many. */
+    void head(int p) {
+        heads = append(heads, p);
+    }
+
+    /** m with p added after its last place, in a longer copy when m is full. */
+    static int[] append(int[] m, int p) {
+        int n = m[0];
+        if (n == m.length - 1) {
+            int[] l = new int[n * 2 + 2];
+            System.arraycopy(m, 0, l, 0, n + 1);
+            m = l;
+        }
+        m[0] = n + 1;
+        m[n + 1] = p;
+        return m;
+    }
+
     /**
-     * Adds the places a converted document's "/contents" lists (a decimal
-     * offset starting each line) to m; false when the book has no such list.
+     * Takes the headings a converted document's "/contents" lists (a decimal
+     * offset starting each line, a space, the title), each place after the one
+     * before, and where their titles start; false when the book has no such list.
      */
-    boolean contents(int[] m) {
+    boolean contents() {
         InputStream in = getClass().getResourceAsStream("/contents");
         if (in == null) {
             return false;
         }
+        int[] t = { 0 };
         try {
             int v = 0;
             boolean digits = true;
-            for (int c; (c = in.read()) >= 0; ) {
+            for (int c, at = 1; (c = in.read()) >= 0; at++) {
                 if (c == '\n') {
                     digits = true;
                     v = 0;
@@ -136,8 +161,9 @@ final class Book {
                     v = v < 214748364 ? v * 10 + c - '0' : total;
                 } else if (digits) {
                     digits = false;
-                    if (v >= base && v < total) {
-                        add(m, v);
+                    if (v >= base && v < total && (heads[0] == 0 || v > heads[heads[0]])) {
+                        head(v);
+                        t = append(t, at);
                     }
                 }
             }
@@ -145,7 +171,42 @@ final class Book {
         } catch (IOException e) {
             // the places read so far
         }
+        titles = t;
         return true;
+    }
+
+    /** The title of heading i (from 0) as "/contents" has it, decoded as the text is. */
+    String title(int i) {
+        byte[] b = new byte[200];
+        int n = 0;
+        InputStream in = getClass().getResourceAsStream("/contents");
+        try {
+            for (long k = titles[i + 1]; k > 0 && in.read() >= 0; k--) {
+                // read, not skipped: skip may go short on a phone
+            }
+            for (int c; n < b.length && (c = in.read()) >= 0 && c != '\r' && c != '\n'; ) {
+                b[n++] = (byte) c;
+            }
+            in.close();
+        } catch (Exception e) {
+            // what was read
+        }
+        // the title stands in for chunk slot A meanwhile, before any place of the text
+        byte[] a = bufA;
+        int s = startA;
+        int e = endA;
+        bufA = b;
+        startA = Integer.MIN_VALUE;
+        endA = startA + n;
+        StringBuffer out = new StringBuffer();
+        for (int p = startA; p < endA; ) {
+            p = decode(p);
+            out.append((char) (ch < ' ' ? ' ' : ch));
+        }
+        bufA = a;
+        startA = s;
+        endA = e;
+        return out.toString().trim();
     }
 
     /** Shows a fixed message through the same layout as a book. */
@@ -721,15 +782,15 @@ final class Book {
         return true;
     }
 
-    /** Saves r as this book's record; true the first time the store is found full, to be said once. */
-    boolean saveRecord(byte[] r) {
+    /** Saves the first n bytes of r as this book's record; true the first time the store is found full, to be said once. */
+    boolean saveRecord(byte[] r, int n) {
         RecordStore rs = null;
         boolean was = full;
         try {
             rs = RecordStore.openRecordStore(STORE, true);
             try {
                 if (record > 0) {
-                    rs.setRecord(record, r, 0, r.length);
+                    rs.setRecord(record, r, 0, n);
                     r = null;
                 }
             } catch (InvalidRecordIDException e) {
@@ -737,7 +798,7 @@ final class Book {
             }
             if (r != null) {
                 trim(rs, KEEP - 1);
-                record = rs.addRecord(r, 0, r.length);
+                record = rs.addRecord(r, 0, n);
             }
         } catch (RecordStoreFullException e) {
             full = true;
@@ -814,7 +875,7 @@ final class Book {
     }
 
     // Places in the text (bookmarks, headings) in reading order: m[0] says how
-    // many, m[1] on are the places; at most m.length - 1, 255 at most (the count takes a byte).
+    // many, m[1] on are the places; at most m.length - 1.
 
     /** Marks place p; false when m is full. A place marked already stays marked once. */
     static boolean add(int[] m, int p) {
@@ -832,6 +893,50 @@ final class Book {
         System.arraycopy(m, i, m, i + 1, n + 1 - i);
         m[i] = p;
         m[0] = n + 1;
+        return true;
+    }
+
+    /**
+     * Writes the headings at off: each its distance from the one before (the
+     * first from the byte before base), 7 bits a byte, low bits first, the high
+     * bit saying more follow; a 0 byte after the last. Returns where it ends.
+     */
+    int pack(byte[] r, int off) {
+        int p = base - 1;
+        for (int i = 1; i <= heads[0]; i++) {
+            int v = heads[i] - p;
+            p = heads[i];
+            for (; v > 127; v >>>= 7) {
+                r[off++] = (byte) (v | 128);
+            }
+            r[off++] = (byte) v;
+        }
+        r[off] = 0;
+        return off + 1;
+    }
+
+    /** Reads the headings pack wrote at off; anything out of range or order leaves none. */
+    boolean unpack(byte[] r, int off) {
+        heads[0] = 0;
+        for (int p = base - 1, v = 1; v != 0; ) {
+            v = 0;
+            for (int shift = 0, x = 128; x > 127; shift += 7) {
+                if (off >= r.length || shift > 28) {
+                    heads[0] = 0;
+                    return false;
+                }
+                x = r[off++] & 255;
+                v |= (x & 127) << shift;
+            }
+            if (v != 0) {
+                p += v;
+                if (v < 0 || p < 0 || p >= total) {
+                    heads[0] = 0;
+                    return false;
+                }
+                head(p);
+            }
+        }
         return true;
     }
 

@@ -90,7 +90,7 @@ public class Fobrent extends MIDlet {
             }
             view.goMark(mark);
         } else if (id == CONTENTS) {
-            view.go(view.heads[v + 1]);
+            view.go(view.book.heads[v + 1]);
         } else if (id == FIND) {
             view.find(view.text.toString());
         } else if (id == LIGHT) {
@@ -136,7 +136,7 @@ public class Fobrent extends MIDlet {
             return;
         }
         if (id == CONTENTS) {
-            int[] h = view.heads;
+            int[] h = view.book.heads;
             if (!view.scanned) {
                 // opens the contents when done
                 view.scan(0);
@@ -148,7 +148,8 @@ public class Fobrent extends MIDlet {
                 while (i > 0 && h[i + 1] > view.top) {
                     i--;
                 }
-                view.show(CONTENTS, NAMES[CONTENTS], places(h, 0), -1, i);
+                // labelled as the rows are shown
+                view.show(CONTENTS, NAMES[CONTENTS], new String[h[0]], -1, i);
             }
             return;
         }

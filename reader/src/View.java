@@ -46,8 +46,7 @@ final class View extends Canvas implements Runnable {
     /** The running auto-paging, or null. */
     Pager pager;
     final int[] marks = new int[17];
-    /** The headings, once the book has been looked through for them (scanned). */
-    final int[] heads = new int[256];
+    /** The book's headings (book.heads) are known: looked for in the text, or listed by "/contents". */
     boolean scanned;
     /** "Подсветка" "Всегда": the light renewed on every turn. */
     boolean light = true;
@@ -648,7 +647,7 @@ final class View extends Canvas implements Runnable {
                 // the LF of a CR LF ends no line
                 if (c != '\n' || b.byteAt(p - 1) != '\r') {
                     if (!empty && from >= 0 && heading(from, p)) {
-                        Book.add(heads, from);
+                        b.head(from);
                     }
                     blank = empty;
                 }
@@ -764,6 +763,7 @@ final class View extends Canvas implements Runnable {
         ensure();
         int q = line(first, book.total);
         int t = -1;
+        int[] heads = book.heads;
         for (int i = 1; i <= heads[0]; i++) {
             int h = heads[i];
             if (dir < 0 ? h < first : h >= q && t < 0) {
@@ -779,13 +779,13 @@ final class View extends Canvas implements Runnable {
 
     /** Looks for headings, then opens the contents (then 0) or goes to a heading (1 or -1). */
     void scan(int then) {
-        heads[0] = 0;
+        book.heads[0] = 0;
         after = then;
         from = book.base;
         empty = true;
         blank = true;
         // a converted document lists its own
-        start(SCAN, book.contents(heads) ? book.total + 1L : book.base);
+        start(SCAN, book.contents() ? book.total + 1L : book.base);
     }
 
     /** Looks for words from the page shown, or (words null) on from the find shown. */
@@ -1100,25 +1100,51 @@ final class View extends Canvas implements Runnable {
         }
     }
 
-    /** The title cut to room with an ellipsis; worked out once per room, as measuring is slow on phones. */
+    /** The title cut to room; worked out once per room, as measuring is slow on phones. */
     private String fitTitle(int room) {
         if (room != titleRoom) {
             titleRoom = room;
-            int n = title.length();
-            if (small.stringWidth(title) > room) {
-                room -= small.charWidth('\u2026');
-                while (n > 0 && small.substringWidth(title, 0, n) > room) {
-                    n--;
-                }
-                while (n > 0 && title.charAt(n - 1) == ' ') {
-                    n--;
-                }
-                shownTitle = title.substring(0, n) + '\u2026';
-            } else {
-                shownTitle = title;
-            }
+            shownTitle = fit(small, title, room);
         }
         return shownTitle;
+    }
+
+    /** s as it fits room in f: whole, or cut and ended with an ellipsis, never cut without one. */
+    static String fit(Font f, String s, int room) {
+        int n = s.length();
+        if (f.stringWidth(s) <= room) {
+            return s;
+        }
+        room -= f.charWidth('\u2026');
+        while (n > 0 && f.substringWidth(s, 0, n) > room) {
+            n--;
+        }
+        while (n > 0 && s.charAt(n - 1) == ' ') {
+            n--;
+        }
+        return s.substring(0, n) + '\u2026';
+    }
+
+    /** Contents entry i: its percent and its title from "/contents", else its line, fitted to a menu row. */
+    private String entry(int i, int room) {
+        Book b = book;
+        int p = b.heads[i + 1];
+        String t;
+        if (b.titles != null) {
+            t = b.title(i);
+        } else {
+            sb.setLength(0);
+            for (int q = p; sb.length() < 80 && q < b.total; ) {
+                q = b.decode(q);
+                int c = b.ch;
+                if (c == '\n' || c == '\r') {
+                    break;
+                }
+                sb.append((char) (c < ' ' ? ' ' : c));
+            }
+            t = sb.toString().trim();
+        }
+        return fit(menuFont, tenths(permilleAt(p)) + " " + t, room);
     }
 
     /**
@@ -1151,7 +1177,8 @@ final class View extends Canvas implements Runnable {
         h += 9 + Book.size(marks);
         if (r.length > h + 1 && (r[h] & ~1) == 0) {
             light = r[h] == 0;
-            scanned = r[h + 1] == 1 && Book.read(heads, r, h + 2, book.base, book.total);
+            // An older reader's headings (0 or 1, then 4 bytes each) are looked for again.
+            scanned = r[h + 1] == 2 && r.length > h + 5 && r[h + 5] == 1 && book.unpack(r, h + 6);
         }
         return true;
     }
@@ -1160,7 +1187,7 @@ final class View extends Canvas implements Runnable {
         if (!stored) {
             return;
         }
-        byte[] r = book.blank(11 + Book.size(marks) + Book.size(heads));
+        byte[] r = book.blank(16 + Book.size(marks) + 5 * book.heads[0]);
         int h = Book.HEAD;
         Book.putInt(r, h, top);
         r[h + 4] = (byte) fontIndex;
@@ -1171,9 +1198,11 @@ final class View extends Canvas implements Runnable {
         Book.write(marks, r, h + 9);
         h += 9 + Book.size(marks);
         r[h] = (byte) (light ? 0 : 1);
-        r[h + 1] = (byte) (scanned ? 1 : 0);
-        Book.write(heads, r, h + 2);
-        if (book.saveRecord(r)) {
+        r[h + 1] = 2;
+        // a document's own list is read again, its titles with it
+        boolean kept = scanned && book.titles == null;
+        r[h + 5] = (byte) (kept ? 1 : 0);
+        if (book.saveRecord(r, kept ? book.pack(r, h + 6) : h + 7)) {
             note = "Память полна";
         }
     }
@@ -1420,6 +1449,14 @@ final class View extends Canvas implements Runnable {
             return;
         }
         int dot = f.getHeight() / 4 + 1;
+        for (int i = 0; menuId == Fobrent.CONTENTS && i < n; i++) {
+            // only the rows shown keep a label: a long contents costs no more than a screenful
+            if (i < menuFirst || i >= menuFirst + shown) {
+                items[i] = null;
+            } else if (items[i] == null) {
+                items[i] = entry(i, w - 10 - 2 * dot);
+            }
+        }
         for (int r = 0; r < shown; r++) {
             int i = menuFirst + r;
             int ry = rowsY + r * rowH;
