@@ -10,12 +10,13 @@ public class Fobrent extends MIDlet {
     // Texts are kept as one string each, split as the class loads: a jar holds one string in less room than an array's.
     private static final String[] NAMES = View.split(View.MENU + "|Перейти|Шрифт|Цвет|Кодировка|Выход"
         + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка|Поворот|Клавиатура");
-    private static final int[] ENTRIES = { GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
-        LIGHT, TURN, PAD, KEYS, EXIT };
-    private static final int[] ONLY_EXIT = { EXIT };
+    // The ids as characters, GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO, LIGHT,
+    // TURN, PAD, KEYS, EXIT: a jar holds a string in less room than an array.
+    private static final String ENTRIES = "\1\13\14\15\6\2\3\4\7\10\16\17\20\11\5";
+    private static final String ONLY_EXIT = "\5";
     private static final String[] OFF_ON = View.split("Выкл|Вкл");
     /** Auto-paging: stop, or the seconds between turns. */
-    private static final int[] SECONDS = { 0, 5, 10, 15, 20, 30, 45, 60 };
+    private static final String SECONDS = "\0\5\12\17\24\36\55\74";
     private static final String[][] CHOICES = { null, null, View.split("Мелкий|Средний|Крупный"),
         View.split("День|Ночь"), View.split("UTF-8|Windows-1251|KOI8-R|CP866"), null, null, OFF_ON,
         View.split("Стоп|5 с|10 с|15 с|20 с|30 с|45 с|60 с"),
@@ -54,15 +55,15 @@ public class Fobrent extends MIDlet {
         }
     }
 
-    private int[] entries() {
+    private String entries() {
         return view.hasBook() ? ENTRIES : ONLY_EXIT;
     }
 
     void mainMenu() {
-        int[] e = entries();
-        String[] items = new String[e.length];
+        String e = entries();
+        String[] items = new String[e.length()];
         for (int i = 0; i < items.length; i++) {
-            items[i] = NAMES[e[i]];
+            items[i] = NAMES[e.charAt(i)];
         }
         view.show(MAIN, NAMES[MAIN], items, -1, 0);
     }
@@ -70,7 +71,7 @@ public class Fobrent extends MIDlet {
     /** Carries out entry v picked in menu id; it may open the menu to show next. */
     void picked(int id, int v) {
         if (id == MAIN) {
-            open(entries()[v]);
+            open(entries().charAt(v));
             return;
         }
         if (id == MARKS) {
@@ -103,7 +104,7 @@ public class Fobrent extends MIDlet {
             view.setJoin(v == 1);
         } else if (id == AUTO) {
             if (v > 0) {
-                view.seconds = SECONDS[v];
+                view.seconds = SECONDS.charAt(v);
                 view.autoPage(true);
                 view.save();
             }
@@ -198,8 +199,8 @@ public class Fobrent extends MIDlet {
         if (id == PAD) {
             return view.pad;
         }
-        for (int i = SECONDS.length - 1; id == AUTO && i > 0; i--) {
-            if (SECONDS[i] == view.seconds) {
+        for (int i = SECONDS.length() - 1; id == AUTO && i > 0; i--) {
+            if (SECONDS.charAt(i) == view.seconds) {
                 return i;
             }
         }

@@ -7,7 +7,8 @@ import javax.microedition.lcdui.Image;
 
 /** The page on screen: lays the text out, turns pages, shows the open menu and keeps the place. */
 final class View extends Canvas implements Runnable {
-    static final int[] SIZES = { Font.SIZE_SMALL, Font.SIZE_MEDIUM, Font.SIZE_LARGE };
+    /** Font.SIZE_SMALL, SIZE_MEDIUM and SIZE_LARGE as characters. */
+    static final String SIZES = "\10\0\20";
     private static final int MARGIN = 2;
     // How far back to look for the start of a paragraph before giving up;
     // a chunk's worth never needs more than the two chunks kept in memory.
@@ -15,7 +16,8 @@ final class View extends Canvas implements Runnable {
 
     static final String MENU = "Меню";
     // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
-    private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
+    // As characters 256 above the codes: -6, -21, -1, 21, -202, then -7, -22, -4, 22, -203.
+    private static final String SOFT = "\u00fa\u00eb\u00ff\u0115\66\u00f9\u00ea\u00fc\u0116\65";
     // Up, down, left, right, select, left and right soft key: Nokia's keypad, Motorola's, Siemens'.
     // The codes negated, as characters: a string takes less room in a jar than an array.
     private static final String PADS = "\1\2\3\4\5\6\7\1\6\2\5\24\25\26\73\74\75\76\32\1\4";
@@ -156,7 +158,7 @@ final class View extends Canvas implements Runnable {
 
     void setFont(int i) {
         fontIndex = i;
-        font = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES[i]);
+        font = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES.charAt(i));
         changed();
     }
 
@@ -910,9 +912,9 @@ final class View extends Canvas implements Runnable {
         if (a == UP || a == DOWN || a == LEFT || a == RIGHT || a == FIRE) {
             return 0;
         }
-        for (int i = 0; i < SOFT.length; i++) {
-            if (SOFT[i] == key && a == 0) {
-                return i < SOFT.length / 2 ? 1 : 2;
+        for (int i = 0; i < 10; i++) {
+            if (SOFT.charAt(i) - 256 == key && a == 0) {
+                return i < 5 ? 1 : 2;
             }
         }
         // They mostly say "Soft 1", "Left soft" and the like.
@@ -1218,7 +1220,8 @@ final class View extends Canvas implements Runnable {
     private static final String[] STEPS = { "-10", "-1", null, "+1", "+10" };
     /** The steps in small type: five of them share the narrowest screens' 128 pixels. */
     private static final Font STEP_FONT = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
-    private static final int[] STEP = { -10, -1, 0, 1, 10 };
+    /** The steps -10, -1, 0, 1 and 10, as characters 10 above them. */
+    private static final String STEP = "\0\11\12\13\24";
     /** The keypad as drawn for typing, row by row. */
     private static final String PAD = "123456789*0#";
     /** The letters of keys 0-9 as phones have them, Russian then Latin. */
@@ -1401,8 +1404,8 @@ final class View extends Canvas implements Runnable {
             return r > 0 && i < PAD.length() ? type(PAD.charAt(i), 0, 0) : STAY;
         }
         if (items == null) {
-            int c = x * STEP.length / menuW;
-            int s = STEP[c < 0 ? 0 : c >= STEP.length ? STEP.length - 1 : c];
+            int c = x * 5 / menuW;
+            int s = STEP.charAt(c < 0 ? 0 : c > 4 ? 4 : c) - 10;
             if (s == 0) {
                 return PICK;
             }
