@@ -726,7 +726,8 @@ final class Book {
     }
 
     /**
-     * This book's record, or null. It is copied to the newest id, so the oldest books go first.
+     * This book's record, or null. It is copied to the newest id, so the oldest books go first; it
+     * is written in place from then on.
      * Record ids are walked, newest first: some clients' enumerations never move on.
      */
     byte[] loadRecord() {
@@ -745,7 +746,8 @@ final class Book {
                     }
                 }
             }
-            if (found != null) {
+            // moved to the newest id unless it is the newest already: another book was read since
+            if (found != null && left < rs.getNumRecords() - 1) {
                 try {
                     int at = record;
                     record = rs.addRecord(found, 0, found.length);

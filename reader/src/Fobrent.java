@@ -4,8 +4,10 @@ import javax.microedition.midlet.MIDlet;
 /** The book reader: one page canvas, and the menus drawn on it with what their entries do. */
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
-    private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14, TURN = 15, PAD = 16;
+    private static final int MAIN = 0, GOTO = 1, EXIT = 5, MARKS = 6, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12,
+        AGAIN = 13;
+    /** Choosers of settings; View keeps each setting at its chooser's id (View.opt). */
+    static final int FONT = 2, COLOUR = 3, ENCODING = 4, JOIN = 7, LIGHT = 14, TURN = 15, PAD = 16;
     static final int CONTENTS = 11;
     // Texts are kept as one string each, split as the class loads: a jar holds one string in less room than an array's.
     private static final String[] NAMES = View.split(View.MENU + "|Перейти|Шрифт|Цвет|Кодировка|Выход"
@@ -42,6 +44,7 @@ public class Fobrent extends MIDlet {
         if (view != null) {
             view.autoPage(false);
             view.display.flashBacklight(0);
+            view.save();
         }
     }
 
@@ -94,14 +97,6 @@ public class Fobrent extends MIDlet {
             view.go(view.book.heads[v + 1]);
         } else if (id == FIND) {
             view.find(view.text.toString());
-        } else if (id == LIGHT) {
-            view.setLight(v == 0);
-        } else if (id == TURN) {
-            view.setTurned(v == 1);
-        } else if (id == PAD) {
-            view.setPad(v);
-        } else if (id == JOIN) {
-            view.setJoin(v == 1);
         } else if (id == AUTO) {
             if (v > 0) {
                 view.seconds = SECONDS.charAt(v);
@@ -110,12 +105,8 @@ public class Fobrent extends MIDlet {
             }
         } else if (id == GOTO) {
             view.goTo(v);
-        } else if (id == FONT) {
-            view.setFont(v);
-        } else if (id == COLOUR) {
-            view.setNight(v == 1);
-        } else if (id == ENCODING) {
-            view.setEncoding(v);
+        } else if (id != KEYS) {
+            view.set(id, v);
         }
     }
 
@@ -178,32 +169,11 @@ public class Fobrent extends MIDlet {
 
     /** The entry of chooser id now in force, or -1. */
     private int now(int id) {
-        if (id == FONT) {
-            return view.fontIndex;
-        }
-        if (id == COLOUR) {
-            return view.night ? 1 : 0;
-        }
-        if (id == ENCODING) {
-            return view.book.enc;
-        }
-        if (id == JOIN) {
-            return view.book.on ? 1 : 0;
-        }
-        if (id == LIGHT) {
-            return view.light ? 0 : 1;
-        }
-        if (id == TURN) {
-            return view.turned ? 1 : 0;
-        }
-        if (id == PAD) {
-            return view.pad;
-        }
         for (int i = SECONDS.length() - 1; id == AUTO && i > 0; i--) {
             if (SECONDS.charAt(i) == view.seconds) {
                 return i;
             }
         }
-        return -1;
+        return id == AUTO || id == KEYS ? -1 : view.opt[id];
     }
 }

@@ -25,6 +25,8 @@ final class View extends Canvas implements Runnable {
     private static final String PAD_ACTION = "\1\6\2\5\10";
     /** Tops of the pages turned forward from, newest last: paging back shows them again exactly. */
     private static final int HISTORY = 1024;
+    /** How long the keys rest before the turns since the last save are saved. */
+    private static final int REST = 30000;
     /** How long the light stays on after a turn: longer than the slowest auto-paging. */
     private static final int LIT = 120000;
     /** The work done a chunk at a time on the event thread. */
@@ -38,8 +40,11 @@ final class View extends Canvas implements Runnable {
     final Book book = new Book();
 
     final String title;
-    int fontIndex = 1;
-    boolean night;
+    /**
+     * The settings, each at the id of its chooser in Fobrent (FONT, COLOUR, ENCODING,
+     * JOIN, LIGHT, TURN, PAD): the entry in force. LIGHT 0 is "Всегда".
+     */
+    final int[] opt = new int[17];
     final Display display;
     /** Seconds between the pages turned by auto-paging. */
     int seconds = 15;
@@ -47,13 +52,14 @@ final class View extends Canvas implements Runnable {
     Timer timer;
     /** The running auto-paging, or null. */
     Pager pager;
+    /** Saves the place once the reader has pressed no key for a while, or null. */
+    Pager saver;
+    /** Pages turned since the place was last saved: it is saved every tenth. */
+    private int turns;
     final int[] marks = new int[17];
     /** The book's headings (book.heads) are known: looked for in the text, or listed by "/contents". */
     boolean scanned;
-    /** "Подсветка" "Всегда": the light renewed on every turn. */
-    boolean light = true;
-    /** "Поворот": the page drawn turned by 90 degrees, into turnedPage first. */
-    boolean turned;
+    /** The page drawn turned by 90 degrees ("Поворот"), or null. */
     private Image turnedPage;
     /** The words looked for, folded; null before the first search. */
     String query;
@@ -103,8 +109,6 @@ final class View extends Canvas implements Runnable {
     private int seen;
     /** Where the find shown on the page starts, or -1. */
     private int hit = -1;
-    /** "Клавиатура": 0 for Авто, else the keypad set by hand (1 Nokia, 2 Motorola, 3 Siemens); kept per phone. */
-    int pad = Book.pad();
     /** In Авто, the keypad the platform or the keys seen tell. */
     private int guess = 1;
     /**
@@ -127,7 +131,11 @@ final class View extends Canvas implements Runnable {
         String n = name(-1);
         derived = n.length() > 0 && n.equals(name(1));
         setFullScreenMode(true);
+        // "Клавиатура": 0 for Авто, else the keypad set by hand (1 Nokia, 2 Motorola, 3 Siemens); kept per phone
+        opt[Fobrent.PAD] = Book.pad();
+        opt[Fobrent.FONT] = 1;
         int state = book.open();
+        opt[Fobrent.ENCODING] = book.enc;
         if (state == Book.NONE) {
             book.showNote("Книга не добавлена: это пустая читалка.");
         } else if (state == Book.DAMAGED) {
@@ -136,42 +144,51 @@ final class View extends Canvas implements Runnable {
             book.showNote("Книга пуста.");
         } else {
             book.keep(this.title);
-            stored = true;
             boolean kept = load();
+            book.setEncoding(opt[Fobrent.ENCODING]);
             // Lengths count characters: the encoding must be settled first.
             book.measure();
             if (!kept) {
-                book.on = book.width > 0;
+                opt[Fobrent.JOIN] = book.width > 0 ? 1 : 0;
             }
+            book.on = opt[Fobrent.JOIN] == 1;
         }
         top = book.base;
         if (saved >= 0) {
             top = book.align(saved);
         }
         stop = book.total;
-        setFont(fontIndex);
+        set(Fobrent.FONT, opt[Fobrent.FONT]);
+        // saved from now on: opening writes nothing
+        stored = hasBook();
     }
 
     boolean hasBook() {
         return book.note == null;
     }
 
-    void setFont(int i) {
-        fontIndex = i;
-        font = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES.charAt(i));
-        changed();
-    }
-
-    void setEncoding(int e) {
-        book.setEncoding(e);
-        // Line lengths count characters, and those depend on the encoding.
-        book.measure();
-        top = book.align(top);
-        changed();
-    }
-
-    void setNight(boolean on) {
-        night = on;
+    /** Puts setting id (see opt) to entry v, and lays the page out again. */
+    void set(int id, int v) {
+        opt[id] = v;
+        if (id == Fobrent.PAD) {
+            Book.pad(v);
+            return;
+        }
+        if (id == Fobrent.ENCODING) {
+            book.setEncoding(v);
+            // line lengths count characters, and those depend on the encoding
+            book.measure();
+            top = book.align(top);
+        }
+        if (id == Fobrent.JOIN) {
+            book.on = v == 1;
+            // the line that held the top in the old layout starts the page
+            top = lineStart(top);
+        }
+        if (id == Fobrent.LIGHT) {
+            display.flashBacklight(v == 0 ? LIT : 0);
+        }
+        font = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES.charAt(opt[Fobrent.FONT]));
         changed();
     }
 
@@ -196,13 +213,6 @@ final class View extends Canvas implements Runnable {
 
     static String tenths(int pm) {
         return pm / 10 + "," + pm % 10 + "%";
-    }
-
-    void setJoin(boolean on) {
-        book.on = on;
-        // the line that held the top in the old layout starts the page
-        top = lineStart(top);
-        changed();
     }
 
     /** Marks the top of the page and says so in the status line. */
@@ -284,13 +294,14 @@ final class View extends Canvas implements Runnable {
         Image i = turnedPage;
         int sw = getWidth();
         int sh = getHeight();
+        boolean turned = opt[Fobrent.TURN] == 1;
         if (turned != (i != null) || i != null && (i.getWidth() != sh || i.getHeight() != sw)) {
             turnedPage = null;
             try {
                 turnedPage = turned ? Image.createImage(sh, sw) : null;
             } catch (OutOfMemoryError e) {
                 // no room for a second screen: the page stays upright
-                turned = false;
+                opt[Fobrent.TURN] = 0;
                 note = "Мало памяти";
             }
         }
@@ -364,11 +375,6 @@ final class View extends Canvas implements Runnable {
 
     private int h() {
         return turnedPage != null ? getWidth() : getHeight();
-    }
-
-    void setTurned(boolean on) {
-        turned = on;
-        changed();
     }
 
     /**
@@ -509,11 +515,11 @@ final class View extends Canvas implements Runnable {
         turn(dir, 1);
     }
 
-    /** Turns n pages in one direction and keeps the place once. */
+    /** Turns n pages in one direction; a leap of more than one is saved at once, as a jump is. */
     void turn(int dir, int n) {
         boolean moved = false;
         lit();
-        for (; n > 0; n--) {
+        for (int i = n; i > 0; i--) {
             ensure();
             if (dir > 0 && end < book.total) {
                 history[behind++ % HISTORY] = top;
@@ -538,9 +544,25 @@ final class View extends Canvas implements Runnable {
             moved = true;
         }
         if (moved) {
-            save();
+            // A store lives in flash: turns are saved every tenth, and once the keys rest; a leap at once.
+            turns += n > 1 ? 10 : 1;
+            if (turns >= 10) {
+                save();
+            } else {
+                // the one before, if any, finds itself replaced and does nothing
+                saver = new Pager(this);
+                timer().schedule(saver, REST);
+            }
             repaint();
         }
+    }
+
+    /** Made on first use; tests hand in a timer of their own. */
+    private Timer timer() {
+        if (timer == null) {
+            timer = new Timer();
+        }
+        return timer;
     }
 
     /** Starts auto-paging anew (a full interval to the next turn) or stops it. */
@@ -552,21 +574,22 @@ final class View extends Canvas implements Runnable {
         ensure();
         // Nothing to turn on the last page.
         if (on && hasBook() && end < book.total) {
-            if (timer == null) {
-                timer = new Timer();
-            }
             pager = new Pager(this);
-            timer.schedule(pager, seconds * 1000L, seconds * 1000L);
+            timer().schedule(pager, seconds * 1000L, seconds * 1000L);
         }
         repaint();
     }
 
-    /** An auto-paging tick, on the event thread. */
+    /** An auto-paging tick or the keys' rest, on the event thread. */
     public void run() {
         if (task != 0) {
             step();
         }
-        Pager p = pager;
+        Pager p = saver;
+        if (p != null && p.take()) {
+            save();
+        }
+        p = pager;
         // Stopped after the tick was queued, or a tick already turned.
         if (p == null || !p.take()) {
             return;
@@ -583,20 +606,9 @@ final class View extends Canvas implements Runnable {
 
     /** Keeps the screen lit while reading, unless the phone's own timeout is asked for. */
     void lit() {
-        if (light && hasBook()) {
+        if (opt[Fobrent.LIGHT] == 0 && hasBook()) {
             display.flashBacklight(LIT);
         }
-    }
-
-    void setPad(int p) {
-        pad = p;
-        Book.pad(p);
-    }
-
-    void setLight(boolean on) {
-        light = on;
-        display.flashBacklight(on ? LIT : 0);
-        save();
     }
 
     /** Starts task, going on from p a chunk at a time. */
@@ -820,6 +832,7 @@ final class View extends Canvas implements Runnable {
     protected void hideNotify() {
         // another screen or a call: nobody is reading
         autoPage(false);
+        save();
     }
 
     protected void keyPressed(int key) {
@@ -895,6 +908,7 @@ final class View extends Canvas implements Runnable {
                 guess = i / 7 + 1;
             }
         }
+        int pad = opt[Fobrent.PAD];
         int p = (pad > 0 ? pad : guess) * 7 - 7;
         int a = 0;
         try {
@@ -1030,7 +1044,7 @@ final class View extends Canvas implements Runnable {
     private void draw(Graphics g) {
         int w = laidW;
         int h = laidH;
-        int c = night ? 5 : 0;
+        int c = opt[Fobrent.COLOUR] * 5;
         int paper = COLOURS[c];
         int ink = COLOURS[c + 1];
         g.setColor(paper);
@@ -1165,20 +1179,20 @@ final class View extends Canvas implements Runnable {
                 || r[h + 6] < 0 || r[h + 6] > 3) {
             return false;
         }
-        fontIndex = r[h + 4];
-        night = r[h + 5] == 1;
-        book.setEncoding(r[h + 6]);
+        opt[Fobrent.FONT] = r[h + 4];
+        opt[Fobrent.COLOUR] = r[h + 5];
+        opt[Fobrent.ENCODING] = r[h + 6];
         saved = at;
         // Joining, seconds, bookmarks: all of them or none.
         if (r.length < h + 10 || r[h + 7] < 0 || r[h + 7] > 1 || r[h + 8] < 5 || r[h + 8] > 60
                 || !Book.read(marks, r, h + 9, book.base, book.total)) {
             return false;
         }
-        book.on = r[h + 7] == 1;
+        opt[Fobrent.JOIN] = r[h + 7];
         seconds = r[h + 8];
         h += 9 + Book.size(marks);
         if (r.length > h + 1 && (r[h] & ~1) == 0) {
-            light = r[h] == 0;
+            opt[Fobrent.LIGHT] = r[h];
             // An older reader's headings (0 or 1, then 4 bytes each) are looked for again.
             scanned = r[h + 1] == 2 && r.length > h + 5 && r[h + 5] == 1 && book.unpack(r, h + 6);
         }
@@ -1186,20 +1200,22 @@ final class View extends Canvas implements Runnable {
     }
 
     void save() {
+        turns = 0;
+        saver = null;
         if (!stored) {
             return;
         }
         byte[] r = book.blank(16 + Book.size(marks) + 5 * book.heads[0]);
         int h = Book.HEAD;
         Book.putInt(r, h, top);
-        r[h + 4] = (byte) fontIndex;
-        r[h + 5] = (byte) (night ? 1 : 0);
-        r[h + 6] = (byte) book.enc;
-        r[h + 7] = (byte) (book.on ? 1 : 0);
+        r[h + 4] = (byte) opt[Fobrent.FONT];
+        r[h + 5] = (byte) opt[Fobrent.COLOUR];
+        r[h + 6] = (byte) opt[Fobrent.ENCODING];
+        r[h + 7] = (byte) opt[Fobrent.JOIN];
         r[h + 8] = (byte) seconds;
         Book.write(marks, r, h + 9);
         h += 9 + Book.size(marks);
-        r[h] = (byte) (light ? 0 : 1);
+        r[h] = (byte) opt[Fobrent.LIGHT];
         r[h + 1] = 2;
         // a document's own list is read again, its titles with it
         boolean kept = scanned && book.titles == null;

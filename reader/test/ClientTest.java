@@ -3,6 +3,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import javax.microedition.lcdui.TestKit;
+import javax.microedition.midlet.Lifecycle;
 import javax.microedition.rms.RecordStore;
 
 /**
@@ -19,6 +20,7 @@ public class ClientTest extends FeatureTest {
             case "stores": stores(); full(); break;
             case "ticks": ticks(); break;
             case "keypads": keypads(); break;
+            case "writes": writes(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         finish();
@@ -37,6 +39,7 @@ public class ClientTest extends FeatureTest {
             same(0, app.percent(), "the " + names[i] + " book opens at its start");
             for (int k = 0; k <= 2 * i + 1; k++) app.key(DOWN);
             want.add(app.page());
+            app.leave();
         }
         for (int round = 0; round < 2; round++) {
             for (int i = 0; i < books.length; i++) {
@@ -44,7 +47,11 @@ public class ClientTest extends FeatureTest {
             }
         }
         // Twenty books more: the newest 16 stay, found by walking record ids.
-        for (int k = 0; k < 20; k++) new App(book(utf8(prose(200 + k, 3000, "\n")))).key(DOWN);
+        for (int k = 0; k < 20; k++) {
+            App o = new App(book(utf8(prose(200 + k, 3000, "\n"))));
+            o.key(DOWN);
+            o.leave();
+        }
         int kept = records(RecordStore.listRecordStores()[0]).size();
         same(16, kept, "records kept");
         same(0, new App(books[0]).percent(), "the oldest book was let go");
@@ -58,15 +65,18 @@ public class ClientTest extends FeatureTest {
         List<List<String>> pages = pagesOf(f);
         RecordStore.capacity = 0;
         App app = new App(f);
-        same("Меню|Память полна|", app.status(), "a store with no room says so");
+        same("Меню|0,0%|" + TITLE + "|", app.status(), "opening writes nothing, so it finds nothing");
         same(pages.get(0), app.page(), "and the book opens");
         app.key(DOWN);
         same(pages.get(1), app.page(), "it turns on");
+        app.key('7');
+        same("Меню|Память полна|", app.status(), "the first write finds no room and says so");
+        app.key(DOWN);
         check(!app.status().contains("Память"), "said once, gone with the next key: " + app.status());
         app.key('7');
-        check(app.status().contains("+ закладка"), "a bookmark for this reading: " + app.status());
-        app.key(DOWN);
-        check(!app.status().contains("Память"), "not said again: " + app.status());
+        check(app.status().contains("+ закладка"), "not said again; a bookmark for this reading: " + app.status());
+        same(2, markCount(app), "both bookmarks listed for this reading");
+        app.leave();
         same(pages.get(0), new App(f).page(), "nothing kept");
 
         // Room for one record: the book's place is kept; a second book finds it full.
@@ -74,12 +84,82 @@ public class ClientTest extends FeatureTest {
         RecordStore.capacity = 40;
         app = new App(f);
         for (int i = 0; i < 3; i++) app.key(DOWN);
+        app.leave();
         same(pages.get(3), new App(f).page(), "the place is kept in a store with room for it");
         App other = new App(book(utf8(prose(64, 30000, "\n"))));
-        check(other.status().contains("Память полна"), "the second book finds no room: " + other.status());
         other.key(DOWN);
+        other.leave();
+        check(other.status().contains("Память полна"), "the second book finds no room: " + other.status());
         same(pages.get(3), new App(f).page(), "the first book still opens at its place");
         RecordStore.capacity = 65536;
+        RecordStore.wipe();
+    }
+
+    /** The next record id the place store would give. */
+    static int nextId() throws Exception {
+        RecordStore rs = RecordStore.openRecordStore("place", true);
+        int n = rs.getNextRecordID();
+        rs.closeRecordStore();
+        return n;
+    }
+
+    /**
+     * A store lives in flash: opening writes nothing; turns are written every
+     * tenth and once the keys rest 30 s; a jump, a leap, a bookmark, a pause and
+     * exit at once; the book's record is rewritten in place, and moved to the
+     * newest id only when another book was read since.
+     */
+    static void writes() throws Exception {
+        File f = book(utf8(prose(66, 150000, "\n")));
+        List<List<String>> pages = pagesOf(f);
+        RecordStore.writes = 0;
+        App app = new App(f);
+        FakeClock clock = clock(app);
+        same(0, RecordStore.writes, "opening writes nothing");
+        for (int i = 0; i < 25; i++) app.key(DOWN);
+        same(2, RecordStore.writes, "25 turns: written at the 10th and the 20th");
+        clock.advance(29999);
+        same(2, RecordStore.writes, "not before the keys rest 30 s");
+        clock.advance(1);
+        same(3, RecordStore.writes, "30 s after the last turn");
+        clock.advance(120000);
+        same(3, RecordStore.writes, "and once");
+        same(pages.get(25), new App(f).page(), "the place written");
+        Object[][] saves = { { "a jump", "goto" }, { "a leap of ten pages", "3" }, { "a bookmark", "7" },
+            { "a pause", "pause" }, { "exit", "exit" } };
+        int w = RecordStore.writes;
+        for (Object[] s : saves) {
+            app.key(DOWN);
+            String k = (String) s[1];
+            if (k.equals("goto")) app.goTo("20");
+            else if (k.equals("pause")) Lifecycle.pause(app.midlet);
+            else if (k.equals("exit")) app.leave();
+            else app.key(k.charAt(0));
+            same(++w, RecordStore.writes, s[0] + ": written at once");
+        }
+        int id = nextId();
+        for (int i = 0; i < 6; i++) {
+            app = new App(f);
+            same(w, RecordStore.writes, "opening writes nothing, however often");
+            for (int k = 0; k < 10; k++) app.key(DOWN);
+            same(++w, RecordStore.writes, "the tenth turn written");
+        }
+        same(id, nextId(), "rewritten in place: no new record id");
+        // another book read since: this one's record moves to the newest id once
+        App other = new App(book(utf8(prose(67, 30000, "\n"))));
+        other.leave();
+        w = RecordStore.writes;
+        new App(f);
+        same(w + 2, RecordStore.writes, "moved to the newest id: added and the old one deleted");
+        new App(f);
+        same(w + 2, RecordStore.writes, "then read in place");
+        // auto-paging's turns are turns too
+        app = new App(f);
+        clock = clock(app);
+        w = RecordStore.writes;
+        app.key('9');
+        clock.advance(15000 * 20);
+        same(w + 2, RecordStore.writes, "20 ticks of auto-paging: 2 writes");
         RecordStore.wipe();
     }
 

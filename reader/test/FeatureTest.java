@@ -66,32 +66,6 @@ public class FeatureTest extends ReaderTest {
         return sb.toString();
     }
 
-    /** The clock of the timer the reader of app makes on first use (the test loader gives it the runtime's). */
-    static FakeClock clock(App app) { return new FakeClock(app.loader); }
-
-    /** Time as the reader's timer sees it: it moves only when the test says so. */
-    static final class FakeClock {
-        final ClassLoader loader;
-
-        FakeClock(ClassLoader loader) { this.loader = loader; }
-
-        /** Moves the clock on by ms; the event thread runs what each tick queued. */
-        void advance(long ms) { advance(ms, true); }
-
-        /** As advance, but what the ticks queue waits for the next key press, tap or event turn. */
-        void tick(long ms) { advance(ms, false); }
-
-        private void advance(long ms, boolean events) {
-            for (TestTimer t : TestTimer.of(loader)) t.advance(ms, events);
-        }
-
-        /** Whether the reader's timer has been made and cancelled. */
-        boolean cancelled() {
-            List<TestTimer> all = TestTimer.of(loader);
-            return !all.isEmpty() && all.stream().allMatch(TestTimer::cancelled);
-        }
-    }
-
     // ---- hard-wrapped texts
 
     /** Greedy wrapping of one paragraph at width characters, as typewriter-era texts are cut. */
@@ -569,7 +543,10 @@ public class FeatureTest extends ReaderTest {
         same(pages.get(1), app.page(), "a turn at 15 s");
         clock.advance(15000);
         same(pages.get(2), app.page(), "and one more 15 s later");
-        same(pages.get(2), new App(f).page(), "a page turned by it is kept");
+        Lifecycle.pause(app.midlet);
+        same(pages.get(2), new App(f).page(), "a page turned by it is kept like any turn");
+        Lifecycle.start(app.midlet);
+        app.key('9');
         clock.advance(10000);
         app.key(DOWN);
         clock.advance(14999);

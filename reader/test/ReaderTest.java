@@ -28,6 +28,7 @@ import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.TestKit;
+import javax.microedition.lcdui.TestTimer;
 import javax.microedition.midlet.Lifecycle;
 import javax.microedition.midlet.MIDlet;
 import javax.microedition.rms.RecordStore;
@@ -266,6 +267,9 @@ public class ReaderTest {
             return Integer.parseInt(m.group(1));
         }
 
+        /** Exit from the menu's Выход, as a reader leaves a book: the place is saved. */
+        void leave() throws Exception { Lifecycle.destroy(midlet); }
+
         /** Presses a key; true when the screen changed. */
         boolean key(int code) {
             int before = TestKit.repaints(canvas);
@@ -372,6 +376,32 @@ public class ReaderTest {
 
         /** The percent the open chooser offers. */
         int offered() { return Integer.parseInt(menu().get(1 + selected())); }
+    }
+
+    /** The clock of the timer the reader of app makes on first use (the test loader gives it the runtime's). */
+    static FakeClock clock(App app) { return new FakeClock(app.loader); }
+
+    /** Time as the reader's timer sees it: it moves only when the test says so. */
+    static final class FakeClock {
+        final ClassLoader loader;
+
+        FakeClock(ClassLoader loader) { this.loader = loader; }
+
+        /** Moves the clock on by ms; the event thread runs what each tick queued. */
+        void advance(long ms) { advance(ms, true); }
+
+        /** As advance, but what the ticks queue waits for the next key press, tap or event turn. */
+        void tick(long ms) { advance(ms, false); }
+
+        private void advance(long ms, boolean events) {
+            for (TestTimer t : TestTimer.of(loader)) t.advance(ms, events);
+        }
+
+        /** Whether the reader's timer has been made and cancelled. */
+        boolean cancelled() {
+            List<TestTimer> all = TestTimer.of(loader);
+            return !all.isEmpty() && all.stream().allMatch(TestTimer::cancelled);
+        }
     }
 
     /** Every page of a book read from the start, leaving no saved state behind. */
@@ -746,15 +776,19 @@ public class ReaderTest {
         app = new App(f);
         for (int i = 0; i < 9; i++) app.key(DOWN);
         same(pages.get(9), app.page(), "ninth turn");
-        // no exit: a phone may kill the reader at any time
+        // no exit: a phone may kill the reader at any time, but not before the keys have rested
+        clock(app).advance(30000);
         app = new App(f);
         same(pages.get(9), app.page(), "reopened where it was left");
         app.key(UP);
+        Lifecycle.pause(app.midlet);
         app = new App(f);
-        same(pages.get(8), app.page(), "a turn back is kept too");
+        same(pages.get(8), app.page(), "a turn back is kept by a pause");
+        app.key(DOWN);
         Lifecycle.destroy(app.midlet);
         app = new App(f);
-        same(pages.get(8), app.page(), "exit keeps the place");
+        same(pages.get(9), app.page(), "exit keeps the place");
+        app.key(UP);
 
         app.choose("Шрифт", 2);
         app.choose("Цвет", 1);
@@ -788,12 +822,14 @@ public class ReaderTest {
         // Records that are not a place of this book.
         app = new App(f);
         app.key(DOWN);
+        app.leave();
         String[] names = RecordStore.listRecordStores();
         check(names != null && names.length == 1, "one record store");
         byte[] good = records(names[0]).get(0);
         RecordStore.wipe();
         App other = new App(book(utf8(prose(7, 50000, "\n"))));
         for (int i = 0; i < 3; i++) other.key(DOWN);
+        other.leave();
         byte[] foreign = records(names[0]).get(0);
         byte[] random = new byte[good.length];
         new Random(8).nextBytes(random);
@@ -828,6 +864,7 @@ public class ReaderTest {
             same(0xFFFFFF, app.paint().ops.get(0).color, b[0] + ": day colours");
             app.key(DOWN);
             app.key(DOWN);
+            app.leave();
             app = new App(f);
             same(pages.get(2), app.page(), b[0] + ": the place is kept again afterwards");
             same(0, RecordStore.openCount(names[0]), b[0] + ": store closed");
@@ -836,6 +873,7 @@ public class ReaderTest {
         RecordStore.wipe();
         app = new App(f);
         for (int i = 0; i < 4; i++) app.key(DOWN);
+        app.leave();
         byte[] longer = Arrays.copyOf(records(names[0]).get(0), good.length + 9);
         RecordStore.wipe();
         RecordStore rs = RecordStore.openRecordStore(names[0], true);
@@ -1340,12 +1378,14 @@ public class ReaderTest {
         App app = new App(fa);
         for (int i = 0; i < 5; i++) app.key(DOWN);
         List<String> pageA = app.page();
+        app.leave();
         app = new App(fb);
         List<String> firstB = app.page();
         check(!firstB.equals(pageA), "book B opens at its own start");
         for (int i = 0; i < 3; i++) app.key(DOWN);
         app.choose("Шрифт", 0);
         List<String> pageB = app.page();
+        app.leave();
         same(pageA, new App(fa).page(), "book A keeps its place and font");
         same(pageB, new App(fb).page(), "book B keeps its own");
         same(1, RecordStore.listRecordStores().length, "one record store for both");
@@ -1360,12 +1400,18 @@ public class ReaderTest {
         // The newest 16 books are kept; opening a book makes it new again.
         app = new App(fa);
         for (int i = 0; i < 5; i++) app.key(DOWN);
+        app.leave();
         for (int k = 0; k < 15; k++) {
             App o = new App(book(utf8(prose(100 + k, 3000, "\n"))));
             o.key(DOWN);
+            o.leave();
             if (k == 7) same(pageA, new App(fa).page(), "A is still kept");
         }
-        for (int k = 15; k < 30; k++) new App(book(utf8(prose(100 + k, 3000, "\n")))).key(DOWN);
+        for (int k = 15; k < 30; k++) {
+            App o = new App(book(utf8(prose(100 + k, 3000, "\n"))));
+            o.key(DOWN);
+            o.leave();
+        }
         String store = RecordStore.listRecordStores()[0];
         int kept = records(store).size();
         check(kept >= 16 && kept <= 17, "records kept: " + kept);

@@ -154,6 +154,7 @@ public class ScreenTest extends FeatureTest {
             }
             RecordStore.capacity = 0;
             App app = new App(f, W, H, false);
+            app.key('7');
             check(app.status().contains("Память полна"), "a full store said: " + app.status());
             checkScreen(app, "a full store");
             RecordStore.capacity = 65536;
