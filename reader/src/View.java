@@ -387,6 +387,10 @@ final class View extends Canvas implements Runnable {
         int len = 0;
         int afterSpace = -1;
         int beforeSpace = 0;
+        // where a word too long for a row may be cut with a hyphen, and its length there
+        int cut = 0;
+        int cutLen = 0;
+        int room = maxWidth - font.charWidth('-');
         Book b = book;
         while (p < lim) {
             int q = b.decode(p);
@@ -419,7 +423,18 @@ final class View extends Canvas implements Runnable {
                     sb.setLength(beforeSpace);
                     return afterSpace;
                 }
+                if (cutLen > 0) {
+                    sb.setLength(cutLen);
+                    if (sb.charAt(cutLen - 1) != '-') {
+                        sb.append('-');
+                    }
+                    return cut;
+                }
                 return p;
+            }
+            if (width + cw <= room) {
+                cut = q;
+                cutLen = len + 1;
             }
             if (c == ' ') {
                 afterSpace = q;
@@ -1052,7 +1067,9 @@ final class View extends Canvas implements Runnable {
         g.setFont(font);
         int mk = marked();
         int m = query == null ? 0 : query.length();
-        for (int i = 0, o = 0; i < count; i++) {
+        // no row cut in half above a menu
+        int limit = (menuId >= 0 ? menuBox(menuFont, w, barTop()) : h) - font.getHeight();
+        for (int i = 0, o = 0; i < count && MARGIN + i * lineH <= limit; i++) {
             String s = lines[i];
             int n = s.length();
             int a = mk - o < 0 ? 0 : mk - o;
@@ -1436,8 +1453,8 @@ final class View extends Canvas implements Runnable {
         return PICK;
     }
 
-    /** Draws the menu as a box resting on the soft-key bar at barTop. */
-    void paintMenu(Graphics g, Font f, int w, int barTop, int paper, int ink) {
+    /** Places the menu's rows for a box resting on the soft-key bar at barTop; returns the box's top. */
+    private int menuBox(Font f, int w, int barTop) {
         menuW = w;
         rowH = f.getHeight() + 4;
         int n = text != null ? 5 : items == null ? 1 : items.length;
@@ -1452,7 +1469,13 @@ final class View extends Canvas implements Runnable {
             menuFirst = 0;
         }
         rowsY = barTop - shown * rowH;
+        return rowsY - rowH;
+    }
+
+    /** Draws the menu as a box resting on the soft-key bar at barTop, where menuBox placed it. */
+    void paintMenu(Graphics g, Font f, int w, int barTop, int paper, int ink) {
         int y = rowsY - rowH;
+        int n = items == null ? 0 : items.length;
         g.setColor(paper);
         g.fillRect(0, y, w, barTop - y);
         g.setColor(ink);

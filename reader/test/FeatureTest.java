@@ -262,7 +262,10 @@ public class FeatureTest extends ReaderTest {
                 App app = new App(book(bytes), sizes[0], sizes[1], false);
                 check(joining(app), name + ": joining on");
                 List<List<String>> forward = app.readOn();
-                same(text.replaceAll("\\s", ""), String.join("", flat(forward)).replaceAll("\\s", ""),
+                // a word cut at a row's end gets a hyphen; this text has none of its own
+                List<String> rows = new ArrayList<>();
+                for (String r : flat(forward)) rows.add(r.endsWith("-") ? r.substring(0, r.length() - 1) : r);
+                same(text.replaceAll("\\s", ""), String.join("", rows).replaceAll("\\s", ""),
                     name + ": all text, in order");
                 int unjoined = wrap(text, fit(sizes[0], 1)).size();
                 // a row of the narrowest screens holds some 18 letters: joining saves less there

@@ -472,9 +472,19 @@ public class ReaderTest {
                     // a full line whose space ends the paragraph: the break adds no row
                     if (word.isEmpty() && w == words.length - 1) { out.add(cur); cur = null; break; }
                     if (cur.isEmpty()) {
-                        int n = 1;
-                        while (fit.holds(word.substring(0, n + 1))) n++;
-                        out.add(word.substring(0, n));
+                        // a word longer than a row: cut where a hyphen still fits
+                        int n = 0;
+                        while (fit.holds(word.substring(0, n + 1) + "-")) n++;
+                        String row = word.substring(0, n);
+                        if (n == 0) {
+                            // not even a letter and the hyphen: as many letters as fit
+                            n = 1;
+                            while (fit.holds(word.substring(0, n + 1))) n++;
+                            row = word.substring(0, n);
+                        } else if (!row.endsWith("-")) {
+                            row += "-";
+                        }
+                        out.add(row);
                         word = word.substring(n);
                     } else {
                         out.add(cur);
@@ -1031,12 +1041,14 @@ public class ReaderTest {
                     String name = sz[0] + "x" + sz[1] + ", font " + font + ", " + (entry == null ? "menu" : entry);
                     app.key(SOFT1);
                     if (entry != null) app.pick(entry);
-                    for (Graphics.Op op : app.paint().ops) {
+                    Graphics shown = app.paint();
+                    for (Graphics.Op op : shown.ops) {
                         if (!op.kind.equals("line")) {
                             check(op.x >= 0 && op.y >= 0 && op.x + op.w <= sz[0] && op.y + op.h <= sz[1],
                                 name + ": inside the screen: " + op);
                         }
                     }
+                    noHalfRows(shown, name);
                     check(app.menu().size() > 1, name + ": shows entries: " + app.menu());
                     app.key(SOFT2);
                 }
@@ -1316,6 +1328,19 @@ public class ReaderTest {
         TestKit.tap(app.canvas, n.x + 1, n.y + 2);
         same(21, app.percent(), "a tap on the percent goes there");
         RecordStore.wipe();
+    }
+
+    /** No row of the page is cut in half by the menu or search box drawn over it. */
+    static void noHalfRows(Graphics g, String name) {
+        for (Graphics.Op box : g.ops) {
+            if (!box.kind.equals("rect")) continue;
+            for (Graphics.Op op : g.ops) {
+                if (op == box) break;
+                if (op.kind.equals("text") && op.y < box.y) {
+                    check(op.y + op.h <= box.y, name + ": a row cut by the menu: " + op + " above " + box.y);
+                }
+            }
+        }
     }
 
     static Graphics.Op textOp(Graphics g, String text) {
