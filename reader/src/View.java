@@ -30,9 +30,11 @@ final class View extends Canvas implements Runnable {
     /** How long the light stays on after a turn: longer than the slowest auto-paging. */
     private static final int LIT = 120000;
     /** The work done a chunk at a time on the event thread. */
-    /** Day, then night: paper, ink, the find's mark, the bar's line, the bar's text (7:1 and more). */
-    private static final int[] COLOURS = { 0xFFFFFF, 0x000000, 0xC8C8C8, 0xA0A0A0, 0x404040,
-        0x000000, 0xB4B4B4, 0x505050, 0x505050, 0x9A9A9A };
+    /** Day, night and sepia: paper, ink, the find's mark, the bar's line, the bar's text (7:1 and more). */
+    // Each as its red, green and blue, 0-255, a character each: a string takes less room in a jar than an array.
+    private static final String COLOURS = "\377\377\377\0\0\0\310\310\310\240\240\240\100\100\100"
+        + "\0\0\0\264\264\264\120\120\120\120\120\120\232\232\232"
+        + "\362\350\320\74\57\36\330\310\240\264\240\170\132\110\62";
     private static final int SCAN = 1, FIND = 2;
     /** First words of the headings looked for, folded. */
     private static final String[] KINDS = split("глава|часть|книга|пролог|эпилог");
@@ -42,9 +44,9 @@ final class View extends Canvas implements Runnable {
     final String title;
     /**
      * The settings, each at the id of its chooser in Fobrent (FONT, COLOUR, ENCODING,
-     * JOIN, LIGHT, TURN, PAD): the entry in force. LIGHT 0 is "Всегда".
+     * JOIN, LIGHT, TURN, PAD, SPACING, FULL): the entry in force. LIGHT 0 is "Всегда".
      */
-    final int[] opt = new int[17];
+    final int[] opt = new int[19];
     final Display display;
     /** Seconds between the pages turned by auto-paging. */
     int seconds = 15;
@@ -193,8 +195,7 @@ final class View extends Canvas implements Runnable {
     }
 
     int percent() {
-        ensure();
-        return end >= book.total ? 100 : percentAt(top);
+        return permille() / 10;
     }
 
     private int percentAt(int p) {
@@ -226,19 +227,27 @@ final class View extends Canvas implements Runnable {
         repaint();
     }
 
-    /** A place as listed: its percent and as many first words as fit a menu row. */
-    String label(int p) {
+    /**
+     * A place as listed: its percent and its title, else its line (up to 80
+     * characters), cut with "…" where a menu row is too short.
+     */
+    String label(int p, String title) {
         ensure();
-        line(p, book.total);
-        String s = tenths(permilleAt(p)) + " " + sb.toString();
-        // Menu rows start past a mark a quarter of the font high.
-        int room = laidW - 14 - menuFont.getHeight() / 2;
-        int n = s.length();
-        while (menuFont.substringWidth(s, 0, n) > room) {
-            int k = s.lastIndexOf(' ', n - 1);
-            n = k > s.indexOf(' ') ? k : n - 1;
+        Book b = book;
+        if (title == null) {
+            sb.setLength(0);
+            for (int q = p; sb.length() < 80 && q < b.total; ) {
+                q = b.decode(q);
+                int c = b.ch;
+                if (c == '\n' || c == '\r') {
+                    break;
+                }
+                sb.append((char) (c < ' ' ? ' ' : c));
+            }
+            title = sb.toString().trim();
         }
-        return s.substring(0, n);
+        // Menu rows start past a mark a quarter of the font high.
+        return fit(menuFont, tenths(permilleAt(p)) + " " + title, laidW - 14 - menuFont.getHeight() / 2);
     }
 
     /** Opens at the bookmark itself, so the page shows the percent listed whatever the font. */
@@ -321,8 +330,9 @@ final class View extends Canvas implements Runnable {
         laidH = h;
         maxWidth = w - 2 * MARGIN;
         int fh = font.getHeight();
-        lineH = fh + fh / 8;
-        rows = (barTop() - MARGIN + fh / 8) / lineH;
+        // "Интервал" adds 0, 1 or 2 pixels between rows; full screen takes the bar's room too
+        lineH = fh + fh / 8 + opt[Fobrent.SPACING];
+        rows = ((opt[Fobrent.FULL] == 1 ? h : barTop()) - MARGIN + fh / 8) / lineH;
         if (rows < 1) {
             rows = 1;
         }
@@ -526,10 +536,6 @@ final class View extends Canvas implements Runnable {
         return p;
     }
 
-    void turn(int dir) {
-        turn(dir, 1);
-    }
-
     /** Turns n pages in one direction; a leap of more than one is saved at once, as a jump is. */
     void turn(int dir, int n) {
         boolean moved = false;
@@ -609,7 +615,7 @@ final class View extends Canvas implements Runnable {
         if (p == null || !p.take()) {
             return;
         }
-        turn(1);
+        turn(1, 1);
         if (end >= book.total) {
             autoPage(false);
         }
@@ -642,33 +648,12 @@ final class View extends Canvas implements Runnable {
         if (lim > b.total + 1L) {
             lim = b.total + 1L;
         }
-        int m = task == FIND ? query.length() : 0;
         for (; at < lim; at++) {
             int p = (int) at;
             if (task == FIND) {
-                int q = b.decode(p);
-                int c = fold(b.ch);
-                // a run of spaces and line breaks is one space
-                if (c != ' ' || seen == 0 || ring[(seen - 1) % m] != ' ') {
-                    ring[seen % m] = (char) c;
-                    ringAt[seen % m] = p;
-                    seen++;
-                    int j = m - 1;
-                    for (int k = seen - 1; seen >= m && j >= 0 && ring[k % m] == query.charAt(j); k--) {
-                        j--;
-                    }
-                    if (j < 0) {
-                        task = 0;
-                        p = ringAt[seen % m];
-                        go(p);
-                        hit = p;
-                        // drawn again with the find: a client may have painted at once, before hit was set
-                        repaint();
-                        return;
-                    }
+                if (look(p)) {
+                    return;
                 }
-                // q - p is the character's length, even where q went past the largest int
-                at += q - p - 1;
                 continue;
             }
             int c = b.byteAt(p);
@@ -704,6 +689,35 @@ final class View extends Canvas implements Runnable {
             }
         }
         repaint();
+    }
+
+    /** The search's character at p, taken into the ring; true when it completes the words looked for, now shown. */
+    private boolean look(int p) {
+        int m = query.length();
+        int q = book.decode(p);
+        int c = fold(book.ch);
+        // a run of spaces and line breaks is one space
+        if (c != ' ' || seen == 0 || ring[(seen - 1) % m] != ' ') {
+            ring[seen % m] = (char) c;
+            ringAt[seen % m] = p;
+            seen++;
+            int j = m - 1;
+            for (int k = seen - 1; seen >= m && j >= 0 && ring[k % m] == query.charAt(j); k--) {
+                j--;
+            }
+            if (j < 0) {
+                task = 0;
+                p = ringAt[seen % m];
+                go(p);
+                hit = p;
+                // drawn again with the find: a client may have painted at once, before hit was set
+                repaint();
+                return true;
+            }
+        }
+        // q - p is the character's length, even where q went past the largest int
+        at += q - p - 1;
+        return false;
     }
 
     /**
@@ -1060,15 +1074,16 @@ final class View extends Canvas implements Runnable {
         int w = laidW;
         int h = laidH;
         int c = opt[Fobrent.COLOUR] * 5;
-        int paper = COLOURS[c];
-        int ink = COLOURS[c + 1];
+        int paper = colour(c);
+        int ink = colour(c + 1);
         g.setColor(paper);
         g.fillRect(0, 0, w, h);
         g.setFont(font);
         int mk = marked();
         int m = query == null ? 0 : query.length();
-        // no row cut in half above a menu
-        int limit = (menuId >= 0 ? menuBox(menuFont, w, barTop()) : h) - font.getHeight();
+        // Full screen shows the bar only for a menu, a note or a task's progress; no row is cut in half by it.
+        boolean bar = opt[Fobrent.FULL] == 0 || menuId >= 0 || task != 0 || note != null;
+        int limit = (menuId >= 0 ? menuBox(menuFont, w, barTop()) : bar ? barTop() : h) - font.getHeight();
         for (int i = 0, o = 0; i < count && MARGIN + i * lineH <= limit; i++) {
             String s = lines[i];
             int n = s.length();
@@ -1076,14 +1091,21 @@ final class View extends Canvas implements Runnable {
             int e = mk + m - o > n ? n : mk + m - o;
             int y = MARGIN + i * lineH;
             if (mk >= 0 && a < e) {
-                g.setColor(COLOURS[c + 2]);
+                g.setColor(colour(c + 2));
                 g.fillRect(MARGIN + font.substringWidth(s, 0, a), y, font.substringWidth(s, a, e - a), lineH);
             }
             g.setColor(ink);
             g.drawString(s, MARGIN, y, Graphics.TOP | Graphics.LEFT);
             o += n + 1;
         }
-        bar(g, w, c);
+        if (bar) {
+            bar(g, w, c);
+        }
+    }
+
+    /** Colour i of COLOURS as 0xRRGGBB. */
+    private static int colour(int i) {
+        return COLOURS.charAt(3 * i) << 16 | COLOURS.charAt(3 * i + 1) << 8 | COLOURS.charAt(3 * i + 2);
     }
 
     /** Where the find shown starts in the rows, folded and joined by spaces; -1 when none is shown. */
@@ -1111,10 +1133,10 @@ final class View extends Canvas implements Runnable {
     /** The soft-key bar, or the open menu over the page. */
     private void bar(Graphics g, int w, int c) {
         int y = barTop();
-        g.setColor(COLOURS[c + 3]);
+        g.setColor(colour(c + 3));
         g.drawLine(0, y, w, y);
         // Grey enough to step back from the page, dark enough to read (7:1 and more).
-        g.setColor(COLOURS[c + 4]);
+        g.setColor(colour(c + 4));
         g.setFont(small);
         String left = menuId >= 0 ? pickLabel() : task != 0 ? "Стоп" : MENU;
         // A note or a task's progress stands in for the title and the percent, which leave no room for it on small screens.
@@ -1129,7 +1151,7 @@ final class View extends Canvas implements Runnable {
             int room = w - x - 2 * MARGIN - small.stringWidth(right);
             g.drawString(fitTitle(room), x, y + 1, a);
         } else if (menuId >= 0) {
-            paintMenu(g, menuFont, w, y, COLOURS[c], COLOURS[c + 1]);
+            paintMenu(g, menuFont, w, y, colour(c), colour(c + 1));
         }
     }
 
@@ -1156,28 +1178,6 @@ final class View extends Canvas implements Runnable {
             n--;
         }
         return s.substring(0, n) + '\u2026';
-    }
-
-    /** Contents entry i: its percent and its title from "/contents", else its line, fitted to a menu row. */
-    private String entry(int i, int room) {
-        Book b = book;
-        int p = b.heads[i + 1];
-        String t;
-        if (b.titles != null) {
-            t = b.title(i);
-        } else {
-            sb.setLength(0);
-            for (int q = p; sb.length() < 80 && q < b.total; ) {
-                q = b.decode(q);
-                int c = b.ch;
-                if (c == '\n' || c == '\r') {
-                    break;
-                }
-                sb.append((char) (c < ' ' ? ' ' : c));
-            }
-            t = sb.toString().trim();
-        }
-        return fit(menuFont, tenths(permilleAt(p)) + " " + t, room);
     }
 
     /**
@@ -1212,6 +1212,13 @@ final class View extends Canvas implements Runnable {
             opt[Fobrent.LIGHT] = r[h];
             // An older reader's headings (0 or 1, then 4 bytes each) are looked for again.
             scanned = r[h + 1] == 2 && r.length > h + 5 && r[h + 5] == 1 && book.unpack(r, h + 6);
+            // full screen, spacing, colours; an older reader keeps its colours at byte 21 only
+            for (int i = 0; r[h + 1] == 2 && i < 3; i++) {
+                int v = r[h + 2 + i];
+                if (v >= 0 && v <= "\1\2\2".charAt(i)) {
+                    opt["\22\21\3".charAt(i)] = v;
+                }
+            }
         }
         return true;
     }
@@ -1226,7 +1233,8 @@ final class View extends Canvas implements Runnable {
         int h = Book.HEAD;
         Book.putInt(r, h, top);
         r[h + 4] = (byte) opt[Fobrent.FONT];
-        r[h + 5] = (byte) opt[Fobrent.COLOUR];
+        // sepia is day to an older reader
+        r[h + 5] = (byte) (opt[Fobrent.COLOUR] & 1);
         r[h + 6] = (byte) opt[Fobrent.ENCODING];
         r[h + 7] = (byte) opt[Fobrent.JOIN];
         r[h + 8] = (byte) seconds;
@@ -1234,6 +1242,9 @@ final class View extends Canvas implements Runnable {
         h += 9 + Book.size(marks);
         r[h] = (byte) opt[Fobrent.LIGHT];
         r[h + 1] = 2;
+        r[h + 2] = (byte) opt[Fobrent.FULL];
+        r[h + 3] = (byte) opt[Fobrent.SPACING];
+        r[h + 4] = (byte) opt[Fobrent.COLOUR];
         // a document's own list is read again, its titles with it
         boolean kept = scanned && book.titles == null;
         r[h + 5] = (byte) (kept ? 1 : 0);
@@ -1348,9 +1359,10 @@ final class View extends Canvas implements Runnable {
             int n = items.length;
             sel = (sel - step + n) % n;
         } else if (step != 0) {
-            // a page of entries, no further than either end
-            sel += step / 10 * shown;
-            sel = sel < 0 ? 0 : sel >= items.length ? items.length - 1 : sel;
+            // a page of entries; on from the last, the first again
+            int n = items.length;
+            sel = sel == n - 1 && step > 0 ? 0 : sel + step / 10 * shown;
+            sel = sel < 0 ? 0 : sel >= n ? n - 1 : sel;
         }
         return STAY;
     }
@@ -1428,7 +1440,8 @@ final class View extends Canvas implements Runnable {
             return BACK;
         }
         if (y < rowsY) {
-            return STAY;
+            // the title pages on, as Right does: touch reaches every entry
+            return items == null ? STAY : menuKey(0, Canvas.RIGHT, 0);
         }
         int r = (y - rowsY) / rowH;
         if (text != null) {
@@ -1496,7 +1509,7 @@ final class View extends Canvas implements Runnable {
             if (i < menuFirst || i >= menuFirst + shown) {
                 items[i] = null;
             } else if (items[i] == null) {
-                items[i] = entry(i, w - 10 - 2 * dot);
+                items[i] = label(book.heads[i + 1], book.titles == null ? null : book.title(i));
             }
         }
         for (int r = 0; r < shown; r++) {

@@ -250,7 +250,7 @@ public class ClientTest extends FeatureTest {
             }
             // the menu: the soft keys, the arrows, select, and 2/8/5 by their codes
             app.key(k(TestKit.SOFT_LEFT));
-            same(MAIN_MENU, app.menu(), pad + ": the left soft key opens the menu");
+            mainMenu(app, pad + ": the left soft key opens the menu");
             app.key(k(TestKit.DOWN));
             same(1, app.selected(), pad + ": Down in the menu");
             app.key(k(TestKit.UP));

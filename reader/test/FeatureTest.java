@@ -30,6 +30,7 @@ public class FeatureTest extends ReaderTest {
             case "bookmarks": bookmarks(); touch(); break;
             case "progress": progress(); break;
             case "keyhelp": keyHelp(); break;
+            case "looks": looks(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         finish();
@@ -340,8 +341,8 @@ public class FeatureTest extends ReaderTest {
         app.command("Закладки");
         List<String> list = app.menu();
         same(2, list.size() - 2, "two bookmarks listed after Добавить: " + list);
-        same(listed(at22, pages.get(22).get(0)), list.get(2), "first in book order");
-        same(listed(at30, pages.get(30).get(0)), list.get(3), "then the later one");
+        check(listed(list.get(2), at22, pages.get(22).get(0)), "first in book order: " + list.get(2));
+        check(listed(list.get(3), at30, pages.get(30).get(0)), "then the later one: " + list.get(3));
         app.key(SOFT2);
         app.key('7');
         app.command("Закладки");
@@ -481,6 +482,8 @@ public class FeatureTest extends ReaderTest {
         clock.advance(10000);
         check(!before.equals(app.page()), "auto-paging started by touch");
         TestKit.tap(app.canvas, 10, bar + 4);
+        // the title pages on to the entries below
+        TestKit.tap(app.canvas, 120, textOp(app.paint(), "Меню").y + 2);
         tapOn(app, "Клавиши");
         check(app.menu().contains("7: закладка"), "the key help by touch");
         tapOn(app, "7: закладка");
@@ -493,15 +496,16 @@ public class FeatureTest extends ReaderTest {
         return t / 10 + "," + t % 10 + "%";
     }
 
-    /** What the list shows of a bookmark at 240 wide: its percent and the words that fit a row. */
-    static String listed(String percent, String line) {
-        String s = percent + " " + line;
-        int n = s.length();
-        while (font(1).width(s.substring(0, n)) > 240 - 14 - HEIGHT[1] / 2) {
-            int k = s.lastIndexOf(' ', n - 1);
-            n = k > s.indexOf(' ') ? k : n - 1;
-        }
-        return s.substring(0, n);
+    /**
+     * Whether a bookmark's entry shows its percent and its line, whole or cut
+     * with "…": the line goes on past the page's first row, so the two agree
+     * as far as both go.
+     */
+    static boolean listed(String entry, String percent, String row) {
+        String s = entry.endsWith("…") ? entry.substring(0, entry.length() - 1) : entry;
+        String want = percent + " " + row;
+        return s.startsWith(percent + " ") && (s.startsWith(want) || want.startsWith(s))
+            && font(1).width(entry) <= 240 - 14 - HEIGHT[1] / 2;
     }
 
     /** Tenths of a percent: of the first byte of the page, 100,0% only on the last page. */
@@ -679,6 +683,136 @@ public class FeatureTest extends ReaderTest {
             }
         }
         check(checked >= 15, "keys checked: " + checked);
+    }
+
+    /** The rows of page text drawn: text above the bar, or anywhere when full screen hides it. */
+    static List<Graphics.Op> rowOps(Graphics g) {
+        int top = Integer.MAX_VALUE;
+        for (Graphics.Op op : g.ops) if (op.kind.equals("line") && op.h == 0) top = op.y;
+        List<Graphics.Op> out = new ArrayList<>();
+        for (Graphics.Op op : g.ops) {
+            if (op.kind.equals("rect")) break;
+            if (op.kind.equals("text") && op.y < top) out.add(op);
+        }
+        return out;
+    }
+
+    static List<String> texts(List<Graphics.Op> ops) {
+        List<String> out = new ArrayList<>();
+        for (Graphics.Op op : ops) out.add(op.text);
+        return out;
+    }
+
+    static boolean hasBar(App app) {
+        for (Graphics.Op op : app.paint().ops) if (op.kind.equals("line") && op.h == 0) return true;
+        return false;
+    }
+
+    /**
+     * "Полный экран" hides the bar, more rows take its room, and the menu is at
+     * hand as before; "Интервал" sets rows apart; "Цвет" Сепия. All kept per book,
+     * all fitting 128x160 in every font.
+     */
+    static void looks() throws Exception {
+        String text = prose(41, 30000, "\n");
+        File f = book(utf8(text));
+        App app = new App(f);
+        List<String> upright = app.page();
+        app.choose("Полный экран", 1);
+        check(!hasBar(app), "full screen: no bar");
+        List<String> full = texts(rowOps(app.paint()));
+        same(rows(320, 1), full.size(), "full screen: rows down to the screen's foot");
+        sameLines(wrap(text, fit(240, 1)).subList(0, full.size()), full, "full screen: the text as before");
+        check(full.size() > upright.size(), "more rows than with the bar: " + full.size());
+        app.key(SOFT1);
+        mainMenu(app, "full screen: the soft key opens the menu");
+        app.key(SOFT2);
+        check(!hasBar(app), "and the bar goes with it");
+        TestKit.tap(app.canvas, 10, 318);
+        mainMenu(app, "full screen: a tap at the foot opens the menu");
+        app.key(SOFT2);
+        app.key('7');
+        check(hasBar(app) && app.status().contains("+ закладка"), "the note still shows: " + app.status());
+        Graphics g = app.paint();
+        int bar = App.statusTop(g);
+        for (Graphics.Op op : rowOps(g)) check(op.y + op.h <= bar, "no row cut by the note's bar: " + op);
+        app.key(DOWN);
+        check(!hasBar(app), "gone with the next key");
+        List<List<String>> pages = new ArrayList<>();
+        app.goTo("0");
+        app.key(SOFT1);
+        app.key(SOFT2);
+        pages.add(texts(rowOps(app.paint())));
+        for (int i = 0; i < 200 && app.key(DOWN); i++) pages.add(texts(rowOps(app.paint())));
+        sameLines(paged(wrap(text, fit(240, 1)), pages), flat(pages), "full screen: every row, page by page");
+        app.leave();
+        app = new App(f);
+        check(!hasBar(app), "full screen kept for the book");
+        app.choose("Полный экран", 0);
+        check(hasBar(app), "and off again");
+        RecordStore.wipe();
+
+        // "Интервал": 0, 1 or 2 pixels between rows.
+        for (int sp = 0; sp < 3; sp++) {
+            app = new App(f);
+            app.command("Интервал");
+            same(List.of("Интервал", "Обычный", "+1", "+2"), app.menu(), "the spacings");
+            app.pick(app.menu().get(sp + 1));
+            List<Graphics.Op> ops = rowOps(app.paint());
+            int lineH = HEIGHT[1] + HEIGHT[1] / 8 + sp;
+            same(lineH, ops.get(1).y - ops.get(0).y, "spacing " + sp + ": rows apart");
+            same((App.statusTop(app.paint()) - MARGIN + HEIGHT[1] / 8) / lineH, ops.size(), "spacing " + sp + ": rows");
+            app.leave();
+            app = new App(f);
+            app.command("Интервал");
+            same(sp, app.selected(), "spacing " + sp + " kept");
+            app.key(SOFT2);
+            RecordStore.wipe();
+        }
+
+        // "Цвет" Сепия: warm paper, dark ink; the bar's text at 7:1 and more; kept, and day to an older reader.
+        app = new App(f);
+        app.command("Цвет");
+        same(List.of("Цвет", "День", "Ночь", "Сепия"), app.menu(), "the colours");
+        app.pick("Сепия");
+        g = app.paint();
+        int paper = g.ops.get(0).color;
+        check((paper >> 16 & 255) > (paper & 255) + 20 && brightness(paper) > 200, "sepia paper: " + Integer.toHexString(paper));
+        checkContrast(app, "sepia");
+        for (Graphics.Op op : g.ops) {
+            if (op.kind.equals("text")) {
+                double a = luminance(op.color), b = luminance(paper);
+                check((Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05) >= 7, "sepia: 7:1 at least: " + op);
+            }
+        }
+        app.leave();
+        same((byte) 0, records("place").get(0)[21], "an older reader reads sepia as day");
+        app = new App(f);
+        same(paper, app.paint().ops.get(0).color, "sepia kept");
+        RecordStore.wipe();
+
+        // All of it at 128x160 in every font: on the screen, the bar's texts apart.
+        for (int font = 0; font < 3; font++) {
+            app = new App(f, 128, 160, false);
+            if (font != 1) app.choose("Шрифт", font);
+            app.choose("Интервал", 2);
+            app.choose("Цвет", 2);
+            app.choose("Полный экран", 1);
+            for (String k : new String[] { "page", "note", "menu" }) {
+                if (k.equals("note")) app.key('7');
+                if (k.equals("menu")) app.key(SOFT1);
+                g = app.paint();
+                for (Graphics.Op op : g.ops) {
+                    if (op.kind.equals("text")) {
+                        check(op.x >= 0 && op.y >= 0 && op.x + op.w <= 128 && op.y + op.h <= 160,
+                            "128x160, font " + font + ", " + k + ": on the screen: " + op);
+                    }
+                }
+                noHalfRows(g, "128x160, font " + font + ", " + k);
+            }
+            app.key(SOFT2);
+            RecordStore.wipe();
+        }
     }
 
     static int markCount(App app) {

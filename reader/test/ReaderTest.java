@@ -998,7 +998,7 @@ public class ReaderTest {
         check(app.status().contains(TITLE), "title from MIDlet-Name in the status line: " + app.status());
         same(0, app.percent(), "starts at 0%");
         app.key(SOFT1);
-        same(MAIN_MENU, app.menu(), "menu");
+        mainMenu(app, "menu");
         check(app.status().startsWith("Выбор|Назад|"), "soft keys named in the menu: " + app.status());
         app.key(SOFT2);
         same(Arrays.asList(), app.menu(), "Назад closes the menu");
@@ -1205,7 +1205,15 @@ public class ReaderTest {
         return pages;
     }
     static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Найти", "Найти далее", "Закладки", "Шрифт", "Цвет",
-        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиатура", "Клавиши", "Выход");
+        "Интервал", "Полный экран", "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиатура", "Клавиши",
+        "Выход");
+
+    /** The main menu is open: its title and the entries that fit, in order, the first selected. */
+    static void mainMenu(App app, String what) {
+        List<String> shown = app.menu();
+        same(MAIN_MENU.subList(0, Math.max(2, shown.size())), shown, what);
+        if (shown.size() > 1) same(0, app.selected(), what + ": the first entry selected");
+    }
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
     static void softKeys() throws Exception {
@@ -1218,7 +1226,7 @@ public class ReaderTest {
             App app = new App(f);
             for (int soft : new int[] { TestKit.SOFT_LEFT, TestKit.SOFT_RIGHT }) {
                 app.key(TestKit.code(soft));
-                same(MAIN_MENU, app.menu(), mk + ": soft key " + TestKit.code(soft) + " opens the menu");
+                mainMenu(app, mk + ": soft key " + TestKit.code(soft) + " opens the menu");
                 app.key(TestKit.code(TestKit.SOFT_RIGHT));
                 same(Arrays.asList(), app.menu(), mk + ": the right soft key closes it");
             }
@@ -1247,7 +1255,7 @@ public class ReaderTest {
         // Where no soft key reaches the reader: 0 opens, 2/8 move, 5 takes, digits and # set the percent.
         App app = new App(f);
         app.key('0');
-        same(MAIN_MENU, app.menu(), "0 opens the menu");
+        mainMenu(app, "0 opens the menu");
         app.key('0');
         same(Arrays.asList(), app.menu(), "0 closes it again");
         app.key('0');
@@ -1266,7 +1274,7 @@ public class ReaderTest {
         same(0x000000, app.paint().ops.get(0).color, "night chosen from the keypad");
         app.key('0');
         app.key('2');
-        same(MAIN_MENU.size() - 2, app.selected(), "2 from the top wraps to the last entry");
+        same("Выход", app.menu().get(1 + app.selected()), "2 from the top wraps to the last entry");
         app.key('*');
         same(Arrays.asList(), app.menu(), "* closes the menu");
         RecordStore.wipe();
@@ -1276,14 +1284,14 @@ public class ReaderTest {
         TestKit.hold(app.canvas, DOWN, 3);
         same(pages.get(4), app.page(), "a held Down turns a page per repeat");
         TestKit.hold(app.canvas, SOFT1, 3);
-        same(MAIN_MENU, app.menu(), "a held soft key opens the menu and nothing more");
+        mainMenu(app, "a held soft key opens the menu and nothing more");
         TestKit.hold(app.canvas, DOWN, 2);
         same(3, app.selected(), "a held Down moves down the menu");
         TestKit.hold(app.canvas, FIRE, 3);
         same(MAIN_MENU.get(4), app.menu().get(0), "a held select picks once");
         app.key(SOFT2);
         TestKit.hold(app.canvas, '0', 3);
-        same(MAIN_MENU, app.menu(), "a held 0 opens the menu once");
+        mainMenu(app, "a held 0 opens the menu once");
         app.key(SOFT2);
         RecordStore.wipe();
 
@@ -1292,7 +1300,7 @@ public class ReaderTest {
         int bar = App.statusTop(app.paint());
         List<String> first = app.page();
         TestKit.tap(app.canvas, 10, bar + 4);
-        same(MAIN_MENU, app.menu(), "a tap on the bar opens the menu");
+        mainMenu(app, "a tap on the bar opens the menu");
         TestKit.tap(app.canvas, 120, 2);
         check(!app.menu().isEmpty(), "a tap on the menu's title keeps it open");
         app.key(SOFT2);
@@ -1301,7 +1309,7 @@ public class ReaderTest {
         same(Arrays.asList(), app.menu(), "a tap above a menu closes it");
         same(first, app.page(), "and leaves the page");
         TestKit.tap(app.canvas, 230, bar + 4);
-        same(MAIN_MENU, app.menu(), "the bar opens it on the right too");
+        mainMenu(app, "the bar opens it on the right too");
         TestKit.tap(app.canvas, 230, bar + 4);
         same(Arrays.asList(), app.menu(), "Назад on the bar closes it");
         TestKit.tap(app.canvas, 10, bar + 4);
