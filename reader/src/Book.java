@@ -197,15 +197,16 @@ final class Book {
         bufA = b;
         startA = Integer.MIN_VALUE;
         endA = startA + n;
-        StringBuffer out = new StringBuffer();
-        for (int p = startA; p < endA; ) {
+        char[] out = new char[n];
+        int k = 0;
+        for (int p = startA; p < endA; k++) {
             p = decode(p);
-            out.append((char) (ch < ' ' ? ' ' : ch));
+            out[k] = (char) (ch < ' ' ? ' ' : ch);
         }
         bufA = a;
         startA = s;
         endA = e;
-        return out.toString().trim();
+        return new String(out, 0, k).trim();
     }
 
     /** Shows a fixed message through the same layout as a book. */
@@ -363,7 +364,8 @@ final class Book {
 
     /** Reads up to len bytes of chunk i into b; a damaged chunk shows as a gap, not a crash. */
     private int load(int i, byte[] b, int len) {
-        InputStream in = getClass().getResourceAsStream("/" + i);
+        // concat, not +: Book has no other use for a StringBuffer, whose constants a jar would carry
+        InputStream in = getClass().getResourceAsStream("/".concat(String.valueOf(i)));
         int n = 0;
         if (in != null) {
             try {

@@ -1,8 +1,8 @@
 import java.util.TimerTask;
 
 /**
- * One spell of hands-free reading, or the wait for the keys' rest before the
- * place is saved: each tick hands the work to the event thread. It counts its
+ * One spell of hands-free reading, the wait for the keys' rest before the
+ * place is saved, or the bar's clock: each tick hands the work to the event thread. It counts its
  * ticks and the work done for them, so a task a client runs late, twice or
  * again and again turns no extra page.
  */
@@ -17,7 +17,7 @@ final class Pager extends TimerTask {
 
     public void run() {
         // A spell already stopped may still be ticking once.
-        if (view.pager == this || view.saver == this) {
+        if (view.pager == this || view.saver == this || view.clock == this) {
             synchronized (this) {
                 ticks++;
             }

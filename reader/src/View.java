@@ -1,3 +1,4 @@
+import java.util.Calendar;
 import java.util.Timer;
 import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Display;
@@ -56,6 +57,8 @@ final class View extends Canvas implements Runnable {
     Pager pager;
     /** Saves the place once the reader has pressed no key for a while, or null. */
     Pager saver;
+    /** Draws the bar again every half minute, for its clock. */
+    Pager clock;
     /** Pages turned since the place was last saved: it is saved every tenth. */
     private int turns;
     final int[] marks = new int[17];
@@ -163,6 +166,10 @@ final class View extends Canvas implements Runnable {
         set(Fobrent.FONT, opt[Fobrent.FONT]);
         // saved from now on: opening writes nothing
         stored = hasBook();
+        if (stored) {
+            clock = new Pager(this);
+            timer().schedule(clock, 30000, 30000);
+        }
     }
 
     boolean hasBook() {
@@ -525,7 +532,7 @@ final class View extends Canvas implements Runnable {
         if (t > book.base && t < book.total && book.byteAt(t) == '\n' && book.byteAt(t - 1) == '\r') {
             t--;
         }
-        int p = paragraphStart(t, t - REACH < book.base ? book.base : t - REACH);
+        int p = paragraphStart(t, Math.max(book.base, t - REACH));
         while (p < book.total) {
             int q = line(p, book.total);
             if (q > t) {
@@ -609,6 +616,10 @@ final class View extends Canvas implements Runnable {
         Pager p = saver;
         if (p != null && p.take()) {
             save();
+        }
+        p = clock;
+        if (p != null && p.take()) {
+            repaint();
         }
         p = pager;
         // Stopped after the tick was queued, or a tick already turned.
@@ -872,16 +883,16 @@ final class View extends Canvas implements Runnable {
         }
         int soft = role(key);
         int action = act;
-        if (turnedPage != null && (key < KEY_NUM0 || key > KEY_NUM9)) {
-            // the arrow pointing up as the reader holds the phone is Up; digits keep their labels
-            action = action == UP ? LEFT : action == DOWN ? RIGHT : action == LEFT ? DOWN : action == RIGHT ? UP : action;
+        if (turnedPage != null && action < 9) {
+            // the arrow pointing up as the reader holds the phone is Up: Up is Left, Down Right, Left Down, Right Up
+            action = "\0\2\6\3\4\1\5\7\10".charAt(action);
+        }
+        int d = "24568".indexOf(key);
+        if (d >= 0) {
+            // digits by their labels, turned or not: not every client gives them a game action
+            action = "\1\2\10\5\6".charAt(d);
         }
         if (menuId >= 0) {
-            int d = "24568".indexOf(key);
-            if (items != null && text == null && d >= 0) {
-                // lists take digits by their codes: not every client gives them a game action
-                action = "\1\2\10\5\6".charAt(d);
-            }
             act(menuKey(key, action, soft));
             return;
         }
@@ -901,18 +912,9 @@ final class View extends Canvas implements Runnable {
             heading(key == KEY_POUND ? 1 : -1);
             return;
         }
-        int dir = 0;
-        int n = 1;
-        if (key == KEY_NUM1 || key == KEY_NUM3) {
-            dir = key == KEY_NUM3 ? 1 : -1;
-            n = 10;
-        } else if (key == KEY_NUM5 || key == KEY_NUM6 || key == KEY_NUM8 || action == DOWN
-                || action == RIGHT || action == FIRE) {
-            dir = 1;
-        } else if (key == KEY_NUM2 || key == KEY_NUM4 || action == UP || action == LEFT) {
-            dir = -1;
-        }
-        turnByHand(dir, n);
+        // back for Up and Left, on for Right, Down and select; 1 and 3 leap ten pages
+        int n = "13".indexOf(key);
+        turnByHand(n >= 0 ? 2 * n - 1 : action < 9 ? "\1\0\0\1\1\2\2\1\2".charAt(action) - 1 : 0, n >= 0 ? 10 : 1);
     }
 
     /** A turn asked for by the reader: auto-paging, if on, waits a full interval again. */
@@ -932,10 +934,9 @@ final class View extends Canvas implements Runnable {
      */
     private int role(int key) {
         // only Motorola's and Siemens' keypads have codes from -20 down
-        for (int i = 7; i < 21; i++) {
-            if (PADS.charAt(i) == -key && key <= -20) {
-                guess = i / 7 + 1;
-            }
+        int i = PADS.indexOf(-key, 7);
+        if (key <= -20 && i >= 0) {
+            guess = i / 7 + 1;
         }
         int pad = opt[Fobrent.PAD];
         int p = (pad > 0 ? pad : guess) * 7 - 7;
@@ -946,19 +947,17 @@ final class View extends Canvas implements Runnable {
             // soft keys and other vendor codes may have no game action
         }
         act = a;
-        for (int i = 0; (pad > 0 || derived) && i < 7; i++) {
-            if (PADS.charAt(p + i) == -key) {
-                act = i < 5 ? PAD_ACTION.charAt(i) : 0;
-                return i < 5 ? 0 : i - 4;
-            }
+        i = PADS.indexOf(-key, p) - p;
+        if ((pad > 0 || derived) && i >= 0 && i < 7) {
+            act = i < 5 ? PAD_ACTION.charAt(i) : 0;
+            return i < 5 ? 0 : i - 4;
         }
         if (a == UP || a == DOWN || a == LEFT || a == RIGHT || a == FIRE) {
             return 0;
         }
-        for (int i = 0; i < 10; i++) {
-            if (SOFT.charAt(i) - 256 == key && a == 0) {
-                return i < 5 ? 1 : 2;
-            }
+        i = SOFT.indexOf(key + 256);
+        if (i >= 0 && a == 0) {
+            return i / 5 + 1;
         }
         // They mostly say "Soft 1", "Left soft" and the like.
         String name = name(key);
@@ -1087,8 +1086,8 @@ final class View extends Canvas implements Runnable {
         for (int i = 0, o = 0; i < count && MARGIN + i * lineH <= limit; i++) {
             String s = lines[i];
             int n = s.length();
-            int a = mk - o < 0 ? 0 : mk - o;
-            int e = mk + m - o > n ? n : mk + m - o;
+            int a = Math.max(0, mk - o);
+            int e = Math.min(n, mk + m - o);
             int y = MARGIN + i * lineH;
             if (mk >= 0 && a < e) {
                 g.setColor(colour(c + 2));
@@ -1127,7 +1126,7 @@ final class View extends Canvas implements Runnable {
             }
             sb.append(' ');
         }
-        return sb.toString().indexOf(query, k > 3 ? k - 3 : 0);
+        return sb.toString().indexOf(query, Math.max(0, k - 3));
     }
 
     /** The soft-key bar, or the open menu over the page. */
@@ -1144,11 +1143,23 @@ final class View extends Canvas implements Runnable {
         String right = menuId >= 0 ? BACK_LABEL : busy != null ? busy
             : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;
+        boolean titled = menuId < 0 && busy == null;
+        int x = 3 * MARGIN + small.stringWidth(left);
+        int room = w - x - 2 * MARGIN - small.stringWidth(right);
+        if (titled) {
+            Calendar now = Calendar.getInstance();
+            String t = String.valueOf(10000 + now.get(Calendar.HOUR_OF_DAY) * 100 + now.get(Calendar.MINUTE));
+            t = t.substring(1, 3) + ":" + t.substring(3) + " ";
+            int tw = small.stringWidth(t);
+            // the time beside the percent, where it leaves the title twice the room it takes
+            if (room >= 3 * tw) {
+                right = t + right;
+                room -= tw;
+            }
+        }
         g.drawString(left, MARGIN, y + 1, a);
         g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
-        if (menuId < 0 && busy == null) {
-            int x = 3 * MARGIN + small.stringWidth(left);
-            int room = w - x - 2 * MARGIN - small.stringWidth(right);
+        if (titled) {
             g.drawString(fitTitle(room), x, y + 1, a);
         } else if (menuId >= 0) {
             paintMenu(g, menuFont, w, y, colour(c), colour(c + 1));
@@ -1350,8 +1361,8 @@ final class View extends Canvas implements Runnable {
         if (action == Canvas.FIRE) {
             return PICK;
         }
-        int step = action == Canvas.UP ? 1 : action == Canvas.DOWN ? -1
-            : action == Canvas.RIGHT ? 10 : action == Canvas.LEFT ? -10 : 0;
+        // by game action, 10 above: Up +1, Down -1, Right +10, Left -10
+        int step = action < 9 ? "\12\13\0\12\12\24\11\12\12".charAt(action) - 10 : 0;
         if (items == null) {
             setSel(sel + step);
             typed = true;
@@ -1361,8 +1372,7 @@ final class View extends Canvas implements Runnable {
         } else if (step != 0) {
             // a page of entries; on from the last, the first again
             int n = items.length;
-            sel = sel == n - 1 && step > 0 ? 0 : sel + step / 10 * shown;
-            sel = sel < 0 ? 0 : sel >= n ? n - 1 : sel;
+            sel = sel == n - 1 && step > 0 ? 0 : Math.max(0, Math.min(n - 1, sel + step / 10 * shown));
         }
         return STAY;
     }
@@ -1428,7 +1438,7 @@ final class View extends Canvas implements Runnable {
     }
 
     private void setSel(int v) {
-        sel = v < 0 ? 0 : v > 100 ? 100 : v;
+        sel = Math.max(0, Math.min(100, v));
     }
 
     /** A tap at x, y; barTop is where the soft-key bar starts. */
@@ -1451,7 +1461,7 @@ final class View extends Canvas implements Runnable {
         }
         if (items == null) {
             int c = x * 5 / menuW;
-            int s = STEP.charAt(c < 0 ? 0 : c > 4 ? 4 : c) - 10;
+            int s = STEP.charAt(Math.max(0, Math.min(4, c))) - 10;
             if (s == 0) {
                 return PICK;
             }
@@ -1472,7 +1482,7 @@ final class View extends Canvas implements Runnable {
         rowH = f.getHeight() + 4;
         int n = text != null ? 5 : items == null ? 1 : items.length;
         int room = barTop / rowH - 1;
-        shown = n < room ? n : room < 1 ? 1 : room;
+        shown = Math.max(1, Math.min(n, room));
         if (sel < menuFirst) {
             menuFirst = sel;
         } else if (sel >= menuFirst + shown) {

@@ -791,6 +791,26 @@ public class FeatureTest extends ReaderTest {
         same(paper, app.paint().ops.get(0).color, "sepia kept");
         RecordStore.wipe();
 
+        // The time beside the percent where the title keeps twice its room; drawn again every half minute.
+        app = new App(f);
+        String shown = app.bar();
+        Matcher m = Pattern.compile("^Меню\\|(\\d\\d):(\\d\\d) 0,0%\\|" + TITLE + "\\|$").matcher(shown);
+        check(m.find(), "240 wide: the time beside the percent: " + shown);
+        if (m.find(0)) {
+            java.util.Calendar now = java.util.Calendar.getInstance();
+            int diff = Math.abs(now.get(java.util.Calendar.HOUR_OF_DAY) * 60 + now.get(java.util.Calendar.MINUTE)
+                - Integer.parseInt(m.group(1)) * 60 - Integer.parseInt(m.group(2)));
+            check(diff <= 1 || diff == 1439, "the phone's time: " + shown);
+        }
+        FakeClock clock = clock(app);
+        int painted = TestKit.repaints(app.canvas);
+        clock.advance(30000);
+        check(TestKit.repaints(app.canvas) > painted, "drawn again after half a minute");
+        app.key('7');
+        check(!app.bar().matches(".*\\d\\d:\\d\\d.*"), "a note stands alone: " + app.bar());
+        check(!new App(f, 128, 160, false).bar().matches(".*\\d\\d:\\d\\d.*"), "128 wide: the title keeps the room");
+        RecordStore.wipe();
+
         // All of it at 128x160 in every font: on the screen, the bar's texts apart.
         for (int font = 0; font < 3; font++) {
             app = new App(f, 128, 160, false);

@@ -249,7 +249,11 @@ public class ReaderTest {
             return out;
         }
 
-        String status() {
+        /** The bar's texts, each followed by a bar; the clock before the percent left out (see clock). */
+        String status() { return bar().replaceFirst("^([^|]*\\|)\\d\\d:\\d\\d ", "$1"); }
+
+        /** The bar's texts as drawn, each followed by a bar. */
+        String bar() {
             Graphics g = paint();
             int top = statusTop(g);
             StringBuilder sb = new StringBuilder();
@@ -1545,6 +1549,8 @@ public class ReaderTest {
             }
         }
         Font.getDefaultFont();
+        // the desktop's calendar loads its time zone tables on first use: no part of the reader's heap
+        java.util.Calendar.getInstance();
         String label = App.label(readerJar);
         long before = TestKit.liveHeap();
         long allocated = TestKit.allocated();
