@@ -105,7 +105,7 @@ final class Book {
         if (n == 0) {
             last = 0;
         }
-        long t = (long) (n > 0 ? n - 1 : 0) * CHUNK + last;
+        long t = (long) Math.max(0, n - 1) * CHUNK + last;
         if (bad || last > CHUNK || t > Integer.MAX_VALUE) {
             return DAMAGED;
         }
@@ -242,7 +242,7 @@ final class Book {
         int lower = 0;
         int dos = 0;
         byte[] s = null;
-        int k = chunks < SAMPLES ? chunks : SAMPLES;
+        int k = Math.min(chunks, SAMPLES);
         for (int j = 0; j < k; j++) {
             int i = k == 1 ? 0 : (int) ((long) (chunks - 1) * j / (k - 1));
             int n;
@@ -254,7 +254,7 @@ final class Book {
                 for (int p = 0; p < len; p++) {
                     hash = hash * 31 + s[p];
                 }
-                n = len < SAMPLE ? len : SAMPLE;
+                n = Math.min(len, SAMPLE);
             } else {
                 if (j == 1) {
                     s = new byte[SAMPLE];
@@ -452,7 +452,7 @@ final class Book {
                 p++;
             }
         }
-        return p > total ? total : p;
+        return Math.min(p, total);
     }
 
     // Paragraphs: whether a line break reads as a space.
@@ -640,7 +640,7 @@ final class Book {
     void measure() {
         int[] seen = new int[LONG + 1];
         int[] ends = new int[LONG + 1];
-        int lim = total < CHUNK ? total : CHUNK;
+        int lim = Math.min(total, CHUNK);
         int lines = 0;
         int p = base;
         while (p < lim) {

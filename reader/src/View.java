@@ -339,10 +339,7 @@ final class View extends Canvas implements Runnable {
         int fh = font.getHeight();
         // "Интервал" adds 0, 1 or 2 pixels between rows; full screen takes the bar's room too
         lineH = fh + fh / 8 + opt[Fobrent.SPACING];
-        rows = ((opt[Fobrent.FULL] == 1 ? h : barTop()) - MARGIN + fh / 8) / lineH;
-        if (rows < 1) {
-            rows = 1;
-        }
+        rows = Math.max(1, ((opt[Fobrent.FULL] == 1 ? h : barTop()) - MARGIN + fh / 8) / lineH);
         if (lines.length != rows) {
             lines = new String[rows];
         }
@@ -1399,7 +1396,8 @@ final class View extends Canvas implements Runnable {
                 text.setLength(n - 1);
             }
         } else if (d >= 0) {
-            int k = d == 10 ? 0 : d + 1;
+            // 0 is the eleventh key drawn
+            int k = (d + 1) % 11;
             String s = letters(k) + k;
             if (k == held && now - when < TAPS) {
                 letter = (letter + 1) % s.length();
@@ -1550,7 +1548,7 @@ final class View extends Canvas implements Runnable {
         g.setFont(STEP_FONT);
         for (int i = 0; i < PAD.length(); i++) {
             char c = PAD.charAt(i);
-            int d = i == 10 ? 0 : i + 1;
+            int d = (i + 1) % 11;
             String hint = i == 11 ? WAYS[way] : i == 9 ? "<" : letters(d).replace(' ', '_');
             g.drawString(c + hint, w * (i % 3) / 3 + 2, rowsY + rowH * (1 + i / 3) + 2, Graphics.TOP | Graphics.LEFT);
         }
