@@ -115,7 +115,7 @@ final class View extends Canvas implements Runnable {
     /** Where the find shown on the page starts, or -1. */
     private int hit = -1;
     /** In Авто, the keypad the platform or the keys seen tell. */
-    private int guess = 1;
+    private int guess;
     /**
      * The client names a code by its absolute value as if it were a game action
      * (-6 "RIGHT"): its names say nothing, and its game actions are Nokia's
@@ -135,6 +135,9 @@ final class View extends Canvas implements Runnable {
         setTitle(this.title);
         String n = name(-1);
         derived = n.length() > 0 && n.equals(name(1));
+        // "MOT-V3", "SIE-C65": the platform may tell a derived client's keypad before any key does
+        n = System.getProperty("microedition.platform") + "   ";
+        guess = ("MOT.SIE".indexOf(n.substring(0, 3)) + 3) / 3 + 1;
         setFullScreenMode(true);
         // "Клавиатура": 0 for Авто, else the keypad set by hand (1 Nokia, 2 Motorola, 3 Siemens); kept per phone
         opt[Fobrent.PAD] = Book.pad();

@@ -330,6 +330,15 @@ public class ClientTest extends FeatureTest {
         }
         same(List.of(), failed, "keypads with a job undone");
 
+        // Motorola's keypad told by the platform: Down is Down from the first key on.
+        TestKit.emulator(3);
+        System.setProperty("microedition.platform", "MOT-V3");
+        App moto = new App(f);
+        check(moto.key(k(TestKit.DOWN)) && moto.menu().isEmpty(), "a Motorola platform: Down turns the page at once");
+        same(pages.get(1), moto.page(), "the next page");
+        System.clearProperty("microedition.platform");
+        RecordStore.wipe();
+
         // Motorola's keypad set by hand: Down is Down from the first key on, in the next book too.
         TestKit.emulator(3);
         App app = new App(f);
