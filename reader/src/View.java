@@ -232,7 +232,7 @@ final class View extends Canvas implements Runnable {
             return;
         }
         ensure();
-        note = Book.add(marks, first) ? "+ закладка" : "Уже 16 закладок";
+        note = Places.add(marks, first) ? "+ закладка" : "Уже 16 закладок";
         save();
         repaint();
     }
@@ -273,7 +273,7 @@ final class View extends Canvas implements Runnable {
     }
 
     void dropMark(int i) {
-        Book.remove(marks, i + 1);
+        Places.remove(marks, i + 1);
         save();
     }
 
@@ -1202,7 +1202,7 @@ final class View extends Canvas implements Runnable {
             return false;
         }
         int h = Book.HEAD;
-        int at = Book.getInt(r, h);
+        int at = Places.getInt(r, h);
         if (at < 0 || at > book.total || r[h + 4] < 0 || r[h + 4] > 2 || r[h + 5] < 0 || r[h + 5] > 1
                 || r[h + 6] < 0 || r[h + 6] > 3) {
             return false;
@@ -1213,12 +1213,12 @@ final class View extends Canvas implements Runnable {
         saved = at;
         // Joining, seconds, bookmarks: all of them or none.
         if (r.length < h + 10 || r[h + 7] < 0 || r[h + 7] > 1 || r[h + 8] < 5 || r[h + 8] > 60
-                || !Book.read(marks, r, h + 9, book.base, book.total)) {
+                || !Places.read(marks, r, h + 9, book.base, book.total)) {
             return false;
         }
         opt[Fobrent.JOIN] = r[h + 7];
         seconds = r[h + 8];
-        h += 9 + Book.size(marks);
+        h += 9 + Places.size(marks);
         if (r.length > h + 1 && (r[h] & ~1) == 0) {
             opt[Fobrent.LIGHT] = r[h];
             // An older reader's headings (0 or 1, then 4 bytes each) are looked for again.
@@ -1240,17 +1240,17 @@ final class View extends Canvas implements Runnable {
         if (!stored) {
             return;
         }
-        byte[] r = book.blank(16 + Book.size(marks) + 5 * book.heads[0]);
+        byte[] r = book.blank(16 + Places.size(marks) + 5 * book.heads[0]);
         int h = Book.HEAD;
-        Book.putInt(r, h, top);
+        Places.putInt(r, h, top);
         r[h + 4] = (byte) opt[Fobrent.FONT];
         // sepia is day to an older reader
         r[h + 5] = (byte) (opt[Fobrent.COLOUR] & 1);
         r[h + 6] = (byte) opt[Fobrent.ENCODING];
         r[h + 7] = (byte) opt[Fobrent.JOIN];
         r[h + 8] = (byte) seconds;
-        Book.write(marks, r, h + 9);
-        h += 9 + Book.size(marks);
+        Places.write(marks, r, h + 9);
+        h += 9 + Places.size(marks);
         r[h] = (byte) opt[Fobrent.LIGHT];
         r[h + 1] = 2;
         r[h + 2] = (byte) opt[Fobrent.FULL];
