@@ -15,7 +15,7 @@ import java.util.zip.Inflater;
  * Packs the reader's jar: every entry deflated as tight as Tight can make it,
  * its sizes in the local header (no data descriptor after it), and one fixed
  * time, so the bytes never vary. The reader's budget is tight: zlib's best
- * level leaves some 1 400 bytes more than Tight, the jar tool 180 more again.
+ * level leaves some 1 300 bytes more than Tight, the jar tool 180 more again.
  *
  * Usage: java Zip.java OUT.jar DIR ENTRY...
  */
