@@ -222,7 +222,10 @@ final class Tight {
 
     // ---- the cheapest parse
 
-    /** Symbol counts, and the bits per symbol they price; a symbol never seen costs as one seen once. */
+    /**
+     * Symbol counts, and the bits per symbol they price; a symbol never seen costs as one seen once.
+     * StrictMath: the same bits on every JVM, so the jar's bytes never vary.
+     */
     static final class Model {
         final double[] ll = new double[288], d = new double[30];
         final double[] llBits = new double[288], dBits = new double[30];
@@ -248,9 +251,9 @@ final class Tight {
         private static void entropy(double[] count, double[] bits) {
             double sum = 0;
             for (double c : count) sum += c;
-            double log2sum = Math.log(sum == 0 ? count.length : sum) / Math.log(2);
+            double log2sum = StrictMath.log(sum == 0 ? count.length : sum) / StrictMath.log(2);
             for (int i = 0; i < count.length; i++) {
-                bits[i] = count[i] == 0 ? log2sum : Math.max(0, log2sum - Math.log(count[i]) / Math.log(2));
+                bits[i] = count[i] == 0 ? log2sum : Math.max(0, log2sum - StrictMath.log(count[i]) / StrictMath.log(2));
             }
         }
 
