@@ -320,6 +320,17 @@ public class ClientTest extends FeatureTest {
             settle();
             app.pick(app.menu().get(2));
             same("Глава 2", app.page().get(0), pad + ": a heading picked");
+            // every other chooser and list: reached, moved in, left
+            for (String menu : new String[] { "Закладки", "Цвет", "Интервал", "Полный экран", "Кодировка", "Абзацы",
+                    "Автолистание", "Подсветка", "Поворот", "Клавиши" }) {
+                app.command(menu);
+                same(menu, app.menu().get(0), pad + ": " + menu + " opened");
+                int at = app.selected();
+                app.key(k(TestKit.DOWN));
+                check(app.selected() != at || app.menu().size() == 2, pad + ": " + menu + ": Down moves");
+                app.key(k(TestKit.SOFT_RIGHT));
+                same(List.of(), app.menu(), pad + ": " + menu + " left");
+            }
             // "Клавиатура"
             app.command("Клавиатура");
             same(List.of("Клавиатура", "Авто", "Nokia", "Motorola", "Siemens"), app.menu(), pad + ": Клавиатура");
