@@ -16,31 +16,6 @@ final class Book {
     static final int KOI8R = 2;
     static final int CP866 = 3;
 
-    // 0x80-0xBF; from 0xC0 on, Windows-1251 is the Russian alphabet in order.
-    private static final String CP1251_HI =
-        "\u0402\u0403\u201A\u0453\u201E\u2026\u2020\u2021\u20AC\u2030\u0409\u2039\u040A\u040C\u040B\u040F"
-      + "\u0452\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u0000\u2122\u0459\u203A\u045A\u045C\u045B\u045F"
-      + "\u00A0\u040E\u045E\u0408\u00A4\u0490\u00A6\u00A7\u0401\u00A9\u0404\u00AB\u00AC\u00AD\u00AE\u0407"
-      + "\u00B0\u00B1\u0406\u0456\u0491\u00B5\u00B6\u00B7\u0451\u2116\u0454\u00BB\u0458\u0405\u0455\u0457";
-
-    private static final String KOI8R_HI =
-        "\u2500\u2502\u250C\u2510\u2514\u2518\u251C\u2524\u252C\u2534\u253C\u2580\u2584\u2588\u258C\u2590"
-      + "\u2591\u2592\u2593\u2320\u25A0\u2219\u221A\u2248\u2264\u2265\u00A0\u2321\u00B0\u00B2\u00B7\u00F7"
-      + "\u2550\u2551\u2552\u0451\u2553\u2554\u2555\u2556\u2557\u2558\u2559\u255A\u255B\u255C\u255D\u255E"
-      + "\u255F\u2560\u2561\u0401\u2562\u2563\u2564\u2565\u2566\u2567\u2568\u2569\u256A\u256B\u256C\u00A9"
-      + "\u044E\u0430\u0431\u0446\u0434\u0435\u0444\u0433\u0445\u0438\u0439\u043A\u043B\u043C\u043D\u043E"
-      + "\u043F\u044F\u0440\u0441\u0442\u0443\u0436\u0432\u044C\u044B\u0437\u0448\u044D\u0449\u0447\u044A"
-      + "\u042E\u0410\u0411\u0426\u0414\u0415\u0424\u0413\u0425\u0418\u0419\u041A\u041B\u041C\u041D\u041E"
-      + "\u041F\u042F\u0420\u0421\u0422\u0423\u0416\u0412\u042C\u042B\u0417\u0428\u042D\u0429\u0427\u042A";
-
-    // 0xB0-0xFF; 0x80-0xAF is А-Я, а-п in order.
-    private static final String CP866_HI =
-        "\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255D\u255C\u255B\u2510"
-      + "\u2514\u2534\u252C\u251C\u2500\u253C\u255E\u255F\u255A\u2554\u2569\u2566\u2560\u2550\u256C\u2567"
-      + "\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256B\u256A\u2518\u250C\u2588\u2584\u258C\u2590\u2580"
-      + "\u0440\u0441\u0442\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044A\u044B\u044C\u044D\u044E\u044F"
-      + "\u0401\u0451\u0404\u0454\u0407\u0457\u040E\u045E\u00B0\u2219\u00B7\u221A\u2116\u00A4\u25A0\u00A0";
-
     static final int CHUNK = 15360;
     /** What open() found. */
     static final int NONE = 0, OK = 1, DAMAGED = 2;
@@ -106,7 +81,7 @@ final class Book {
         if (n == 0) {
             last = 0;
         }
-        long t = (long) (n > 0 ? n - 1 : 0) * CHUNK + last;
+        long t = (long) Math.max(0, n - 1) * CHUNK + last;
         if (bad || last > CHUNK || t > Integer.MAX_VALUE) {
             return DAMAGED;
         }
@@ -115,19 +90,31 @@ final class Book {
         return OK;
     }
 
+    /** The headings' first bytes, as places (see add); looked for once, or listed by "/contents". */
+    int[] heads = new int[64];
+    /** Where each heading's title starts in "/contents", in the same way; null for headings found in the text. */
+    int[] titles;
+
+    /** Adds heading p after the last one; no number of them is too many. */
+    void head(int p) {
+        heads = Places.append(heads, p);
+    }
+
     /**
-     * Adds the places a converted document's "/contents" lists (a decimal
-     * offset starting each line) to m; false when the book has no such list.
+     * Takes the headings a converted document's "/contents" lists (a decimal
+     * offset starting each line, a space, the title), each place after the one
+     * before, and where their titles start; false when the book has no such list.
      */
-    boolean contents(int[] m) {
+    boolean contents() {
         InputStream in = getClass().getResourceAsStream("/contents");
         if (in == null) {
             return false;
         }
+        int[] t = { 0 };
         try {
             int v = 0;
             boolean digits = true;
-            for (int c; (c = in.read()) >= 0; ) {
+            for (int c, at = 1; (c = in.read()) >= 0; at++) {
                 if (c == '\n') {
                     digits = true;
                     v = 0;
@@ -136,8 +123,9 @@ final class Book {
                     v = v < 214748364 ? v * 10 + c - '0' : total;
                 } else if (digits) {
                     digits = false;
-                    if (v >= base && v < total) {
-                        add(m, v);
+                    if (v >= base && v < total && (heads[0] == 0 || v > heads[heads[0]])) {
+                        head(v);
+                        t = Places.append(t, at);
                     }
                 }
             }
@@ -145,7 +133,43 @@ final class Book {
         } catch (IOException e) {
             // the places read so far
         }
+        titles = t;
         return true;
+    }
+
+    /** The title of heading i (from 0) as "/contents" has it, decoded as the text is. */
+    String title(int i) {
+        byte[] b = new byte[200];
+        int n = 0;
+        InputStream in = getClass().getResourceAsStream("/contents");
+        try {
+            for (long k = titles[i + 1]; k > 0 && in.read() >= 0; k--) {
+                // read, not skipped: skip may go short on a phone
+            }
+            for (int c; n < b.length && (c = in.read()) >= 0 && c != '\r' && c != '\n'; ) {
+                b[n++] = (byte) c;
+            }
+            in.close();
+        } catch (Exception e) {
+            // what was read
+        }
+        // the title stands in for chunk slot A meanwhile, before any place of the text
+        byte[] a = bufA;
+        int s = startA;
+        int e = endA;
+        bufA = b;
+        startA = Integer.MIN_VALUE;
+        endA = startA + n;
+        char[] out = new char[n];
+        int k = 0;
+        for (int p = startA; p < endA; k++) {
+            p = decode(p);
+            out[k] = (char) (ch < ' ' ? ' ' : ch);
+        }
+        bufA = a;
+        startA = s;
+        endA = e;
+        return new String(out, 0, k).trim();
     }
 
     /** Shows a fixed message through the same layout as a book. */
@@ -181,7 +205,7 @@ final class Book {
         int lower = 0;
         int dos = 0;
         byte[] s = null;
-        int k = chunks < SAMPLES ? chunks : SAMPLES;
+        int k = Math.min(chunks, SAMPLES);
         for (int j = 0; j < k; j++) {
             int i = k == 1 ? 0 : (int) ((long) (chunks - 1) * j / (k - 1));
             int n;
@@ -193,7 +217,7 @@ final class Book {
                 for (int p = 0; p < len; p++) {
                     hash = hash * 31 + s[p];
                 }
-                n = len < SAMPLE ? len : SAMPLE;
+                n = Math.min(len, SAMPLE);
             } else {
                 if (j == 1) {
                     s = new byte[SAMPLE];
@@ -303,7 +327,8 @@ final class Book {
 
     /** Reads up to len bytes of chunk i into b; a damaged chunk shows as a gap, not a crash. */
     private int load(int i, byte[] b, int len) {
-        InputStream in = getClass().getResourceAsStream("/" + i);
+        // concat, not +: Book has no other use for a StringBuffer, whose constants a jar would carry
+        InputStream in = getClass().getResourceAsStream("/".concat(String.valueOf(i)));
         int n = 0;
         if (in != null) {
             try {
@@ -338,16 +363,8 @@ final class Book {
             ch = b;
             return p + 1;
         }
-        if (enc == CP1251) {
-            ch = b >= 0xC0 ? 0x410 + b - 0xC0 : CP1251_HI.charAt(b - 0x80);
-            return p + 1;
-        }
-        if (enc == KOI8R) {
-            ch = KOI8R_HI.charAt(b - 0x80);
-            return p + 1;
-        }
-        if (enc == CP866) {
-            ch = b < 0xB0 ? 0x410 + b - 0x80 : CP866_HI.charAt(b - 0xB0);
+        if (enc != UTF8) {
+            ch = Codes.single(enc, b);
             return p + 1;
         }
         int n;
@@ -389,7 +406,7 @@ final class Book {
                 p++;
             }
         }
-        return p > total ? total : p;
+        return Math.min(p, total);
     }
 
     // Paragraphs: whether a line break reads as a space.
@@ -577,7 +594,7 @@ final class Book {
     void measure() {
         int[] seen = new int[LONG + 1];
         int[] ends = new int[LONG + 1];
-        int lim = total < CHUNK ? total : CHUNK;
+        int lim = Math.min(total, CHUNK);
         int lines = 0;
         int p = base;
         while (p < lim) {
@@ -652,9 +669,9 @@ final class Book {
         head[1] = 'B';
         head[2] = 'R';
         head[3] = 2;
-        putInt(head, 4, total);
-        putInt(head, 8, hash);
-        putInt(head, 12, name.hashCode());
+        Places.putInt(head, 4, total);
+        Places.putInt(head, 8, hash);
+        Places.putInt(head, 12, name.hashCode());
     }
 
     /** A record of n bytes after the head, the head filled in. */
@@ -665,7 +682,8 @@ final class Book {
     }
 
     /**
-     * This book's record, or null. It is copied to the newest id, so the oldest books go first.
+     * This book's record, or null. It is copied to the newest id, so the oldest books go first; it
+     * is written in place from then on.
      * Record ids are walked, newest first: some clients' enumerations never move on.
      */
     byte[] loadRecord() {
@@ -684,7 +702,8 @@ final class Book {
                     }
                 }
             }
-            if (found != null) {
+            // moved to the newest id unless it is the newest already: another book was read since
+            if (found != null && left < rs.getNumRecords() - 1) {
                 try {
                     int at = record;
                     record = rs.addRecord(found, 0, found.length);
@@ -721,15 +740,15 @@ final class Book {
         return true;
     }
 
-    /** Saves r as this book's record; true the first time the store is found full, to be said once. */
-    boolean saveRecord(byte[] r) {
+    /** Saves the first n bytes of r as this book's record; true the first time the store is found full, to be said once. */
+    boolean saveRecord(byte[] r, int n) {
         RecordStore rs = null;
         boolean was = full;
         try {
             rs = RecordStore.openRecordStore(STORE, true);
             try {
                 if (record > 0) {
-                    rs.setRecord(record, r, 0, r.length);
+                    rs.setRecord(record, r, 0, n);
                     r = null;
                 }
             } catch (InvalidRecordIDException e) {
@@ -737,7 +756,7 @@ final class Book {
             }
             if (r != null) {
                 trim(rs, KEEP - 1);
-                record = rs.addRecord(r, 0, r.length);
+                record = rs.addRecord(r, 0, n);
             }
         } catch (RecordStoreFullException e) {
             full = true;
@@ -760,6 +779,38 @@ final class Book {
         }
     }
 
+    /** The keypad set by hand, in a store of its own: kept per phone where every book shares the stores. */
+    private static final String PAD = "keypad";
+
+    static int pad() {
+        RecordStore rs = null;
+        int p = 0;
+        try {
+            rs = RecordStore.openRecordStore(PAD, false);
+            p = rs.getRecord(1)[0];
+        } catch (Exception e) {
+            // none set
+        }
+        close(rs);
+        return p & 3;
+    }
+
+    static void pad(int p) {
+        RecordStore rs = null;
+        byte[] r = { (byte) p };
+        try {
+            rs = RecordStore.openRecordStore(PAD, true);
+            if (rs.getNumRecords() > 0) {
+                rs.setRecord(1, r, 0, 1);
+            } else {
+                rs.addRecord(r, 0, 1);
+            }
+        } catch (Exception e) {
+            // kept for this reading only
+        }
+        close(rs);
+    }
+
     private static void close(RecordStore rs) {
         if (rs != null) {
             try {
@@ -770,75 +821,49 @@ final class Book {
         }
     }
 
-    static int getInt(byte[] b, int i) {
-        return (b[i] << 24) | ((b[i + 1] & 0xFF) << 16) | ((b[i + 2] & 0xFF) << 8) | (b[i + 3] & 0xFF);
-    }
-
-    static void putInt(byte[] b, int i, int v) {
-        b[i] = (byte) (v >> 24);
-        b[i + 1] = (byte) (v >> 16);
-        b[i + 2] = (byte) (v >> 8);
-        b[i + 3] = (byte) v;
-    }
-
-    // Places in the text (bookmarks, headings) in reading order: m[0] says how
-    // many, m[1] on are the places; at most m.length - 1, 255 at most (the count takes a byte).
-
-    /** Marks place p; false when m is full. A place marked already stays marked once. */
-    static boolean add(int[] m, int p) {
-        int n = m[0];
-        int i = 1;
-        while (i <= n && m[i] < p) {
-            i++;
-        }
-        if (i <= n && m[i] == p) {
-            return true;
-        }
-        if (n == m.length - 1) {
-            return false;
-        }
-        System.arraycopy(m, i, m, i + 1, n + 1 - i);
-        m[i] = p;
-        m[0] = n + 1;
-        return true;
-    }
-
-    /** Drops the i-th place of m, counted from 1. */
-    static void remove(int[] m, int i) {
-        int n = --m[0];
-        System.arraycopy(m, i + 1, m, i, n + 1 - i);
-    }
-
-    /** Bytes the places of m take in a record. */
-    static int size(int[] m) {
-        return 1 + 4 * m[0];
-    }
-
-    static void write(int[] m, byte[] r, int off) {
-        r[off] = (byte) m[0];
-        for (int i = 1; i <= m[0]; i++) {
-            putInt(r, off + 4 * i - 3, m[i]);
-        }
-    }
-
-    /** Reads places at off, each within lo..hi and in order; anything else leaves none at all. */
-    static boolean read(int[] m, byte[] r, int off, int lo, int hi) {
-        m[0] = 0;
-        int n = off < r.length ? r[off] & 0xFF : -1;
-        // a later reader may append settings of its own
-        if (n < 0 || n >= m.length || r.length < off + 1 + 4 * n) {
-            return false;
-        }
-        int last = lo - 1;
-        for (int i = 1; i <= n; i++) {
-            int p = getInt(r, off + 4 * i - 3);
-            if (p <= last || p > hi) {
-                return false;
+    /**
+     * Writes the headings at off: each its distance from the one before (the
+     * first from the byte before base), 7 bits a byte, low bits first, the high
+     * bit saying more follow; a 0 byte after the last. Returns where it ends.
+     */
+    int pack(byte[] r, int off) {
+        int p = base - 1;
+        for (int i = 1; i <= heads[0]; i++) {
+            int v = heads[i] - p;
+            p = heads[i];
+            for (; v > 127; v >>>= 7) {
+                r[off++] = (byte) (v | 128);
             }
-            m[i] = p;
-            last = p;
+            r[off++] = (byte) v;
         }
-        m[0] = n;
+        r[off] = 0;
+        return off + 1;
+    }
+
+    /** Reads the headings pack wrote at off; anything out of range or order leaves none. */
+    boolean unpack(byte[] r, int off) {
+        heads[0] = 0;
+        for (int p = base - 1, v = 1; v != 0; ) {
+            v = 0;
+            for (int shift = 0, x = 128; x > 127; shift += 7) {
+                if (off >= r.length || shift > 28) {
+                    heads[0] = 0;
+                    return false;
+                }
+                x = r[off++] & 255;
+                v |= (x & 127) << shift;
+            }
+            if (v != 0) {
+                p += v;
+                if (v < 0 || p < 0 || p >= total) {
+                    heads[0] = 0;
+                    return false;
+                }
+                head(p);
+            }
+        }
         return true;
     }
+
+
 }

@@ -4,26 +4,32 @@ import javax.microedition.midlet.MIDlet;
 /** The book reader: one page canvas, and the menus drawn on it with what their entries do. */
 public class Fobrent extends MIDlet {
     // The main menu lists these entries by their ids; MARK is what can be done with one bookmark.
-    private static final int MAIN = 0, GOTO = 1, FONT = 2, COLOUR = 3, ENCODING = 4, EXIT = 5, MARKS = 6,
-        JOIN = 7, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12, AGAIN = 13, LIGHT = 14, TURN = 15;
+    private static final int MAIN = 0, GOTO = 1, EXIT = 5, MARKS = 6, AUTO = 8, KEYS = 9, MARK = 10, FIND = 12,
+        AGAIN = 13;
+    /** Choosers of settings; View keeps each setting at its chooser's id (View.opt). */
+    static final int FONT = 2, COLOUR = 3, ENCODING = 4, JOIN = 7, LIGHT = 14, TURN = 15, PAD = 16, SPACING = 17,
+        FULL = 18;
     static final int CONTENTS = 11;
     // Texts are kept as one string each, split as the class loads: a jar holds one string in less room than an array's.
     private static final String[] NAMES = View.split(View.MENU + "|Перейти|Шрифт|Цвет|Кодировка|Выход"
-        + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка|Поворот");
-    private static final int[] ENTRIES = { GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, ENCODING, JOIN, AUTO,
-        LIGHT, TURN, KEYS, EXIT };
-    private static final int[] ONLY_EXIT = { EXIT };
+        + "|Закладки|Абзацы|Автолистание|Клавиши||Оглавление|Найти|Найти далее|Подсветка|Поворот|Клавиатура"
+        + "|Интервал|Полный экран");
+    // The ids as characters, GOTO, CONTENTS, FIND, AGAIN, MARKS, FONT, COLOUR, SPACING, FULL, ENCODING, JOIN,
+    // AUTO, LIGHT, TURN, PAD, KEYS, EXIT: a jar holds a string in less room than an array.
+    private static final String ENTRIES = "\1\13\14\15\6\2\3\21\22\4\7\10\16\17\20\11\5";
+    private static final String ONLY_EXIT = "\5";
     private static final String[] OFF_ON = View.split("Выкл|Вкл");
     /** Auto-paging: stop, or the seconds between turns. */
-    private static final int[] SECONDS = { 0, 5, 10, 15, 20, 30, 45, 60 };
+    private static final String SECONDS = "\0\5\12\17\24\36\55\74";
     private static final String[][] CHOICES = { null, null, View.split("Мелкий|Средний|Крупный"),
-        View.split("День|Ночь"), View.split("UTF-8|Windows-1251|KOI8-R|CP866"), null, null, OFF_ON,
+        View.split("День|Ночь|Сепия"), View.split("UTF-8|Windows-1251|KOI8-R|CP866"), null, null, OFF_ON,
         View.split("Стоп|5 с|10 с|15 с|20 с|30 с|45 с|60 с"),
         // one short line each: a row of the narrowest screens holds some 15 letters
         View.split("2, 4: назад|6, 8: вперёд|5: вперёд|Вверх: назад|Влево: назад|Вниз: вперёд"
           + "|Вправо: вперёд|Центр: вперёд|1: -10 страниц|3: +10 страниц|7: закладка|9: авто"
           + "|*: пред. глава|#: след. глава|0, Меню: меню|Касания:|Вверху: назад|Внизу: вперёд|Полоса: меню"),
-        View.split("Перейти|Удалить"), null, null, null, View.split("Всегда|Как в телефоне"), OFF_ON };
+        View.split("Перейти|Удалить"), null, null, null, View.split("Всегда|Как в телефоне"), OFF_ON,
+        View.split("Авто|Nokia|Motorola|Siemens"), View.split("Обычный|+1|+2"), OFF_ON };
 
     private View view;
     /** The bookmark a MARK menu is about. */
@@ -40,6 +46,7 @@ public class Fobrent extends MIDlet {
         if (view != null) {
             view.autoPage(false);
             view.display.flashBacklight(0);
+            view.save();
         }
     }
 
@@ -53,15 +60,15 @@ public class Fobrent extends MIDlet {
         }
     }
 
-    private int[] entries() {
+    private String entries() {
         return view.hasBook() ? ENTRIES : ONLY_EXIT;
     }
 
     void mainMenu() {
-        int[] e = entries();
-        String[] items = new String[e.length];
+        String e = entries();
+        String[] items = new String[e.length()];
         for (int i = 0; i < items.length; i++) {
-            items[i] = NAMES[e[i]];
+            items[i] = NAMES[e.charAt(i)];
         }
         view.show(MAIN, NAMES[MAIN], items, -1, 0);
     }
@@ -69,7 +76,7 @@ public class Fobrent extends MIDlet {
     /** Carries out entry v picked in menu id; it may open the menu to show next. */
     void picked(int id, int v) {
         if (id == MAIN) {
-            open(entries()[v]);
+            open(entries().charAt(v));
             return;
         }
         if (id == MARKS) {
@@ -78,7 +85,7 @@ public class Fobrent extends MIDlet {
                 return;
             }
             mark = v - 1;
-            view.show(MARK, view.label(view.marks[mark + 1]), CHOICES[MARK], -1, 0);
+            view.show(MARK, view.label(view.marks[mark + 1], null), CHOICES[MARK], -1, 0);
             return;
         }
         if (id == MARK) {
@@ -89,29 +96,19 @@ public class Fobrent extends MIDlet {
             }
             view.goMark(mark);
         } else if (id == CONTENTS) {
-            view.go(view.heads[v + 1]);
+            view.go(view.book.heads[v + 1]);
         } else if (id == FIND) {
             view.find(view.text.toString());
-        } else if (id == LIGHT) {
-            view.setLight(v == 0);
-        } else if (id == TURN) {
-            view.setTurned(v == 1);
-        } else if (id == JOIN) {
-            view.setJoin(v == 1);
         } else if (id == AUTO) {
             if (v > 0) {
-                view.seconds = SECONDS[v];
+                view.seconds = SECONDS.charAt(v);
                 view.autoPage(true);
                 view.save();
             }
         } else if (id == GOTO) {
             view.goTo(v);
-        } else if (id == FONT) {
-            view.setFont(v);
-        } else if (id == COLOUR) {
-            view.setNight(v == 1);
-        } else if (id == ENCODING) {
-            view.setEncoding(v);
+        } else if (id != KEYS) {
+            view.set(id, v);
         }
     }
 
@@ -123,17 +120,21 @@ public class Fobrent extends MIDlet {
             return;
         }
         if (id == GOTO) {
-            view.show(GOTO, NAMES[GOTO] + ", %", null, -1, view.percent());
+            view.show(GOTO, "Перейти, %", null, -1, view.percent());
             return;
         }
         if (id == MARKS) {
-            String[] items = places(view.marks, 1);
+            int[] m = view.marks;
+            String[] items = new String[m[0] + 1];
             items[0] = "Добавить";
+            for (int i = 1; i < items.length; i++) {
+                items[i] = view.label(m[i], null);
+            }
             view.show(MARKS, NAMES[MARKS], items, -1, 0);
             return;
         }
         if (id == CONTENTS) {
-            int[] h = view.heads;
+            int[] h = view.book.heads;
             if (!view.scanned) {
                 // opens the contents when done
                 view.scan(0);
@@ -145,7 +146,8 @@ public class Fobrent extends MIDlet {
                 while (i > 0 && h[i + 1] > view.top) {
                     i--;
                 }
-                view.show(CONTENTS, NAMES[CONTENTS], places(h, 0), -1, i);
+                // labelled as the rows are shown
+                view.show(CONTENTS, NAMES[CONTENTS], new String[h[0]], -1, i);
             }
             return;
         }
@@ -162,40 +164,13 @@ public class Fobrent extends MIDlet {
         view.show(id, NAMES[id], CHOICES[id], now, id == KEYS ? 0 : now);
     }
 
-    /** The places of m as listed, after skip entries left for the caller. */
-    private String[] places(int[] m, int skip) {
-        String[] items = new String[m[0] + skip];
-        for (int i = 0; i < m[0]; i++) {
-            items[i + skip] = view.label(m[i + 1]);
-        }
-        return items;
-    }
-
     /** The entry of chooser id now in force, or -1. */
     private int now(int id) {
-        if (id == FONT) {
-            return view.fontIndex;
-        }
-        if (id == COLOUR) {
-            return view.night ? 1 : 0;
-        }
-        if (id == ENCODING) {
-            return view.book.enc;
-        }
-        if (id == JOIN) {
-            return view.book.on ? 1 : 0;
-        }
-        if (id == LIGHT) {
-            return view.light ? 0 : 1;
-        }
-        if (id == TURN) {
-            return view.turned ? 1 : 0;
-        }
-        for (int i = SECONDS.length - 1; id == AUTO && i > 0; i--) {
-            if (SECONDS[i] == view.seconds) {
+        for (int i = SECONDS.length() - 1; id == AUTO && i > 0; i--) {
+            if (SECONDS.charAt(i) == view.seconds) {
                 return i;
             }
         }
-        return -1;
+        return id == AUTO || id == KEYS ? -1 : view.opt[id];
     }
 }

@@ -1,9 +1,10 @@
 import java.util.TimerTask;
 
 /**
- * One spell of hands-free reading: each tick hands the turn to the event
- * thread. The spell counts its ticks and the turns made for them, so a task
- * a client runs late, twice or again and again turns no extra page.
+ * One spell of hands-free reading, the wait for the keys' rest before the
+ * place is saved, or the bar's clock: each tick hands the work to the event thread. It counts its
+ * ticks and the work done for them, so a task a client runs late, twice or
+ * again and again turns no extra page.
  */
 final class Pager extends TimerTask {
     private final View view;
@@ -16,7 +17,7 @@ final class Pager extends TimerTask {
 
     public void run() {
         // A spell already stopped may still be ticking once.
-        if (view.pager == this) {
+        if (view.pager == this || view.saver == this || view.clock == this) {
             synchronized (this) {
                 ticks++;
             }

@@ -1,3 +1,4 @@
+import java.util.Calendar;
 import java.util.Timer;
 import javax.microedition.lcdui.Canvas;
 import javax.microedition.lcdui.Display;
@@ -7,7 +8,8 @@ import javax.microedition.lcdui.Image;
 
 /** The page on screen: lays the text out, turns pages, shows the open menu and keeps the place. */
 final class View extends Canvas implements Runnable {
-    static final int[] SIZES = { Font.SIZE_SMALL, Font.SIZE_MEDIUM, Font.SIZE_LARGE };
+    /** Font.SIZE_SMALL, SIZE_MEDIUM and SIZE_LARGE as characters. */
+    static final String SIZES = "\10\0\20";
     private static final int MARGIN = 2;
     // How far back to look for the start of a paragraph before giving up;
     // a chunk's worth never needs more than the two chunks kept in memory.
@@ -15,18 +17,25 @@ final class View extends Canvas implements Runnable {
 
     static final String MENU = "Меню";
     // Soft keys of the common makers, left ones first; -1 and -4 only where they are no arrows.
-    private static final int[] SOFT = { -6, -21, -1, 21, -202, -7, -22, -4, 22, -203 };
-    // Key names that tell a vendor key's job where its game action does not.
-    private static final String[] NAMED = split("UP|DOWN|LEFT|RIGHT|SELECT|FIRE");
-    private static final int[] NAMED_ACTION = { UP, DOWN, LEFT, RIGHT, FIRE, FIRE };
+    // As characters 256 above the codes: -6, -21, -1, 21, -202, then -7, -22, -4, 22, -203.
+    private static final String SOFT = "\u00fa\u00eb\u00ff\u0115\66\u00f9\u00ea\u00fc\u0116\65";
+    // Up, down, left, right, select, left and right soft key: Nokia's keypad, Motorola's, Siemens'.
+    // The codes negated, as characters: a string takes less room in a jar than an array.
+    private static final String PADS = "\1\2\3\4\5\6\7\1\6\2\5\24\25\26\73\74\75\76\32\1\4";
+    /** Up, down, left, right and select as game actions. */
+    private static final String PAD_ACTION = "\1\6\2\5\10";
     /** Tops of the pages turned forward from, newest last: paging back shows them again exactly. */
     private static final int HISTORY = 1024;
+    /** How long the keys rest before the turns since the last save are saved. */
+    private static final int REST = 30000;
     /** How long the light stays on after a turn: longer than the slowest auto-paging. */
     private static final int LIT = 120000;
     /** The work done a chunk at a time on the event thread. */
-    /** Day, then night: paper, ink, the find's mark, the bar's line, the bar's text (7:1 and more). */
-    private static final int[] COLOURS = { 0xFFFFFF, 0x000000, 0xC8C8C8, 0xA0A0A0, 0x404040,
-        0x000000, 0xB4B4B4, 0x505050, 0x505050, 0x9A9A9A };
+    /** Day, night and sepia: paper, ink, the find's mark, the bar's line, the bar's text (7:1 and more). */
+    // Each as its red, green and blue, 0-255, a character each: a string takes less room in a jar than an array.
+    private static final String COLOURS = "\377\377\377\0\0\0\310\310\310\240\240\240\100\100\100"
+        + "\0\0\0\264\264\264\120\120\120\120\120\120\232\232\232"
+        + "\362\350\320\74\57\36\330\310\240\264\240\170\132\110\62";
     private static final int SCAN = 1, FIND = 2;
     /** First words of the headings looked for, folded. */
     private static final String[] KINDS = split("глава|часть|книга|пролог|эпилог");
@@ -34,8 +43,11 @@ final class View extends Canvas implements Runnable {
     final Book book = new Book();
 
     final String title;
-    int fontIndex = 1;
-    boolean night;
+    /**
+     * The settings, each at the id of its chooser in Fobrent (FONT, COLOUR, ENCODING,
+     * JOIN, LIGHT, TURN, PAD, SPACING, FULL): the entry in force. LIGHT 0 is "Всегда".
+     */
+    final int[] opt = new int[19];
     final Display display;
     /** Seconds between the pages turned by auto-paging. */
     int seconds = 15;
@@ -43,14 +55,16 @@ final class View extends Canvas implements Runnable {
     Timer timer;
     /** The running auto-paging, or null. */
     Pager pager;
+    /** Saves the place once the reader has pressed no key for a while, or null. */
+    Pager saver;
+    /** Draws the bar again every half minute, for its clock. */
+    Pager clock;
+    /** Pages turned since the place was last saved: it is saved every tenth. */
+    private int turns;
     final int[] marks = new int[17];
-    /** The headings, once the book has been looked through for them (scanned). */
-    final int[] heads = new int[256];
+    /** The book's headings (book.heads) are known: looked for in the text, or listed by "/contents". */
     boolean scanned;
-    /** "Подсветка" "Всегда": the light renewed on every turn. */
-    boolean light = true;
-    /** "Поворот": the page drawn turned by 90 degrees, into turnedPage first. */
-    boolean turned;
+    /** The page drawn turned by 90 degrees ("Поворот"), or null. */
     private Image turnedPage;
     /** The words looked for, folded; null before the first search. */
     String query;
@@ -100,6 +114,18 @@ final class View extends Canvas implements Runnable {
     private int seen;
     /** Where the find shown on the page starts, or -1. */
     private int hit = -1;
+    /** In Авто, the keypad the platform or the keys seen tell. */
+    private int guess;
+    /**
+     * The client names a code by its absolute value as if it were a game action
+     * (-6 "RIGHT"): its names say nothing, and its game actions are Nokia's
+     * whatever its keypad, so the keypad's codes tell.
+     */
+    private final boolean derived;
+    /** The key pressed and not released since, or 0. */
+    private int down;
+    /** The game action of the key role() looked at last. */
+    private int act;
 
     View(Fobrent app, String title) {
         this.app = app;
@@ -107,8 +133,17 @@ final class View extends Canvas implements Runnable {
         this.title = title == null ? "" : title;
         // Shown only where a phone refuses full screen.
         setTitle(this.title);
+        String n = name(-1);
+        derived = n.length() > 0 && n.equals(name(1));
+        // "MOT-V3", "SIE-C65": the platform may tell a derived client's keypad before any key does
+        n = System.getProperty("microedition.platform") + "   ";
+        guess = ("MOT.SIE".indexOf(n.substring(0, 3)) + 3) / 3 + 1;
         setFullScreenMode(true);
+        // "Клавиатура": 0 for Авто, else the keypad set by hand (1 Nokia, 2 Motorola, 3 Siemens); kept per phone
+        opt[Fobrent.PAD] = Book.pad();
+        opt[Fobrent.FONT] = 1;
         int state = book.open();
+        opt[Fobrent.ENCODING] = book.enc;
         if (state == Book.NONE) {
             book.showNote("Книга не добавлена: это пустая читалка.");
         } else if (state == Book.DAMAGED) {
@@ -117,48 +152,60 @@ final class View extends Canvas implements Runnable {
             book.showNote("Книга пуста.");
         } else {
             book.keep(this.title);
-            stored = true;
             boolean kept = load();
+            book.setEncoding(opt[Fobrent.ENCODING]);
             // Lengths count characters: the encoding must be settled first.
             book.measure();
             if (!kept) {
-                book.on = book.width > 0;
+                opt[Fobrent.JOIN] = book.width > 0 ? 1 : 0;
             }
+            book.on = opt[Fobrent.JOIN] == 1;
         }
         top = book.base;
         if (saved >= 0) {
             top = book.align(saved);
         }
         stop = book.total;
-        setFont(fontIndex);
+        set(Fobrent.FONT, opt[Fobrent.FONT]);
+        // saved from now on: opening writes nothing
+        stored = hasBook();
+        if (stored) {
+            clock = new Pager(this);
+            timer().schedule(clock, 30000, 30000);
+        }
     }
 
     boolean hasBook() {
         return book.note == null;
     }
 
-    void setFont(int i) {
-        fontIndex = i;
-        font = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES[i]);
-        changed();
-    }
-
-    void setEncoding(int e) {
-        book.setEncoding(e);
-        // Line lengths count characters, and those depend on the encoding.
-        book.measure();
-        top = book.align(top);
-        changed();
-    }
-
-    void setNight(boolean on) {
-        night = on;
+    /** Puts setting id (see opt) to entry v, and lays the page out again. */
+    void set(int id, int v) {
+        opt[id] = v;
+        if (id == Fobrent.PAD) {
+            Book.pad(v);
+            return;
+        }
+        if (id == Fobrent.ENCODING) {
+            book.setEncoding(v);
+            // line lengths count characters, and those depend on the encoding
+            book.measure();
+            top = book.align(top);
+        }
+        if (id == Fobrent.JOIN) {
+            book.on = v == 1;
+            // the line that held the top in the old layout starts the page
+            top = lineStart(top);
+        }
+        if (id == Fobrent.LIGHT) {
+            display.flashBacklight(v == 0 ? LIT : 0);
+        }
+        font = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, SIZES.charAt(opt[Fobrent.FONT]));
         changed();
     }
 
     int percent() {
-        ensure();
-        return end >= book.total ? 100 : percentAt(top);
+        return permille() / 10;
     }
 
     private int percentAt(int p) {
@@ -179,37 +226,38 @@ final class View extends Canvas implements Runnable {
         return pm / 10 + "," + pm % 10 + "%";
     }
 
-    void setJoin(boolean on) {
-        book.on = on;
-        // the line that held the top in the old layout starts the page
-        top = lineStart(top);
-        changed();
-    }
-
     /** Marks the top of the page and says so in the status line. */
     void addMark() {
         if (!hasBook()) {
             return;
         }
         ensure();
-        note = Book.add(marks, first) ? "+ закладка" : "Уже 16 закладок";
+        note = Places.add(marks, first) ? "+ закладка" : "Уже 16 закладок";
         save();
         repaint();
     }
 
-    /** A place as listed: its percent and as many first words as fit a menu row. */
-    String label(int p) {
+    /**
+     * A place as listed: its percent and its title, else its line (up to 80
+     * characters), cut with "…" where a menu row is too short.
+     */
+    String label(int p, String title) {
         ensure();
-        line(p, book.total);
-        String s = tenths(permilleAt(p)) + " " + sb.toString();
-        // Menu rows start past a mark a quarter of the font high.
-        int room = laidW - 14 - menuFont.getHeight() / 2;
-        int n = s.length();
-        while (menuFont.substringWidth(s, 0, n) > room) {
-            int k = s.lastIndexOf(' ', n - 1);
-            n = k > s.indexOf(' ') ? k : n - 1;
+        Book b = book;
+        if (title == null) {
+            sb.setLength(0);
+            for (int q = p; sb.length() < 80 && q < b.total; ) {
+                q = b.decode(q);
+                int c = b.ch;
+                if (c == '\n' || c == '\r') {
+                    break;
+                }
+                sb.append((char) (c < ' ' ? ' ' : c));
+            }
+            title = sb.toString().trim();
         }
-        return s.substring(0, n);
+        // Menu rows start past a mark a quarter of the font high.
+        return fit(menuFont, tenths(permilleAt(p)) + " " + title, laidW - 14 - menuFont.getHeight() / 2);
     }
 
     /** Opens at the bookmark itself, so the page shows the percent listed whatever the font. */
@@ -225,7 +273,7 @@ final class View extends Canvas implements Runnable {
     }
 
     void dropMark(int i) {
-        Book.remove(marks, i + 1);
+        Places.remove(marks, i + 1);
         save();
     }
 
@@ -265,13 +313,14 @@ final class View extends Canvas implements Runnable {
         Image i = turnedPage;
         int sw = getWidth();
         int sh = getHeight();
+        boolean turned = opt[Fobrent.TURN] == 1;
         if (turned != (i != null) || i != null && (i.getWidth() != sh || i.getHeight() != sw)) {
             turnedPage = null;
             try {
                 turnedPage = turned ? Image.createImage(sh, sw) : null;
             } catch (OutOfMemoryError e) {
                 // no room for a second screen: the page stays upright
-                turned = false;
+                opt[Fobrent.TURN] = 0;
                 note = "Мало памяти";
             }
         }
@@ -291,11 +340,9 @@ final class View extends Canvas implements Runnable {
         laidH = h;
         maxWidth = w - 2 * MARGIN;
         int fh = font.getHeight();
-        lineH = fh + fh / 8;
-        rows = (barTop() - MARGIN + fh / 8) / lineH;
-        if (rows < 1) {
-            rows = 1;
-        }
+        // "Интервал" adds 0, 1 or 2 pixels between rows; full screen takes the bar's room too
+        lineH = fh + fh / 8 + opt[Fobrent.SPACING];
+        rows = Math.max(1, ((opt[Fobrent.FULL] == 1 ? h : barTop()) - MARGIN + fh / 8) / lineH);
         if (lines.length != rows) {
             lines = new String[rows];
         }
@@ -347,11 +394,6 @@ final class View extends Canvas implements Runnable {
         return turnedPage != null ? getWidth() : getHeight();
     }
 
-    void setTurned(boolean on) {
-        turned = on;
-        changed();
-    }
-
     /**
      * Lays out one line from p without passing lim; its text is left in sb.
      * Returns where the next line starts.
@@ -362,6 +404,10 @@ final class View extends Canvas implements Runnable {
         int len = 0;
         int afterSpace = -1;
         int beforeSpace = 0;
+        // where a word too long for a row may be cut with a hyphen, and its length there
+        int cut = 0;
+        int cutLen = 0;
+        int room = maxWidth - font.charWidth('-');
         Book b = book;
         while (p < lim) {
             int q = b.decode(p);
@@ -394,7 +440,18 @@ final class View extends Canvas implements Runnable {
                     sb.setLength(beforeSpace);
                     return afterSpace;
                 }
+                if (cutLen > 0) {
+                    sb.setLength(cutLen);
+                    if (sb.charAt(cutLen - 1) != '-') {
+                        sb.append('-');
+                    }
+                    return cut;
+                }
                 return p;
+            }
+            if (width + cw <= room) {
+                cut = q;
+                cutLen = len + 1;
             }
             if (c == ' ') {
                 afterSpace = q;
@@ -475,7 +532,7 @@ final class View extends Canvas implements Runnable {
         if (t > book.base && t < book.total && book.byteAt(t) == '\n' && book.byteAt(t - 1) == '\r') {
             t--;
         }
-        int p = paragraphStart(t, t - REACH < book.base ? book.base : t - REACH);
+        int p = paragraphStart(t, Math.max(book.base, t - REACH));
         while (p < book.total) {
             int q = line(p, book.total);
             if (q > t) {
@@ -486,15 +543,11 @@ final class View extends Canvas implements Runnable {
         return p;
     }
 
-    void turn(int dir) {
-        turn(dir, 1);
-    }
-
-    /** Turns n pages in one direction and keeps the place once. */
+    /** Turns n pages in one direction; a leap of more than one is saved at once, as a jump is. */
     void turn(int dir, int n) {
         boolean moved = false;
         lit();
-        for (; n > 0; n--) {
+        for (int i = n; i > 0; i--) {
             ensure();
             if (dir > 0 && end < book.total) {
                 history[behind++ % HISTORY] = top;
@@ -519,9 +572,25 @@ final class View extends Canvas implements Runnable {
             moved = true;
         }
         if (moved) {
-            save();
+            // A store lives in flash: turns are saved every tenth, and once the keys rest; a leap at once.
+            turns += n > 1 ? 10 : 1;
+            if (turns >= 10) {
+                save();
+            } else {
+                // the one before, if any, finds itself replaced and does nothing
+                saver = new Pager(this);
+                timer().schedule(saver, REST);
+            }
             repaint();
         }
+    }
+
+    /** Made on first use; tests hand in a timer of their own. */
+    private Timer timer() {
+        if (timer == null) {
+            timer = new Timer();
+        }
+        return timer;
     }
 
     /** Starts auto-paging anew (a full interval to the next turn) or stops it. */
@@ -533,26 +602,31 @@ final class View extends Canvas implements Runnable {
         ensure();
         // Nothing to turn on the last page.
         if (on && hasBook() && end < book.total) {
-            if (timer == null) {
-                timer = new Timer();
-            }
             pager = new Pager(this);
-            timer.schedule(pager, seconds * 1000L, seconds * 1000L);
+            timer().schedule(pager, seconds * 1000L, seconds * 1000L);
         }
         repaint();
     }
 
-    /** An auto-paging tick, on the event thread. */
+    /** An auto-paging tick or the keys' rest, on the event thread. */
     public void run() {
         if (task != 0) {
             step();
         }
-        Pager p = pager;
+        Pager p = saver;
+        if (p != null && p.take()) {
+            save();
+        }
+        p = clock;
+        if (p != null && p.take()) {
+            repaint();
+        }
+        p = pager;
         // Stopped after the tick was queued, or a tick already turned.
         if (p == null || !p.take()) {
             return;
         }
-        turn(1);
+        turn(1, 1);
         if (end >= book.total) {
             autoPage(false);
         }
@@ -564,15 +638,9 @@ final class View extends Canvas implements Runnable {
 
     /** Keeps the screen lit while reading, unless the phone's own timeout is asked for. */
     void lit() {
-        if (light && hasBook()) {
+        if (opt[Fobrent.LIGHT] == 0 && hasBook()) {
             display.flashBacklight(LIT);
         }
-    }
-
-    void setLight(boolean on) {
-        light = on;
-        display.flashBacklight(on ? LIT : 0);
-        save();
     }
 
     /** Starts task, going on from p a chunk at a time. */
@@ -591,30 +659,12 @@ final class View extends Canvas implements Runnable {
         if (lim > b.total + 1L) {
             lim = b.total + 1L;
         }
-        int m = task == FIND ? query.length() : 0;
         for (; at < lim; at++) {
             int p = (int) at;
             if (task == FIND) {
-                int q = b.decode(p);
-                int c = fold(b.ch);
-                // a run of spaces and line breaks is one space
-                if (c != ' ' || seen == 0 || ring[(seen - 1) % m] != ' ') {
-                    ring[seen % m] = (char) c;
-                    ringAt[seen % m] = p;
-                    seen++;
-                    int j = m - 1;
-                    for (int k = seen - 1; seen >= m && j >= 0 && ring[k % m] == query.charAt(j); k--) {
-                        j--;
-                    }
-                    if (j < 0) {
-                        task = 0;
-                        go(ringAt[seen % m]);
-                        hit = ringAt[seen % m];
-                        return;
-                    }
+                if (look(p)) {
+                    return;
                 }
-                // q - p is the character's length, even where q went past the largest int
-                at += q - p - 1;
                 continue;
             }
             int c = b.byteAt(p);
@@ -622,7 +672,7 @@ final class View extends Canvas implements Runnable {
                 // the LF of a CR LF ends no line
                 if (c != '\n' || b.byteAt(p - 1) != '\r') {
                     if (!empty && from >= 0 && heading(from, p)) {
-                        Book.add(heads, from);
+                        b.head(from);
                     }
                     blank = empty;
                 }
@@ -650,6 +700,35 @@ final class View extends Canvas implements Runnable {
             }
         }
         repaint();
+    }
+
+    /** The search's character at p, taken into the ring; true when it completes the words looked for, now shown. */
+    private boolean look(int p) {
+        int m = query.length();
+        int q = book.decode(p);
+        int c = fold(book.ch);
+        // a run of spaces and line breaks is one space
+        if (c != ' ' || seen == 0 || ring[(seen - 1) % m] != ' ') {
+            ring[seen % m] = (char) c;
+            ringAt[seen % m] = p;
+            seen++;
+            int j = m - 1;
+            for (int k = seen - 1; seen >= m && j >= 0 && ring[k % m] == query.charAt(j); k--) {
+                j--;
+            }
+            if (j < 0) {
+                task = 0;
+                p = ringAt[seen % m];
+                go(p);
+                hit = p;
+                // drawn again with the find: a client may have painted at once, before hit was set
+                repaint();
+                return true;
+            }
+        }
+        // q - p is the character's length, even where q went past the largest int
+        at += q - p - 1;
+        return false;
     }
 
     /**
@@ -738,6 +817,7 @@ final class View extends Canvas implements Runnable {
         ensure();
         int q = line(first, book.total);
         int t = -1;
+        int[] heads = book.heads;
         for (int i = 1; i <= heads[0]; i++) {
             int h = heads[i];
             if (dir < 0 ? h < first : h >= q && t < 0) {
@@ -753,13 +833,13 @@ final class View extends Canvas implements Runnable {
 
     /** Looks for headings, then opens the contents (then 0) or goes to a heading (1 or -1). */
     void scan(int then) {
-        heads[0] = 0;
+        book.heads[0] = 0;
         after = then;
         from = book.base;
         empty = true;
         blank = true;
         // a converted document lists its own
-        start(SCAN, book.contents(heads) ? book.total + 1L : book.base);
+        start(SCAN, book.contents() ? book.total + 1L : book.base);
     }
 
     /** Looks for words from the page shown, or (words null) on from the find shown. */
@@ -792,15 +872,26 @@ final class View extends Canvas implements Runnable {
     protected void hideNotify() {
         // another screen or a call: nobody is reading
         autoPage(false);
+        save();
     }
 
     protected void keyPressed(int key) {
+        down = key;
         drop();
         if (stopped()) {
             return;
         }
-        int action = action(key);
-        int soft = soft(key, action);
+        int soft = role(key);
+        int action = act;
+        if (turnedPage != null && action < 9) {
+            // the arrow pointing up as the reader holds the phone is Up: Up is Left, Down Right, Left Down, Right Up
+            action = "\0\2\6\3\4\1\5\7\10".charAt(action);
+        }
+        int d = "24568".indexOf(key);
+        if (d >= 0) {
+            // digits by their labels, turned or not: not every client gives them a game action
+            action = "\1\2\10\5\6".charAt(d);
+        }
         if (menuId >= 0) {
             act(menuKey(key, action, soft));
             return;
@@ -821,18 +912,9 @@ final class View extends Canvas implements Runnable {
             heading(key == KEY_POUND ? 1 : -1);
             return;
         }
-        int dir = 0;
-        int n = 1;
-        if (key == KEY_NUM1 || key == KEY_NUM3) {
-            dir = key == KEY_NUM3 ? 1 : -1;
-            n = 10;
-        } else if (key == KEY_NUM5 || key == KEY_NUM6 || key == KEY_NUM8 || action == DOWN
-                || action == RIGHT || action == FIRE) {
-            dir = 1;
-        } else if (key == KEY_NUM2 || key == KEY_NUM4 || action == UP || action == LEFT) {
-            dir = -1;
-        }
-        turnByHand(dir, n);
+        // back for Up and Left, on for Right, Down and select; 1 and 3 leap ten pages
+        int n = "13".indexOf(key);
+        turnByHand(n >= 0 ? 2 * n - 1 : action < 9 ? "\1\0\0\1\1\2\2\1\2".charAt(action) - 1 : 0, n >= 0 ? 10 : 1);
     }
 
     /** A turn asked for by the reader: auto-paging, if on, waits a full interval again. */
@@ -844,45 +926,73 @@ final class View extends Canvas implements Runnable {
     }
 
     /**
-     * 1 for a left soft key, 2 for a right one, else 0. An arrow by its game
-     * action never is one; a maker's soft-key code is one unless its key name
-     * says otherwise (some emulators send one maker's codes under another's names).
+     * What key is: its game action is left in act, and 1 or 2 is returned for a
+     * left or right soft key, else 0. Codes first: where the keypad is set by hand,
+     * or the client's own answers say nothing (derived), the keypad's codes tell;
+     * then the game action (an arrow or select is never a soft key), the soft
+     * keys' codes, and last a name that says "soft".
      */
-    private int soft(int key, int action) {
-        if (action == UP || action == DOWN || action == LEFT || action == RIGHT || action == FIRE) {
+    private int role(int key) {
+        // only Motorola's and Siemens' keypads have codes from -20 down
+        int i = PADS.indexOf(-key, 7);
+        if (key <= -20 && i >= 0) {
+            guess = i / 7 + 1;
+        }
+        int pad = opt[Fobrent.PAD];
+        int p = (pad > 0 ? pad : guess) * 7 - 7;
+        int a = 0;
+        try {
+            a = getGameAction(key);
+        } catch (Exception e) {
+            // soft keys and other vendor codes may have no game action
+        }
+        act = a;
+        i = PADS.indexOf(-key, p) - p;
+        if ((pad > 0 || derived) && i >= 0 && i < 7) {
+            act = i < 5 ? PAD_ACTION.charAt(i) : 0;
+            return i < 5 ? 0 : i - 4;
+        }
+        if (a == UP || a == DOWN || a == LEFT || a == RIGHT || a == FIRE) {
             return 0;
         }
-        // Their key names mostly say "Soft 1", "Left soft" and the like.
+        i = SOFT.indexOf(key + 256);
+        if (i >= 0 && a == 0) {
+            return i / 5 + 1;
+        }
+        // They mostly say "Soft 1", "Left soft" and the like.
         String name = name(key);
         if (name.indexOf("SOFT") >= 0) {
             return name.indexOf('1') >= 0 || name.indexOf("LEFT") >= 0 ? 1 : 2;
         }
-        for (int i = 0; i < SOFT.length; i++) {
-            if (SOFT[i] == key && action == 0) {
-                return i < SOFT.length / 2 ? 1 : 2;
-            }
-        }
         return 0;
     }
 
-    /** The key name of a vendor key in capitals, or "". */
+    /** The key name of a code in capitals, or "". */
     private String name(int key) {
         try {
-            return key < 0 ? getKeyName(key).toUpperCase() : "";
+            return getKeyName(key).toUpperCase();
         } catch (Exception e) {
             // no name for this code
             return "";
         }
     }
 
-    /** Held paging keys and arrows repeat; a held menu key must not open the menu and then pick. */
+    /**
+     * Held paging keys and arrows repeat; a held menu key must not open the menu
+     * and then pick. A repeat of a key not held counts as a press: an emulator
+     * reports the release of Shift+3 ("#") as 3, and the next "#" as a repeat.
+     */
     protected void keyRepeated(int key) {
-        int a = action(key);
+        int s = role(key);
         // 7 and 9 would mark again and switch auto-paging back and forth
-        if (soft(key, a) == 0 && (menuId < 0 ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
-                : key < 0 && a != FIRE)) {
+        if (down != key || s == 0 && (menuId < 0 ? key != KEY_NUM0 && key != KEY_NUM7 && key != KEY_NUM9
+                : key < 0 && act != FIRE)) {
             keyPressed(key);
         }
+    }
+
+    protected void keyReleased(int key) {
+        down = 0;
     }
 
     /** Any key or tap stops a scan or a search; true when one did. */
@@ -893,35 +1003,6 @@ final class View extends Canvas implements Runnable {
         task = 0;
         repaint();
         return true;
-    }
-
-    /** The game action of key; a vendor key named as an arrow or select is taken by its name. */
-    /**
-     * The game action of key, turned with the page: the arrow pointing up as the
-     * reader holds the phone is Up. Digits keep theirs: they are read by their labels.
-     */
-    private int action(int key) {
-        int a = keyAction(key);
-        if (turnedPage != null && (key < KEY_NUM0 || key > KEY_NUM9)) {
-            a = a == UP ? LEFT : a == DOWN ? RIGHT : a == LEFT ? DOWN : a == RIGHT ? UP : a;
-        }
-        return a;
-    }
-
-    private int keyAction(int key) {
-        String name = name(key);
-        for (int i = 0; name.indexOf("SOFT") < 0 && i < NAMED.length; i++) {
-            // "Up" or "Up arrow", not "Volume up"
-            if (name.startsWith(NAMED[i])) {
-                return NAMED_ACTION[i];
-            }
-        }
-        try {
-            return getGameAction(key);
-        } catch (Exception e) {
-            // soft keys and other vendor codes may have no game action
-            return 0;
-        }
     }
 
     /** A note in the bar lasts until the next key press or tap. */
@@ -991,29 +1072,39 @@ final class View extends Canvas implements Runnable {
     private void draw(Graphics g) {
         int w = laidW;
         int h = laidH;
-        int c = night ? 5 : 0;
-        int paper = COLOURS[c];
-        int ink = COLOURS[c + 1];
+        int c = opt[Fobrent.COLOUR] * 5;
+        int paper = colour(c);
+        int ink = colour(c + 1);
         g.setColor(paper);
         g.fillRect(0, 0, w, h);
         g.setFont(font);
         int mk = marked();
         int m = query == null ? 0 : query.length();
-        for (int i = 0, o = 0; i < count; i++) {
+        // Full screen shows the bar only for a menu, a note or a task's progress; no row is cut in half by it.
+        boolean bar = opt[Fobrent.FULL] == 0 || menuId >= 0 || task != 0 || note != null;
+        int limit = (menuId >= 0 ? menuBox(menuFont, w, barTop()) : bar ? barTop() : h) - font.getHeight();
+        for (int i = 0, o = 0; i < count && MARGIN + i * lineH <= limit; i++) {
             String s = lines[i];
             int n = s.length();
-            int a = mk - o < 0 ? 0 : mk - o;
-            int e = mk + m - o > n ? n : mk + m - o;
+            int a = Math.max(0, mk - o);
+            int e = Math.min(n, mk + m - o);
             int y = MARGIN + i * lineH;
             if (mk >= 0 && a < e) {
-                g.setColor(COLOURS[c + 2]);
+                g.setColor(colour(c + 2));
                 g.fillRect(MARGIN + font.substringWidth(s, 0, a), y, font.substringWidth(s, a, e - a), lineH);
             }
             g.setColor(ink);
             g.drawString(s, MARGIN, y, Graphics.TOP | Graphics.LEFT);
             o += n + 1;
         }
-        bar(g, w, c);
+        if (bar) {
+            bar(g, w, c);
+        }
+    }
+
+    /** Colour i of COLOURS as 0xRRGGBB. */
+    private static int colour(int i) {
+        return COLOURS.charAt(3 * i) << 16 | COLOURS.charAt(3 * i + 1) << 8 | COLOURS.charAt(3 * i + 2);
     }
 
     /** Where the find shown starts in the rows, folded and joined by spaces; -1 when none is shown. */
@@ -1035,16 +1126,16 @@ final class View extends Canvas implements Runnable {
             }
             sb.append(' ');
         }
-        return sb.toString().indexOf(query, k > 3 ? k - 3 : 0);
+        return sb.toString().indexOf(query, Math.max(0, k - 3));
     }
 
     /** The soft-key bar, or the open menu over the page. */
     private void bar(Graphics g, int w, int c) {
         int y = barTop();
-        g.setColor(COLOURS[c + 3]);
+        g.setColor(colour(c + 3));
         g.drawLine(0, y, w, y);
         // Grey enough to step back from the page, dark enough to read (7:1 and more).
-        g.setColor(COLOURS[c + 4]);
+        g.setColor(colour(c + 4));
         g.setFont(small);
         String left = menuId >= 0 ? pickLabel() : task != 0 ? "Стоп" : MENU;
         // A note or a task's progress stands in for the title and the percent, which leave no room for it on small screens.
@@ -1052,36 +1143,52 @@ final class View extends Canvas implements Runnable {
         String right = menuId >= 0 ? BACK_LABEL : busy != null ? busy
             : pager != null ? "авто " + tenths(permille()) : tenths(permille());
         int a = Graphics.TOP | Graphics.LEFT;
+        boolean titled = menuId < 0 && busy == null;
+        int x = 3 * MARGIN + small.stringWidth(left);
+        int room = w - x - 2 * MARGIN - small.stringWidth(right);
+        if (titled) {
+            Calendar now = Calendar.getInstance();
+            String t = String.valueOf(10000 + now.get(Calendar.HOUR_OF_DAY) * 100 + now.get(Calendar.MINUTE));
+            t = t.substring(1, 3) + ":" + t.substring(3) + " ";
+            int tw = small.stringWidth(t);
+            // the time beside the percent, where it leaves the title twice the room it takes
+            if (room >= 3 * tw) {
+                right = t + right;
+                room -= tw;
+            }
+        }
         g.drawString(left, MARGIN, y + 1, a);
         g.drawString(right, w - MARGIN, y + 1, Graphics.TOP | Graphics.RIGHT);
-        if (menuId < 0 && busy == null) {
-            int x = 3 * MARGIN + small.stringWidth(left);
-            int room = w - x - 2 * MARGIN - small.stringWidth(right);
+        if (titled) {
             g.drawString(fitTitle(room), x, y + 1, a);
         } else if (menuId >= 0) {
-            paintMenu(g, menuFont, w, y, COLOURS[c], COLOURS[c + 1]);
+            paintMenu(g, menuFont, w, y, colour(c), colour(c + 1));
         }
     }
 
-    /** The title cut to room with an ellipsis; worked out once per room, as measuring is slow on phones. */
+    /** The title cut to room; worked out once per room, as measuring is slow on phones. */
     private String fitTitle(int room) {
         if (room != titleRoom) {
             titleRoom = room;
-            int n = title.length();
-            if (small.stringWidth(title) > room) {
-                room -= small.charWidth('\u2026');
-                while (n > 0 && small.substringWidth(title, 0, n) > room) {
-                    n--;
-                }
-                while (n > 0 && title.charAt(n - 1) == ' ') {
-                    n--;
-                }
-                shownTitle = title.substring(0, n) + '\u2026';
-            } else {
-                shownTitle = title;
-            }
+            shownTitle = fit(small, title, room);
         }
         return shownTitle;
+    }
+
+    /** s as it fits room in f: whole, or cut and ended with an ellipsis, never cut without one. */
+    static String fit(Font f, String s, int room) {
+        int n = s.length();
+        if (f.stringWidth(s) <= room) {
+            return s;
+        }
+        room -= f.charWidth('\u2026');
+        while (n > 0 && f.substringWidth(s, 0, n) > room) {
+            n--;
+        }
+        while (n > 0 && s.charAt(n - 1) == ' ') {
+            n--;
+        }
+        return s.substring(0, n) + '\u2026';
     }
 
     /**
@@ -1095,48 +1202,64 @@ final class View extends Canvas implements Runnable {
             return false;
         }
         int h = Book.HEAD;
-        int at = Book.getInt(r, h);
+        int at = Places.getInt(r, h);
         if (at < 0 || at > book.total || r[h + 4] < 0 || r[h + 4] > 2 || r[h + 5] < 0 || r[h + 5] > 1
                 || r[h + 6] < 0 || r[h + 6] > 3) {
             return false;
         }
-        fontIndex = r[h + 4];
-        night = r[h + 5] == 1;
-        book.setEncoding(r[h + 6]);
+        opt[Fobrent.FONT] = r[h + 4];
+        opt[Fobrent.COLOUR] = r[h + 5];
+        opt[Fobrent.ENCODING] = r[h + 6];
         saved = at;
         // Joining, seconds, bookmarks: all of them or none.
         if (r.length < h + 10 || r[h + 7] < 0 || r[h + 7] > 1 || r[h + 8] < 5 || r[h + 8] > 60
-                || !Book.read(marks, r, h + 9, book.base, book.total)) {
+                || !Places.read(marks, r, h + 9, book.base, book.total)) {
             return false;
         }
-        book.on = r[h + 7] == 1;
+        opt[Fobrent.JOIN] = r[h + 7];
         seconds = r[h + 8];
-        h += 9 + Book.size(marks);
+        h += 9 + Places.size(marks);
         if (r.length > h + 1 && (r[h] & ~1) == 0) {
-            light = r[h] == 0;
-            scanned = r[h + 1] == 1 && Book.read(heads, r, h + 2, book.base, book.total);
+            opt[Fobrent.LIGHT] = r[h];
+            // An older reader's headings (0 or 1, then 4 bytes each) are looked for again.
+            scanned = r[h + 1] == 2 && r.length > h + 5 && r[h + 5] == 1 && book.unpack(r, h + 6);
+            // full screen, spacing, colours; an older reader keeps its colours at byte 21 only
+            for (int i = 0; r[h + 1] == 2 && i < 3; i++) {
+                int v = r[h + 2 + i];
+                if (v >= 0 && v <= "\1\2\2".charAt(i)) {
+                    opt["\22\21\3".charAt(i)] = v;
+                }
+            }
         }
         return true;
     }
 
     void save() {
+        turns = 0;
+        saver = null;
         if (!stored) {
             return;
         }
-        byte[] r = book.blank(11 + Book.size(marks) + Book.size(heads));
+        byte[] r = book.blank(16 + Places.size(marks) + 5 * book.heads[0]);
         int h = Book.HEAD;
-        Book.putInt(r, h, top);
-        r[h + 4] = (byte) fontIndex;
-        r[h + 5] = (byte) (night ? 1 : 0);
-        r[h + 6] = (byte) book.enc;
-        r[h + 7] = (byte) (book.on ? 1 : 0);
+        Places.putInt(r, h, top);
+        r[h + 4] = (byte) opt[Fobrent.FONT];
+        // sepia is day to an older reader
+        r[h + 5] = (byte) (opt[Fobrent.COLOUR] & 1);
+        r[h + 6] = (byte) opt[Fobrent.ENCODING];
+        r[h + 7] = (byte) opt[Fobrent.JOIN];
         r[h + 8] = (byte) seconds;
-        Book.write(marks, r, h + 9);
-        h += 9 + Book.size(marks);
-        r[h] = (byte) (light ? 0 : 1);
-        r[h + 1] = (byte) (scanned ? 1 : 0);
-        Book.write(heads, r, h + 2);
-        if (book.saveRecord(r)) {
+        Places.write(marks, r, h + 9);
+        h += 9 + Places.size(marks);
+        r[h] = (byte) opt[Fobrent.LIGHT];
+        r[h + 1] = 2;
+        r[h + 2] = (byte) opt[Fobrent.FULL];
+        r[h + 3] = (byte) opt[Fobrent.SPACING];
+        r[h + 4] = (byte) opt[Fobrent.COLOUR];
+        // a document's own list is read again, its titles with it
+        boolean kept = scanned && book.titles == null;
+        r[h + 5] = (byte) (kept ? 1 : 0);
+        if (book.saveRecord(r, kept ? book.pack(r, h + 6) : h + 7)) {
             note = "Память полна";
         }
     }
@@ -1152,7 +1275,8 @@ final class View extends Canvas implements Runnable {
     private static final String[] STEPS = { "-10", "-1", null, "+1", "+10" };
     /** The steps in small type: five of them share the narrowest screens' 128 pixels. */
     private static final Font STEP_FONT = Font.getFont(Font.FACE_SYSTEM, Font.STYLE_PLAIN, Font.SIZE_SMALL);
-    private static final int[] STEP = { -10, -1, 0, 1, 10 };
+    /** The steps -10, -1, 0, 1 and 10, as characters 10 above them. */
+    private static final String STEP = "\0\11\12\13\24";
     /** The keypad as drawn for typing, row by row. */
     private static final String PAD = "123456789*0#";
     /** The letters of keys 0-9 as phones have them, Russian then Latin. */
@@ -1237,14 +1361,18 @@ final class View extends Canvas implements Runnable {
         if (action == Canvas.FIRE) {
             return PICK;
         }
-        int step = action == Canvas.UP ? 1 : action == Canvas.DOWN ? -1
-            : action == Canvas.RIGHT ? 10 : action == Canvas.LEFT ? -10 : 0;
+        // by game action, 10 above: Up +1, Down -1, Right +10, Left -10
+        int step = action < 9 ? "\12\13\0\12\12\24\11\12\12".charAt(action) - 10 : 0;
         if (items == null) {
             setSel(sel + step);
             typed = true;
         } else if (step == 1 || step == -1) {
             int n = items.length;
             sel = (sel - step + n) % n;
+        } else if (step != 0) {
+            // a page of entries; on from the last, the first again
+            int n = items.length;
+            sel = sel == n - 1 && step > 0 ? 0 : Math.max(0, Math.min(n - 1, sel + step / 10 * shown));
         }
         return STAY;
     }
@@ -1271,7 +1399,8 @@ final class View extends Canvas implements Runnable {
                 text.setLength(n - 1);
             }
         } else if (d >= 0) {
-            int k = d == 10 ? 0 : d + 1;
+            // 0 is the eleventh key drawn
+            int k = (d + 1) % 11;
             String s = letters(k) + k;
             if (k == held && now - when < TAPS) {
                 letter = (letter + 1) % s.length();
@@ -1310,7 +1439,7 @@ final class View extends Canvas implements Runnable {
     }
 
     private void setSel(int v) {
-        sel = v < 0 ? 0 : v > 100 ? 100 : v;
+        sel = Math.max(0, Math.min(100, v));
     }
 
     /** A tap at x, y; barTop is where the soft-key bar starts. */
@@ -1322,7 +1451,8 @@ final class View extends Canvas implements Runnable {
             return BACK;
         }
         if (y < rowsY) {
-            return STAY;
+            // the title pages on, as Right does: touch reaches every entry
+            return items == null ? STAY : menuKey(0, Canvas.RIGHT, 0);
         }
         int r = (y - rowsY) / rowH;
         if (text != null) {
@@ -1331,8 +1461,8 @@ final class View extends Canvas implements Runnable {
             return r > 0 && i < PAD.length() ? type(PAD.charAt(i), 0, 0) : STAY;
         }
         if (items == null) {
-            int c = x * STEP.length / menuW;
-            int s = STEP[c < 0 ? 0 : c >= STEP.length ? STEP.length - 1 : c];
+            int c = x * 5 / menuW;
+            int s = STEP.charAt(Math.max(0, Math.min(4, c))) - 10;
             if (s == 0) {
                 return PICK;
             }
@@ -1347,13 +1477,13 @@ final class View extends Canvas implements Runnable {
         return PICK;
     }
 
-    /** Draws the menu as a box resting on the soft-key bar at barTop. */
-    void paintMenu(Graphics g, Font f, int w, int barTop, int paper, int ink) {
+    /** Places the menu's rows for a box resting on the soft-key bar at barTop; returns the box's top. */
+    private int menuBox(Font f, int w, int barTop) {
         menuW = w;
         rowH = f.getHeight() + 4;
         int n = text != null ? 5 : items == null ? 1 : items.length;
         int room = barTop / rowH - 1;
-        shown = n < room ? n : room < 1 ? 1 : room;
+        shown = Math.max(1, Math.min(n, room));
         if (sel < menuFirst) {
             menuFirst = sel;
         } else if (sel >= menuFirst + shown) {
@@ -1363,7 +1493,13 @@ final class View extends Canvas implements Runnable {
             menuFirst = 0;
         }
         rowsY = barTop - shown * rowH;
+        return rowsY - rowH;
+    }
+
+    /** Draws the menu as a box resting on the soft-key bar at barTop, where menuBox placed it. */
+    void paintMenu(Graphics g, Font f, int w, int barTop, int paper, int ink) {
         int y = rowsY - rowH;
+        int n = items == null ? 0 : items.length;
         g.setColor(paper);
         g.fillRect(0, y, w, barTop - y);
         g.setColor(ink);
@@ -1379,6 +1515,14 @@ final class View extends Canvas implements Runnable {
             return;
         }
         int dot = f.getHeight() / 4 + 1;
+        for (int i = 0; menuId == Fobrent.CONTENTS && i < n; i++) {
+            // only the rows shown keep a label: a long contents costs no more than a screenful
+            if (i < menuFirst || i >= menuFirst + shown) {
+                items[i] = null;
+            } else if (items[i] == null) {
+                items[i] = label(book.heads[i + 1], book.titles == null ? null : book.title(i));
+            }
+        }
         for (int r = 0; r < shown; r++) {
             int i = menuFirst + r;
             int ry = rowsY + r * rowH;
@@ -1407,7 +1551,7 @@ final class View extends Canvas implements Runnable {
         g.setFont(STEP_FONT);
         for (int i = 0; i < PAD.length(); i++) {
             char c = PAD.charAt(i);
-            int d = i == 10 ? 0 : i + 1;
+            int d = (i + 1) % 11;
             String hint = i == 11 ? WAYS[way] : i == 9 ? "<" : letters(d).replace(' ', '_');
             g.drawString(c + hint, w * (i % 3) / 3 + 2, rowsY + rowH * (1 + i / 3) + 2, Graphics.TOP | Graphics.LEFT);
         }

@@ -30,6 +30,7 @@ public class FeatureTest extends ReaderTest {
             case "bookmarks": bookmarks(); touch(); break;
             case "progress": progress(); break;
             case "keyhelp": keyHelp(); break;
+            case "looks": looks(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         finish();
@@ -64,32 +65,6 @@ public class FeatureTest extends ReaderTest {
         StringBuilder sb = new StringBuilder(prose(seed, chars, "\n"));
         for (int k = 1; k <= n; k++) sb.append("\nГлава ").append(k).append("\n\n").append(prose(seed + k, chars, "\n"));
         return sb.toString();
-    }
-
-    /** The clock of the timer the reader of app makes on first use (the test loader gives it the runtime's). */
-    static FakeClock clock(App app) { return new FakeClock(app.loader); }
-
-    /** Time as the reader's timer sees it: it moves only when the test says so. */
-    static final class FakeClock {
-        final ClassLoader loader;
-
-        FakeClock(ClassLoader loader) { this.loader = loader; }
-
-        /** Moves the clock on by ms; the event thread runs what each tick queued. */
-        void advance(long ms) { advance(ms, true); }
-
-        /** As advance, but what the ticks queue waits for the next key press, tap or event turn. */
-        void tick(long ms) { advance(ms, false); }
-
-        private void advance(long ms, boolean events) {
-            for (TestTimer t : TestTimer.of(loader)) t.advance(ms, events);
-        }
-
-        /** Whether the reader's timer has been made and cancelled. */
-        boolean cancelled() {
-            List<TestTimer> all = TestTimer.of(loader);
-            return !all.isEmpty() && all.stream().allMatch(TestTimer::cancelled);
-        }
     }
 
     // ---- hard-wrapped texts
@@ -288,7 +263,10 @@ public class FeatureTest extends ReaderTest {
                 App app = new App(book(bytes), sizes[0], sizes[1], false);
                 check(joining(app), name + ": joining on");
                 List<List<String>> forward = app.readOn();
-                same(text.replaceAll("\\s", ""), String.join("", flat(forward)).replaceAll("\\s", ""),
+                // a word cut at a row's end gets a hyphen; this text has none of its own
+                List<String> rows = new ArrayList<>();
+                for (String r : flat(forward)) rows.add(r.endsWith("-") ? r.substring(0, r.length() - 1) : r);
+                same(text.replaceAll("\\s", ""), String.join("", rows).replaceAll("\\s", ""),
                     name + ": all text, in order");
                 int unjoined = wrap(text, fit(sizes[0], 1)).size();
                 // a row of the narrowest screens holds some 18 letters: joining saves less there
@@ -363,8 +341,8 @@ public class FeatureTest extends ReaderTest {
         app.command("Закладки");
         List<String> list = app.menu();
         same(2, list.size() - 2, "two bookmarks listed after Добавить: " + list);
-        same(listed(at22, pages.get(22).get(0)), list.get(2), "first in book order");
-        same(listed(at30, pages.get(30).get(0)), list.get(3), "then the later one");
+        check(listed(list.get(2), at22, pages.get(22).get(0)), "first in book order: " + list.get(2));
+        check(listed(list.get(3), at30, pages.get(30).get(0)), "then the later one: " + list.get(3));
         app.key(SOFT2);
         app.key('7');
         app.command("Закладки");
@@ -504,6 +482,8 @@ public class FeatureTest extends ReaderTest {
         clock.advance(10000);
         check(!before.equals(app.page()), "auto-paging started by touch");
         TestKit.tap(app.canvas, 10, bar + 4);
+        // the title pages on to the entries below
+        TestKit.tap(app.canvas, 120, textOp(app.paint(), "Меню").y + 2);
         tapOn(app, "Клавиши");
         check(app.menu().contains("7: закладка"), "the key help by touch");
         tapOn(app, "7: закладка");
@@ -516,15 +496,16 @@ public class FeatureTest extends ReaderTest {
         return t / 10 + "," + t % 10 + "%";
     }
 
-    /** What the list shows of a bookmark at 240 wide: its percent and the words that fit a row. */
-    static String listed(String percent, String line) {
-        String s = percent + " " + line;
-        int n = s.length();
-        while (font(1).width(s.substring(0, n)) > 240 - 14 - HEIGHT[1] / 2) {
-            int k = s.lastIndexOf(' ', n - 1);
-            n = k > s.indexOf(' ') ? k : n - 1;
-        }
-        return s.substring(0, n);
+    /**
+     * Whether a bookmark's entry shows its percent and its line, whole or cut
+     * with "…": the line goes on past the page's first row, so the two agree
+     * as far as both go.
+     */
+    static boolean listed(String entry, String percent, String row) {
+        String s = entry.endsWith("…") ? entry.substring(0, entry.length() - 1) : entry;
+        String want = percent + " " + row;
+        return s.startsWith(percent + " ") && (s.startsWith(want) || want.startsWith(s))
+            && font(1).width(entry) <= 240 - 14 - HEIGHT[1] / 2;
     }
 
     /** Tenths of a percent: of the first byte of the page, 100,0% only on the last page. */
@@ -569,7 +550,10 @@ public class FeatureTest extends ReaderTest {
         same(pages.get(1), app.page(), "a turn at 15 s");
         clock.advance(15000);
         same(pages.get(2), app.page(), "and one more 15 s later");
-        same(pages.get(2), new App(f).page(), "a page turned by it is kept");
+        Lifecycle.pause(app.midlet);
+        same(pages.get(2), new App(f).page(), "a page turned by it is kept like any turn");
+        Lifecycle.start(app.midlet);
+        app.key('9');
         clock.advance(10000);
         app.key(DOWN);
         clock.advance(14999);
@@ -699,6 +683,156 @@ public class FeatureTest extends ReaderTest {
             }
         }
         check(checked >= 15, "keys checked: " + checked);
+    }
+
+    /** The rows of page text drawn: text above the bar, or anywhere when full screen hides it. */
+    static List<Graphics.Op> rowOps(Graphics g) {
+        int top = Integer.MAX_VALUE;
+        for (Graphics.Op op : g.ops) if (op.kind.equals("line") && op.h == 0) top = op.y;
+        List<Graphics.Op> out = new ArrayList<>();
+        for (Graphics.Op op : g.ops) {
+            if (op.kind.equals("rect")) break;
+            if (op.kind.equals("text") && op.y < top) out.add(op);
+        }
+        return out;
+    }
+
+    static List<String> texts(List<Graphics.Op> ops) {
+        List<String> out = new ArrayList<>();
+        for (Graphics.Op op : ops) out.add(op.text);
+        return out;
+    }
+
+    static boolean hasBar(App app) {
+        for (Graphics.Op op : app.paint().ops) if (op.kind.equals("line") && op.h == 0) return true;
+        return false;
+    }
+
+    /**
+     * "Полный экран" hides the bar, more rows take its room, and the menu is at
+     * hand as before; "Интервал" sets rows apart; "Цвет" Сепия. All kept per book,
+     * all fitting 128x160 in every font.
+     */
+    static void looks() throws Exception {
+        String text = prose(41, 30000, "\n");
+        File f = book(utf8(text));
+        App app = new App(f);
+        List<String> upright = app.page();
+        app.choose("Полный экран", 1);
+        check(!hasBar(app), "full screen: no bar");
+        List<String> full = texts(rowOps(app.paint()));
+        same(rows(320, 1), full.size(), "full screen: rows down to the screen's foot");
+        sameLines(wrap(text, fit(240, 1)).subList(0, full.size()), full, "full screen: the text as before");
+        check(full.size() > upright.size(), "more rows than with the bar: " + full.size());
+        app.key(SOFT1);
+        mainMenu(app, "full screen: the soft key opens the menu");
+        app.key(SOFT2);
+        check(!hasBar(app), "and the bar goes with it");
+        TestKit.tap(app.canvas, 10, 318);
+        mainMenu(app, "full screen: a tap at the foot opens the menu");
+        app.key(SOFT2);
+        app.key('7');
+        check(hasBar(app) && app.status().contains("+ закладка"), "the note still shows: " + app.status());
+        Graphics g = app.paint();
+        int bar = App.statusTop(g);
+        for (Graphics.Op op : rowOps(g)) check(op.y + op.h <= bar, "no row cut by the note's bar: " + op);
+        app.key(DOWN);
+        check(!hasBar(app), "gone with the next key");
+        List<List<String>> pages = new ArrayList<>();
+        app.goTo("0");
+        app.key(SOFT1);
+        app.key(SOFT2);
+        pages.add(texts(rowOps(app.paint())));
+        for (int i = 0; i < 200 && app.key(DOWN); i++) pages.add(texts(rowOps(app.paint())));
+        sameLines(paged(wrap(text, fit(240, 1)), pages), flat(pages), "full screen: every row, page by page");
+        app.leave();
+        app = new App(f);
+        check(!hasBar(app), "full screen kept for the book");
+        app.choose("Полный экран", 0);
+        check(hasBar(app), "and off again");
+        RecordStore.wipe();
+
+        // "Интервал": 0, 1 or 2 pixels between rows.
+        for (int sp = 0; sp < 3; sp++) {
+            app = new App(f);
+            app.command("Интервал");
+            same(List.of("Интервал", "Обычный", "+1", "+2"), app.menu(), "the spacings");
+            app.pick(app.menu().get(sp + 1));
+            List<Graphics.Op> ops = rowOps(app.paint());
+            int lineH = HEIGHT[1] + HEIGHT[1] / 8 + sp;
+            same(lineH, ops.get(1).y - ops.get(0).y, "spacing " + sp + ": rows apart");
+            same((App.statusTop(app.paint()) - MARGIN + HEIGHT[1] / 8) / lineH, ops.size(), "spacing " + sp + ": rows");
+            app.leave();
+            app = new App(f);
+            app.command("Интервал");
+            same(sp, app.selected(), "spacing " + sp + " kept");
+            app.key(SOFT2);
+            RecordStore.wipe();
+        }
+
+        // "Цвет" Сепия: warm paper, dark ink; the bar's text at 7:1 and more; kept, and day to an older reader.
+        app = new App(f);
+        app.command("Цвет");
+        same(List.of("Цвет", "День", "Ночь", "Сепия"), app.menu(), "the colours");
+        app.pick("Сепия");
+        g = app.paint();
+        int paper = g.ops.get(0).color;
+        check((paper >> 16 & 255) > (paper & 255) + 20 && brightness(paper) > 200, "sepia paper: " + Integer.toHexString(paper));
+        checkContrast(app, "sepia");
+        for (Graphics.Op op : g.ops) {
+            if (op.kind.equals("text")) {
+                double a = luminance(op.color), b = luminance(paper);
+                check((Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05) >= 7, "sepia: 7:1 at least: " + op);
+            }
+        }
+        app.leave();
+        same((byte) 0, records("place").get(0)[21], "an older reader reads sepia as day");
+        app = new App(f);
+        same(paper, app.paint().ops.get(0).color, "sepia kept");
+        RecordStore.wipe();
+
+        // The time beside the percent where the title keeps twice its room; drawn again every half minute.
+        app = new App(f);
+        String shown = app.bar();
+        Matcher m = Pattern.compile("^Меню\\|(\\d\\d):(\\d\\d) 0,0%\\|" + TITLE + "\\|$").matcher(shown);
+        check(m.find(), "240 wide: the time beside the percent: " + shown);
+        if (m.find(0)) {
+            java.util.Calendar now = java.util.Calendar.getInstance();
+            int diff = Math.abs(now.get(java.util.Calendar.HOUR_OF_DAY) * 60 + now.get(java.util.Calendar.MINUTE)
+                - Integer.parseInt(m.group(1)) * 60 - Integer.parseInt(m.group(2)));
+            check(diff <= 1 || diff == 1439, "the phone's time: " + shown);
+        }
+        FakeClock clock = clock(app);
+        int painted = TestKit.repaints(app.canvas);
+        clock.advance(30000);
+        check(TestKit.repaints(app.canvas) > painted, "drawn again after half a minute");
+        app.key('7');
+        check(!app.bar().matches(".*\\d\\d:\\d\\d.*"), "a note stands alone: " + app.bar());
+        check(!new App(f, 128, 160, false).bar().matches(".*\\d\\d:\\d\\d.*"), "128 wide: the title keeps the room");
+        RecordStore.wipe();
+
+        // All of it at 128x160 in every font: on the screen, the bar's texts apart.
+        for (int font = 0; font < 3; font++) {
+            app = new App(f, 128, 160, false);
+            if (font != 1) app.choose("Шрифт", font);
+            app.choose("Интервал", 2);
+            app.choose("Цвет", 2);
+            app.choose("Полный экран", 1);
+            for (String k : new String[] { "page", "note", "menu" }) {
+                if (k.equals("note")) app.key('7');
+                if (k.equals("menu")) app.key(SOFT1);
+                g = app.paint();
+                for (Graphics.Op op : g.ops) {
+                    if (op.kind.equals("text")) {
+                        check(op.x >= 0 && op.y >= 0 && op.x + op.w <= 128 && op.y + op.h <= 160,
+                            "128x160, font " + font + ", " + k + ": on the screen: " + op);
+                    }
+                }
+                noHalfRows(g, "128x160, font " + font + ", " + k);
+            }
+            app.key(SOFT2);
+            RecordStore.wipe();
+        }
     }
 
     static int markCount(App app) {

@@ -28,6 +28,7 @@ import javax.microedition.lcdui.Displayable;
 import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.TestKit;
+import javax.microedition.lcdui.TestTimer;
 import javax.microedition.midlet.Lifecycle;
 import javax.microedition.midlet.MIDlet;
 import javax.microedition.rms.RecordStore;
@@ -248,7 +249,11 @@ public class ReaderTest {
             return out;
         }
 
-        String status() {
+        /** The bar's texts, each followed by a bar; the clock before the percent left out (see clock). */
+        String status() { return bar().replaceFirst("^([^|]*\\|)\\d\\d:\\d\\d ", "$1"); }
+
+        /** The bar's texts as drawn, each followed by a bar. */
+        String bar() {
             Graphics g = paint();
             int top = statusTop(g);
             StringBuilder sb = new StringBuilder();
@@ -265,6 +270,9 @@ public class ReaderTest {
             if (!m.find()) throw new AssertionError("no percent in " + status());
             return Integer.parseInt(m.group(1));
         }
+
+        /** Exit from the menu's Выход, as a reader leaves a book: the place is saved. */
+        void leave() throws Exception { Lifecycle.destroy(midlet); }
 
         /** Presses a key; true when the screen changed. */
         boolean key(int code) {
@@ -374,6 +382,32 @@ public class ReaderTest {
         int offered() { return Integer.parseInt(menu().get(1 + selected())); }
     }
 
+    /** The clock of the timer the reader of app makes on first use (the test loader gives it the runtime's). */
+    static FakeClock clock(App app) { return new FakeClock(app.loader); }
+
+    /** Time as the reader's timer sees it: it moves only when the test says so. */
+    static final class FakeClock {
+        final ClassLoader loader;
+
+        FakeClock(ClassLoader loader) { this.loader = loader; }
+
+        /** Moves the clock on by ms; the event thread runs what each tick queued. */
+        void advance(long ms) { advance(ms, true); }
+
+        /** As advance, but what the ticks queue waits for the next key press, tap or event turn. */
+        void tick(long ms) { advance(ms, false); }
+
+        private void advance(long ms, boolean events) {
+            for (TestTimer t : TestTimer.of(loader)) t.advance(ms, events);
+        }
+
+        /** Whether the reader's timer has been made and cancelled. */
+        boolean cancelled() {
+            List<TestTimer> all = TestTimer.of(loader);
+            return !all.isEmpty() && all.stream().allMatch(TestTimer::cancelled);
+        }
+    }
+
     /** Every page of a book read from the start, leaving no saved state behind. */
     static List<List<String>> pagesOf(File book) throws Exception {
         List<List<String>> pages = new App(book).readOn();
@@ -442,9 +476,19 @@ public class ReaderTest {
                     // a full line whose space ends the paragraph: the break adds no row
                     if (word.isEmpty() && w == words.length - 1) { out.add(cur); cur = null; break; }
                     if (cur.isEmpty()) {
-                        int n = 1;
-                        while (fit.holds(word.substring(0, n + 1))) n++;
-                        out.add(word.substring(0, n));
+                        // a word longer than a row: cut where a hyphen still fits
+                        int n = 0;
+                        while (fit.holds(word.substring(0, n + 1) + "-")) n++;
+                        String row = word.substring(0, n);
+                        if (n == 0) {
+                            // not even a letter and the hyphen: as many letters as fit
+                            n = 1;
+                            while (fit.holds(word.substring(0, n + 1))) n++;
+                            row = word.substring(0, n);
+                        } else if (!row.endsWith("-")) {
+                            row += "-";
+                        }
+                        out.add(row);
                         word = word.substring(n);
                     } else {
                         out.add(cur);
@@ -746,15 +790,19 @@ public class ReaderTest {
         app = new App(f);
         for (int i = 0; i < 9; i++) app.key(DOWN);
         same(pages.get(9), app.page(), "ninth turn");
-        // no exit: a phone may kill the reader at any time
+        // no exit: a phone may kill the reader at any time, but not before the keys have rested
+        clock(app).advance(30000);
         app = new App(f);
         same(pages.get(9), app.page(), "reopened where it was left");
         app.key(UP);
+        Lifecycle.pause(app.midlet);
         app = new App(f);
-        same(pages.get(8), app.page(), "a turn back is kept too");
+        same(pages.get(8), app.page(), "a turn back is kept by a pause");
+        app.key(DOWN);
         Lifecycle.destroy(app.midlet);
         app = new App(f);
-        same(pages.get(8), app.page(), "exit keeps the place");
+        same(pages.get(9), app.page(), "exit keeps the place");
+        app.key(UP);
 
         app.choose("Шрифт", 2);
         app.choose("Цвет", 1);
@@ -788,12 +836,14 @@ public class ReaderTest {
         // Records that are not a place of this book.
         app = new App(f);
         app.key(DOWN);
+        app.leave();
         String[] names = RecordStore.listRecordStores();
         check(names != null && names.length == 1, "one record store");
         byte[] good = records(names[0]).get(0);
         RecordStore.wipe();
         App other = new App(book(utf8(prose(7, 50000, "\n"))));
         for (int i = 0; i < 3; i++) other.key(DOWN);
+        other.leave();
         byte[] foreign = records(names[0]).get(0);
         byte[] random = new byte[good.length];
         new Random(8).nextBytes(random);
@@ -828,6 +878,7 @@ public class ReaderTest {
             same(0xFFFFFF, app.paint().ops.get(0).color, b[0] + ": day colours");
             app.key(DOWN);
             app.key(DOWN);
+            app.leave();
             app = new App(f);
             same(pages.get(2), app.page(), b[0] + ": the place is kept again afterwards");
             same(0, RecordStore.openCount(names[0]), b[0] + ": store closed");
@@ -836,6 +887,7 @@ public class ReaderTest {
         RecordStore.wipe();
         app = new App(f);
         for (int i = 0; i < 4; i++) app.key(DOWN);
+        app.leave();
         byte[] longer = Arrays.copyOf(records(names[0]).get(0), good.length + 9);
         RecordStore.wipe();
         RecordStore rs = RecordStore.openRecordStore(names[0], true);
@@ -950,7 +1002,7 @@ public class ReaderTest {
         check(app.status().contains(TITLE), "title from MIDlet-Name in the status line: " + app.status());
         same(0, app.percent(), "starts at 0%");
         app.key(SOFT1);
-        same(MAIN_MENU, app.menu(), "menu");
+        mainMenu(app, "menu");
         check(app.status().startsWith("Выбор|Назад|"), "soft keys named in the menu: " + app.status());
         app.key(SOFT2);
         same(Arrays.asList(), app.menu(), "Назад closes the menu");
@@ -993,12 +1045,14 @@ public class ReaderTest {
                     String name = sz[0] + "x" + sz[1] + ", font " + font + ", " + (entry == null ? "menu" : entry);
                     app.key(SOFT1);
                     if (entry != null) app.pick(entry);
-                    for (Graphics.Op op : app.paint().ops) {
+                    Graphics shown = app.paint();
+                    for (Graphics.Op op : shown.ops) {
                         if (!op.kind.equals("line")) {
                             check(op.x >= 0 && op.y >= 0 && op.x + op.w <= sz[0] && op.y + op.h <= sz[1],
                                 name + ": inside the screen: " + op);
                         }
                     }
+                    noHalfRows(shown, name);
                     check(app.menu().size() > 1, name + ": shows entries: " + app.menu());
                     app.key(SOFT2);
                 }
@@ -1155,7 +1209,15 @@ public class ReaderTest {
         return pages;
     }
     static final List<String> MAIN_MENU = Arrays.asList("Меню", "Перейти", "Оглавление", "Найти", "Найти далее", "Закладки", "Шрифт", "Цвет",
-        "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиши", "Выход");
+        "Интервал", "Полный экран", "Кодировка", "Абзацы", "Автолистание", "Подсветка", "Поворот", "Клавиатура", "Клавиши",
+        "Выход");
+
+    /** The main menu is open: its title and the entries that fit, in order, the first selected. */
+    static void mainMenu(App app, String what) {
+        List<String> shown = app.menu();
+        same(MAIN_MENU.subList(0, Math.max(2, shown.size())), shown, what);
+        if (shown.size() > 1) same(0, app.selected(), what + ": the first entry selected");
+    }
 
     /** The menu on every maker's soft keys, the fallback key and touch, and every entry from keys alone. */
     static void softKeys() throws Exception {
@@ -1168,7 +1230,7 @@ public class ReaderTest {
             App app = new App(f);
             for (int soft : new int[] { TestKit.SOFT_LEFT, TestKit.SOFT_RIGHT }) {
                 app.key(TestKit.code(soft));
-                same(MAIN_MENU, app.menu(), mk + ": soft key " + TestKit.code(soft) + " opens the menu");
+                mainMenu(app, mk + ": soft key " + TestKit.code(soft) + " opens the menu");
                 app.key(TestKit.code(TestKit.SOFT_RIGHT));
                 same(Arrays.asList(), app.menu(), mk + ": the right soft key closes it");
             }
@@ -1197,7 +1259,7 @@ public class ReaderTest {
         // Where no soft key reaches the reader: 0 opens, 2/8 move, 5 takes, digits and # set the percent.
         App app = new App(f);
         app.key('0');
-        same(MAIN_MENU, app.menu(), "0 opens the menu");
+        mainMenu(app, "0 opens the menu");
         app.key('0');
         same(Arrays.asList(), app.menu(), "0 closes it again");
         app.key('0');
@@ -1216,7 +1278,7 @@ public class ReaderTest {
         same(0x000000, app.paint().ops.get(0).color, "night chosen from the keypad");
         app.key('0');
         app.key('2');
-        same(MAIN_MENU.size() - 2, app.selected(), "2 from the top wraps to the last entry");
+        same("Выход", app.menu().get(1 + app.selected()), "2 from the top wraps to the last entry");
         app.key('*');
         same(Arrays.asList(), app.menu(), "* closes the menu");
         RecordStore.wipe();
@@ -1226,14 +1288,14 @@ public class ReaderTest {
         TestKit.hold(app.canvas, DOWN, 3);
         same(pages.get(4), app.page(), "a held Down turns a page per repeat");
         TestKit.hold(app.canvas, SOFT1, 3);
-        same(MAIN_MENU, app.menu(), "a held soft key opens the menu and nothing more");
+        mainMenu(app, "a held soft key opens the menu and nothing more");
         TestKit.hold(app.canvas, DOWN, 2);
         same(3, app.selected(), "a held Down moves down the menu");
         TestKit.hold(app.canvas, FIRE, 3);
         same(MAIN_MENU.get(4), app.menu().get(0), "a held select picks once");
         app.key(SOFT2);
         TestKit.hold(app.canvas, '0', 3);
-        same(MAIN_MENU, app.menu(), "a held 0 opens the menu once");
+        mainMenu(app, "a held 0 opens the menu once");
         app.key(SOFT2);
         RecordStore.wipe();
 
@@ -1242,12 +1304,16 @@ public class ReaderTest {
         int bar = App.statusTop(app.paint());
         List<String> first = app.page();
         TestKit.tap(app.canvas, 10, bar + 4);
-        same(MAIN_MENU, app.menu(), "a tap on the bar opens the menu");
+        mainMenu(app, "a tap on the bar opens the menu");
         TestKit.tap(app.canvas, 120, 2);
-        same(Arrays.asList(), app.menu(), "a tap above the menu closes it");
+        check(!app.menu().isEmpty(), "a tap on the menu's title keeps it open");
+        app.key(SOFT2);
+        app.command("Шрифт");
+        TestKit.tap(app.canvas, 120, 2);
+        same(Arrays.asList(), app.menu(), "a tap above a menu closes it");
         same(first, app.page(), "and leaves the page");
         TestKit.tap(app.canvas, 230, bar + 4);
-        same(MAIN_MENU, app.menu(), "the bar opens it on the right too");
+        mainMenu(app, "the bar opens it on the right too");
         TestKit.tap(app.canvas, 230, bar + 4);
         same(Arrays.asList(), app.menu(), "Назад on the bar closes it");
         TestKit.tap(app.canvas, 10, bar + 4);
@@ -1274,6 +1340,19 @@ public class ReaderTest {
         TestKit.tap(app.canvas, n.x + 1, n.y + 2);
         same(21, app.percent(), "a tap on the percent goes there");
         RecordStore.wipe();
+    }
+
+    /** No row of the page is cut in half by the menu or search box drawn over it. */
+    static void noHalfRows(Graphics g, String name) {
+        for (Graphics.Op box : g.ops) {
+            if (!box.kind.equals("rect")) continue;
+            for (Graphics.Op op : g.ops) {
+                if (op == box) break;
+                if (op.kind.equals("text") && op.y < box.y) {
+                    check(op.y + op.h <= box.y, name + ": a row cut by the menu: " + op + " above " + box.y);
+                }
+            }
+        }
     }
 
     static Graphics.Op textOp(Graphics g, String text) {
@@ -1336,12 +1415,14 @@ public class ReaderTest {
         App app = new App(fa);
         for (int i = 0; i < 5; i++) app.key(DOWN);
         List<String> pageA = app.page();
+        app.leave();
         app = new App(fb);
         List<String> firstB = app.page();
         check(!firstB.equals(pageA), "book B opens at its own start");
         for (int i = 0; i < 3; i++) app.key(DOWN);
         app.choose("Шрифт", 0);
         List<String> pageB = app.page();
+        app.leave();
         same(pageA, new App(fa).page(), "book A keeps its place and font");
         same(pageB, new App(fb).page(), "book B keeps its own");
         same(1, RecordStore.listRecordStores().length, "one record store for both");
@@ -1356,12 +1437,18 @@ public class ReaderTest {
         // The newest 16 books are kept; opening a book makes it new again.
         app = new App(fa);
         for (int i = 0; i < 5; i++) app.key(DOWN);
+        app.leave();
         for (int k = 0; k < 15; k++) {
             App o = new App(book(utf8(prose(100 + k, 3000, "\n"))));
             o.key(DOWN);
+            o.leave();
             if (k == 7) same(pageA, new App(fa).page(), "A is still kept");
         }
-        for (int k = 15; k < 30; k++) new App(book(utf8(prose(100 + k, 3000, "\n")))).key(DOWN);
+        for (int k = 15; k < 30; k++) {
+            App o = new App(book(utf8(prose(100 + k, 3000, "\n"))));
+            o.key(DOWN);
+            o.leave();
+        }
         String store = RecordStore.listRecordStores()[0];
         int kept = records(store).size();
         check(kept >= 16 && kept <= 17, "records kept: " + kept);
@@ -1462,6 +1549,8 @@ public class ReaderTest {
             }
         }
         Font.getDefaultFont();
+        // the desktop's calendar loads its time zone tables on first use: no part of the reader's heap
+        java.util.Calendar.getInstance();
         String label = App.label(readerJar);
         long before = TestKit.liveHeap();
         long allocated = TestKit.allocated();

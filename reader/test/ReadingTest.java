@@ -9,6 +9,7 @@ import javax.microedition.lcdui.Font;
 import javax.microedition.lcdui.Graphics;
 import javax.microedition.lcdui.Image;
 import javax.microedition.lcdui.TestKit;
+import javax.microedition.midlet.Lifecycle;
 import javax.microedition.rms.RecordStore;
 
 /**
@@ -23,6 +24,7 @@ public class ReadingTest extends FeatureTest {
         begin(args);
         switch (args[0]) {
             case "headings": headings(); break;
+            case "contents": longContents(); break;
             case "jumps": jumps(); break;
             case "light": light(); break;
             case "cp866": cp866(); break;
@@ -126,6 +128,105 @@ public class ReadingTest extends FeatureTest {
         check(app.menu().isEmpty() && !app.status().contains("Оглавление"), "stopped: " + app.status());
         same(List.of("Глава 1", "Глава 2", "Глава 3"), titles(contents(app)), "asked again, found in full");
         RecordStore.wipe();
+    }
+
+    /**
+     * Contents with no cap: 3 000 headings found, kept and reached by #, * and
+     * the list; labels made for the rows shown only; a document's own titles,
+     * longer than a row, shown whole or with "…" at 128x160.
+     */
+    static void longContents() throws Exception {
+        int n = 3000;
+        StringBuilder sb = new StringBuilder("Начало.\n");
+        for (int k = 1; k <= n; k++) sb.append("\nГлава ").append(k).append("\n\n").append(prose(k, 150, "\n"));
+        // the last page past the last heading
+        File f = book(utf8(sb.append(prose(0, 4000, "\n")).toString()));
+        App app = new App(f);
+        app.command("Оглавление");
+        settle();
+        same("Оглавление", app.menu().get(0), "the contents of " + n + " headings");
+        app.key(UP);
+        check(app.menu().get(1 + app.selected()).endsWith("Глава " + n), "Up from the first is the last: " + app.menu());
+        app.key(FIRE);
+        same("Глава " + n, app.page().get(0), "the last heading picked");
+        app.goTo("0");
+        app.key('#');
+        same("Глава 1", app.page().get(0), "# to the first");
+        app.goTo("100");
+        app.key('*');
+        same("Глава " + n, app.page().get(0), "* from the end to the last");
+        for (int k = n - 1; k > n - 5; k--) {
+            app.key('*');
+            same("Глава " + k, app.page().get(0), "* to " + k);
+        }
+        Lifecycle.destroy(app.midlet);
+        int record = records("place").get(0).length;
+        check(record < 3 * n, "the headings kept in " + record + " bytes");
+        System.out.println(n + " headings kept in a record of " + record + " bytes");
+
+        // Kept: the list at once, from a record; labels for the rows shown only.
+        app = new App(f);
+        app.goTo("0");
+        int reads = chunkReads(app.loader.opens);
+        app.command("Оглавление");
+        check(!app.menu().isEmpty(), "the contents at once after a restart: " + app.status());
+        int rows = app.menu().size() - 1;
+        int read = chunkReads(app.loader.opens) - reads;
+        check(read <= rows + 2, "opening them read " + read + " chunks for " + rows + " rows");
+        app.key(UP);
+        check(app.menu().get(1 + app.selected()).endsWith("Глава " + n), "the last kept: " + app.menu());
+        app.key(SOFT2);
+        RecordStore.wipe();
+
+        // A document's own titles, longer than a row, at 128x160 in each font.
+        StringBuilder text = new StringBuilder();
+        StringBuilder list = new StringBuilder();
+        List<String> titles = new ArrayList<>();
+        for (int k = 1; k <= 400; k++) {
+            String title = "Часть " + k + ". " + repeat("Очень длинное название ", 1 + k % 3).trim();
+            titles.add(title);
+            list.append(utf8(text.toString()).length).append(' ').append(title).append("\r\n");
+            text.append("Раздел ").append(k).append("\r\n").append(prose(k, 300, "\r\n"));
+        }
+        Map<String, byte[]> files = new LinkedHashMap<>();
+        byte[] bytes = utf8(text.toString());
+        for (int at = 0, c = 0; at < bytes.length; at += CHUNK, c++) {
+            files.put("" + c, Arrays.copyOfRange(bytes, at, Math.min(bytes.length, at + CHUNK)));
+        }
+        files.put("size", sizeFile(bytes.length));
+        files.put("contents", utf8(list.toString()));
+        File doc = jar(files);
+        for (int font = 0; font < 3; font++) {
+            app = new App(doc, 128, 160, false);
+            if (font != 1) app.choose("Шрифт", font);
+            app.command("Оглавление");
+            for (int i = 0; i < 12; i++) {
+                String e = app.menu().get(1 + app.selected());
+                check(shows(e, titles.get(i)), "font " + font + ": the title whole or with …: " + e + " / " + titles.get(i));
+                app.key(DOWN);
+            }
+            for (Graphics.Op op : app.paint().ops) {
+                if (op.kind.equals("text")) check(op.x >= 0 && op.x + op.w <= 128, "font " + font + ": within the screen: " + op);
+            }
+            app.key(UP);
+            app.key(FIRE);
+            same("Раздел 12", app.page().get(0), "font " + font + ": a title picked");
+            RecordStore.wipe();
+        }
+        app = new App(doc);
+        app.command("Оглавление");
+        app.key(UP);
+        check(shows(app.menu().get(1 + app.selected()), titles.get(399)), "the last title: " + app.menu());
+        app.key(FIRE);
+        same("Раздел 400", app.page().get(0), "the last title picked");
+        RecordStore.wipe();
+    }
+
+    /** Whether a contents entry is a percent and the title, whole or cut with "…". */
+    static boolean shows(String entry, String title) {
+        String s = entry.substring(entry.indexOf(' ') + 1);
+        return entry.matches("\\d+,\\d% .*") && (s.equals(title)
+            || s.endsWith("…") && s.length() > 1 && title.startsWith(s.substring(0, s.length() - 1)));
     }
 
     /** The titles of contents entries, their percents dropped. */
@@ -276,8 +377,10 @@ public class ReadingTest extends FeatureTest {
     }
 
     /** The text marked on the page, its pieces on each row joined by a space. */
-    static String marked(App app) {
-        Graphics g = app.paint();
+    static String marked(App app) { return marked(app.paint()); }
+
+    /** The text marked in what g drew. */
+    static String marked(Graphics g) {
         int top = App.statusTop(g);
         StringBuilder out = new StringBuilder();
         for (Graphics.Op m : g.ops) {
@@ -359,6 +462,14 @@ public class ReadingTest extends FeatureTest {
         app.key('1');
         find(app, "ушел");
         check(app.page().get(0).startsWith("ИВАН ушёл"), "from the page shown: " + app.page());
+        RecordStore.wipe();
+
+        // A client that paints at once on repaint() shows the words marked too.
+        TestKit.emulator(1);
+        app = new App(f);
+        find(app, "ушел");
+        same("ушёл", marked(TestKit.frame(app.canvas)), "the last frame FreeJ2ME painted marks the find");
+        TestKit.maker(0);
         RecordStore.wipe();
 
         // Latin and digits one key away; the clear key drops a letter.

@@ -51,6 +51,7 @@ public class ScreenTest extends FeatureTest {
                     name + ": above the bar, inside the frame: " + op + " (" + op.w + " wide)");
             }
         }
+        noHalfRows(g, name);
         inBar.sort((a, b) -> a.x - b.x);
         for (int i = 1; i < inBar.size(); i++) {
             Graphics.Op a = inBar.get(i - 1), b = inBar.get(i);
@@ -154,6 +155,7 @@ public class ScreenTest extends FeatureTest {
             }
             RecordStore.capacity = 0;
             App app = new App(f, W, H, false);
+            app.key('7');
             check(app.status().contains("Память полна"), "a full store said: " + app.status());
             checkScreen(app, "a full store");
             RecordStore.capacity = 65536;
@@ -185,6 +187,21 @@ public class ScreenTest extends FeatureTest {
             }
         }
         MIDlet.PROPERTIES.put("MIDlet-Name", TITLE);
+
+        // A word longer than a row is cut with a hyphen, in each font.
+        for (int font = 0; font < 3; font++) {
+            App app = new App(book(utf8("Газ нервнопаралитического действия.\n")), W, H, false);
+            if (font != 1) app.choose("Шрифт", font);
+            List<String> rows = app.page();
+            String joined = "";
+            for (String r : rows) {
+                check(font(font).width(r) <= W - 4, "font " + font + ": the row fits: " + r);
+                joined += r.endsWith("-") ? r.substring(0, r.length() - 1) : r + " ";
+            }
+            check(rows.stream().anyMatch(r -> r.endsWith("-")), "font " + font + ": cut with a hyphen: " + rows);
+            same("Газ нервнопаралитического действия.", joined.trim(), "font " + font + ": the words whole");
+            RecordStore.wipe();
+        }
 
         // The note of a new bookmark lasts until the next key press, whatever that key does.
         App app = new App(f, W, H, false);

@@ -4,7 +4,8 @@ import java.util.zip.Adler32;
 import java.util.zip.CRC32;
 
 /**
- * Draws the 16x16 icon (a pale page with blue lines) as a palette PNG.
+ * Draws the 16x16 icon (a pale page with blue lines) as a PNG of four colours,
+ * two bits a pixel.
  * The image data goes into a stored deflate block so the bytes never depend
  * on the zlib version.
  */
@@ -26,11 +27,12 @@ public class MakeIcon {
                 px[y][x] = 3;
             }
         }
+        // two bits a pixel, four pixels a byte, the leftmost highest
         ByteArrayOutputStream raw = new ByteArrayOutputStream();
         for (int y = 0; y < N; y++) {
             raw.write(0);
-            for (int x = 0; x < N; x++) {
-                raw.write(px[y][x]);
+            for (int x = 0; x < N; x += 4) {
+                raw.write(px[y][x] << 6 | px[y][x + 1] << 4 | px[y][x + 2] << 2 | px[y][x + 3]);
             }
         }
         byte[] data = raw.toByteArray();
@@ -53,7 +55,7 @@ public class MakeIcon {
         ByteArrayOutputStream ihdr = new ByteArrayOutputStream();
         int32(ihdr, N);
         int32(ihdr, N);
-        ihdr.write(new byte[] { 8, 3, 0, 0, 0 });
+        ihdr.write(new byte[] { 2, 3, 0, 0, 0 });
         chunk(png, "IHDR", ihdr.toByteArray());
         ByteArrayOutputStream plte = new ByteArrayOutputStream();
         for (int c : palette) {

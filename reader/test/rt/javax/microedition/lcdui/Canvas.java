@@ -25,6 +25,7 @@ public abstract class Canvas extends Displayable {
 
     boolean fullScreen;
     int repaints;
+    Graphics frame;
 
     protected Canvas() {}
 
@@ -36,30 +37,8 @@ public abstract class Canvas extends Displayable {
     /** The soft keys of the maker played are named as most phones name them; other codes by number. */
     public String getKeyName(int keyCode) { return TestKit.name(keyCode); }
 
-    /**
-     * The arrows, select and soft keys of the maker TestKit plays; 2/4/6/8/5
-     * double as arrows. Codes the maker does not have are refused, as some
-     * phones do.
-     */
-    public int getGameAction(int keyCode) {
-        int[] k = TestKit.actions;
-        int[] actions = { UP, DOWN, LEFT, RIGHT, FIRE };
-        for (int i = 0; i < actions.length; i++) if (k[i] == keyCode) return actions[i];
-        if (keyCode == k[TestKit.SOFT_LEFT] || keyCode == k[TestKit.SOFT_RIGHT] || keyCode == TestKit.CLEAR) return 0;
-        switch (keyCode) {
-            case KEY_NUM2: return UP;
-            case KEY_NUM8: return DOWN;
-            case KEY_NUM4: return LEFT;
-            case KEY_NUM6: return RIGHT;
-            case KEY_NUM5: return FIRE;
-            case KEY_NUM1: return GAME_A;
-            case KEY_NUM3: return GAME_B;
-            case KEY_NUM7: return GAME_C;
-            case KEY_NUM9: return GAME_D;
-            case KEY_NUM0: case KEY_STAR: case KEY_POUND: return 0;
-            default: throw new IllegalArgumentException("key " + keyCode);
-        }
-    }
+    /** The arrows, select and soft keys of the keypad TestKit plays; a phone refuses codes it does not have. */
+    public int getGameAction(int keyCode) { return TestKit.gameAction(keyCode); }
 
     public void setFullScreenMode(boolean mode) { fullScreen = mode; }
     protected void keyPressed(int keyCode) {}
@@ -68,8 +47,11 @@ public abstract class Canvas extends Displayable {
     protected void pointerPressed(int x, int y) {}
     protected void pointerReleased(int x, int y) {}
     protected void pointerDragged(int x, int y) {}
-    public final void repaint(int x, int y, int width, int height) { repaints++; }
-    public final void repaint() { repaints++; }
+    public final void repaint(int x, int y, int width, int height) { repaint(); }
+    public final void repaint() {
+        repaints++;
+        if (TestKit.paintsAtOnce()) frame = TestKit.paint(this);
+    }
     public final void serviceRepaints() {}
     protected void showNotify() {}
     protected void hideNotify() {}

@@ -16,6 +16,8 @@ public class RecordStore {
     private static final Map<String, RecordStore> STORES = new HashMap<>();
     /** The faulty client: an enumeration's nextRecordId never moves on. */
     public static boolean stuck = "faulty".equals(System.getProperty("fobrent.client", "strict"));
+    /** Test hook: records added, set and deleted so far, in every store: a phone writes them to flash. */
+    public static int writes;
     /** Test hook: bytes of records a store holds before RecordStoreFullException. */
     public static int capacity = 65536;
 
@@ -104,6 +106,7 @@ public class RecordStore {
     public synchronized int addRecord(byte[] data, int offset, int n) throws RecordStoreException {
         check();
         room(n, 0);
+        writes++;
         byte[] r = new byte[n];
         if (n > 0) System.arraycopy(data, offset, r, 0, n);
         records.add(r);
@@ -113,6 +116,7 @@ public class RecordStore {
 
     public synchronized void deleteRecord(int id) throws RecordStoreException {
         slot(id);
+        writes++;
         records.set(id - 1, null);
         version++;
     }
@@ -132,6 +136,7 @@ public class RecordStore {
 
     public synchronized void setRecord(int id, byte[] data, int offset, int n) throws RecordStoreException {
         room(n, slot(id).length);
+        writes++;
         byte[] r = new byte[n];
         if (n > 0) System.arraycopy(data, offset, r, 0, n);
         records.set(id - 1, r);
