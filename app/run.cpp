@@ -108,8 +108,7 @@ Message writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFold
                         const TemplateJar& templateJar) {
   beginStep(state, 10);
   ui.showStage(texts::kSplitting);
-  const std::string whole =
-      document != nullptr ? std::string() : readUpTo(source, static_cast<size_t>(source.size()));
+  const std::string whole = document != nullptr ? std::string() : readSource(source);
   SplitOnScreen splitProgress(ui, progress);
   state.jarSizes = writeVolumes(
       state.names, work, document != nullptr ? std::string_view(document->text) : whole,
