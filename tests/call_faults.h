@@ -1,0 +1,7 @@
+#pragma once
+
+// Makes a chosen system call of this test program fail, for the moments a test
+// cannot reach by the files it makes: each stays armed until it strikes once.
+
+// Makes the next fdopendir fail with err.
+void failNextFdopendir(int err);
