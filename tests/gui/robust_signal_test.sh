@@ -27,7 +27,8 @@ for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename" "TERM 15 rename"; do
   finish 60
   expect_equal "exit code of the start stopped by SIG$signal at $when" \
     $((128 + number)) "$EXIT_CODE"
-  left=$(cd "$P" && find . -mindepth 1 | grep -v -x -e ./fobrent -e ./libfobrent_window.so -e ./Fobrent.jar || true)
+  # The folder of books, once made, stays, empty: another start may be about to use it.
+  left=$(cd "$P" && find . -mindepth 1 | grep -v -x -e ./fobrent -e ./libfobrent_window.so -e ./Fobrent.jar -e ./out || true)
   [ -z "$left" ] || fail "SIG$signal at $when left: $(echo $left)"
   expect_equal "source after SIG$signal at $when" "$sum" "$(sha256sum <"$S")"
   echo "SIG$signal at $when: nothing left"
