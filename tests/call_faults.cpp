@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <string.h>
 
 #include <atomic>
 #include <cerrno>
@@ -9,6 +11,7 @@
 namespace {
 
 std::atomic<int> fdopendirError{0};
+std::atomic<const char*> unlinkKiller{nullptr};
 
 template <typename F>
 F real(const char* name) {
@@ -19,6 +22,8 @@ F real(const char* name) {
 
 void failNextFdopendir(int err) { fdopendirError = err; }
 
+void killAtUnlinkOf(const char* name) { unlinkKiller = name; }
+
 extern "C" {
 
 DIR* fdopendir(int fd) {
@@ -28,6 +33,13 @@ DIR* fdopendir(int fd) {
   }
   static auto next = real<DIR* (*)(int)>("fdopendir");
   return next(fd);
+}
+
+int unlinkat(int dir, const char* name, int flags) {
+  const char* killer = unlinkKiller.load();
+  if (killer != nullptr && strcmp(name, killer) == 0) raise(SIGKILL);
+  static auto next = real<int (*)(int, const char*, int)>("unlinkat");
+  return next(dir, name, flags);
 }
 
 }  // extern "C"

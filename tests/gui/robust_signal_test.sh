@@ -14,8 +14,9 @@ sum=$(sha256sum <"$S")
 
 # The signal arrives while the start is held; then the shim lets it go on to its next step. The
 # points: writing chunk 1 (cutting), writing the size file (preparing), putting the archive
-# in place (the end of packing, with out/ and the staging folder made).
-for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename" "TERM 15 rename"; do
+# in place (the end of packing, with out/ and the staging folder made: its plain rename, not the
+# renameat that names the work folder's marker).
+for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename $P/" "TERM 15 rename $P/"; do
   signal=${case%% *}
   rest=${case#* }
   number=${rest%% *}
@@ -38,7 +39,7 @@ done
 # work folder behind...
 O="$WORK/books/other.txt"
 text_book "$O" 3000000
-for when in "/1" "rename"; do
+for when in "/1" "rename $P/"; do
   start_stalled "$P" "$when" "$O"
   kill -KILL "$APP_PID"
   finish
