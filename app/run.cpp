@@ -8,7 +8,6 @@
 
 #include "book_folder_look.h"
 #include "book_package.h"
-#include "cleanup_guard.h"
 #include "document_text.h"
 #include "leftovers.h"
 #include "run_error.h"
@@ -126,12 +125,10 @@ RunEnd endBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work)
 // Steps 10 to 24 for a book in volumes: each volume's jar is made whole in a folder of its
 // own, and all of them are put in place together.
 RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work,
-                       CleanupGuard& guard, InFile& source, const BookText* document,
-                       const TemplateJar& templateJar) {
+                       InFile& source, const BookText* document, const TemplateJar& templateJar) {
   beginStep(state, 10);
   ui.showStage(texts::kSplitting);
-  const std::string whole =
-      document != nullptr ? std::string() : readUpTo(source, static_cast<size_t>(source.size()));
+  const std::string whole = document != nullptr ? std::string() : readSource(source);
   SplitOnScreen splitProgress(ui, progress);
   state.jarSizes = writeVolumes(
       state.names, work, document != nullptr ? std::string_view(document->text) : whole,
@@ -139,34 +136,33 @@ RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolde
       state.packThreads, state.maxJar, *state.fileSystem, splitProgress);
 
   beginStep(state, 15);
-  if (createOutFolder(state.names)) guard.outWasMade();
+  createOutFolder(state.names);
   ui.showStage(texts::kForming);
   progress.set(190);
 
   beginStep(state, 22);
   if (!placeStaged(state.names, work, state.replaceBook)) return takenMeanwhile(state.names);
-  guard.commit();
   return endBook(ui, state, progress, work);
 }
 
 // Steps 8 to 24: writes the book from the open source, or from the document's text, all of it
 // in a work folder of the run's own, and puts it in place. Returns how the run ends. Whatever it
-// wrote is taken back unless the book is in place.
+// wrote is taken back unless the book is in place, but for the folder of books: made once, it
+// stays, as another start may be about to put its book there, and an empty folder cannot be
+// proved unused.
 RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
                  const BookText* document, int32_t lastChunk, const TemplateJar& templateJar) {
-  CleanupGuard guard(state.names.out);
-
   // The work lies on the book's file system: beside out/, or inside the folder the user chose.
   beginStep(state, 8);
   const bool chosenOut = !state.outFolder.empty();
-  if (chosenOut && createOutFolder(state.names)) guard.outWasMade();
+  if (chosenOut) createOutFolder(state.names);
   const std::filesystem::path place = chosenOut ? state.names.out : state.programFolder;
   sweepLeftovers(place, source.path());
   // Where a book was copied to another file system, the copy's own work folder lies in out.
   if (!chosenOut) sweepLeftovers(state.names.out, source.path());
   WorkFolder work(place);
   if (state.maxJar > 0)
-    return writeVolumeBook(ui, state, progress, work, guard, source, document, templateJar);
+    return writeVolumeBook(ui, state, progress, work, source, document, templateJar);
   const ChunkFolders& chunks = work.holdChunks(lastChunk);
   const bool withContents = document != nullptr && !document->contents.empty();
 
@@ -197,7 +193,7 @@ RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
   progress.advance();
 
   beginStep(state, 15);
-  if (createOutFolder(state.names)) guard.outWasMade();
+  createOutFolder(state.names);
   createStaging(work);
 
   ui.showStage(texts::kWriting);
@@ -220,7 +216,6 @@ RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
   // stays.
   beginStep(state, 22);
   if (!placeBook(state.names, work, state.replaceBook)) return takenMeanwhile(state.names);
-  guard.commit();
   return endBook(ui, state, progress, work);
 }
 

@@ -31,10 +31,14 @@ void sweepLeftovers(const std::filesystem::path& place, const std::filesystem::p
   if (fd < 0) return;
   // Named first, removed after: the listing is not changed while it is read.
   std::vector<std::string> named;
-  if (DIR* dir = ::fdopendir(::dup(fd))) {
+  const int listed = ::dup(fd);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (dir != nullptr) {
     while (const dirent* entry = ::readdir(dir))
       if (namedLikeWorkFolder(entry->d_name)) named.push_back(entry->d_name);
     ::closedir(dir);
+  } else if (listed >= 0) {
+    ::close(listed);
   }
   for (const std::string& name : named)
     if (!liesIn(source, place / name)) removeIfDead(fd, name.c_str());

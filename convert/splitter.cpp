@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "document_fault.h"
 #include "line_list.h"
 #include "run_error.h"
 #include "safe_file.h"
@@ -39,6 +40,11 @@ size_t readFully(InFile& in, char* buffer, size_t n) {
     have += got;
   }
   return have;
+}
+
+// The refusal of a source that ended before the size it had when it was opened.
+RunError shrunkError(const std::filesystem::path& source) {
+  return fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
 }
 
 // Reports every position the byte-by-byte copy would show for bytes first..last.
@@ -128,8 +134,7 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
   if (tooLargeForBook(in.size()))
     throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
   auto fill = [&](char* buffer, size_t want) {
-    if (readFully(in, buffer, want) < want)
-      throw fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
+    if (readFully(in, buffer, want) < want) throw shrunkError(source);
   };
   // Only the size that was checked is cut: bytes past it mean the source grew meanwhile.
   auto checkEnd = [&] {
@@ -139,6 +144,12 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
                      "Исходный файл " + quotedPath(source) + " изменился во время обработки");
   };
   return cutBlocks(static_cast<int32_t>(in.size()), folder, progress, sink, fill, checkEnd);
+}
+
+std::string readSource(const InFile& in) {
+  std::string bytes = readUpTo(in, static_cast<size_t>(in.size()));
+  if (bytes.size() < static_cast<size_t>(in.size())) throw shrunkError(in.path());
+  return bytes;
 }
 
 SplitResult splitText(std::string_view text, const std::filesystem::path& folder,

@@ -57,6 +57,10 @@ std::string sizeFileText(const SplitResult& split);
 SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,
                         ChunkSink* sink = nullptr);
 
+// Returns the in.size() bytes the open source had when it was opened, read from its start.
+// Throws RunError when it cannot be read or has shrunk since, as splitSource does.
+std::string readSource(const InFile& in);
+
 // Cuts text as splitSource cuts a source's bytes, from memory. Throws RunError when a chunk
 // cannot be written, or when text is too large for a book.
 SplitResult splitText(std::string_view text, const std::filesystem::path& folder,

@@ -23,6 +23,8 @@ namespace {
 
 constexpr char kPrefix[] = ".fobrent-";
 constexpr char kMarkerName[] = "fobrent.lock";
+// The marker while its text is written: it takes its name only once whole.
+constexpr char kMarkerDraft[] = "fobrent.lock.new";
 // What the marker holds. A folder of the user's would have to hold this very file to be taken.
 constexpr char kMarkerText[] = "Fobrent work folder: removed by the next start once its run ends\n";
 
@@ -141,6 +143,24 @@ bool holdsMarkerText(int fd) {
          std::memcmp(text, kMarkerText, sizeof kMarkerText - 1) == 0;
 }
 
+// Returns true when the file open as fd holds the start of the marker's text, or nothing: all a
+// run killed while it wrote its marker leaves.
+bool holdsMarkerStart(int fd) {
+  struct stat st {};
+  char text[sizeof kMarkerText] = {};
+  ssize_t got = ::pread(fd, text, sizeof text, 0);
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && got >= 0 &&
+         got < static_cast<ssize_t>(sizeof kMarkerText) &&
+         std::memcmp(text, kMarkerText, static_cast<size_t>(got)) == 0;
+}
+
+// Takes the lock of the file open as fd, waiting for it. Failures are ignored: on a file system
+// without locks a sweep cannot take the lock either, so it takes nothing.
+void lockWaiting(int fd) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 // Removes the entry name of the folder open as fd, a folder with what it holds.
 void removeEntry(int fd, const char* name, unsigned char type) noexcept {
   // Anything but a folder goes by unlink, a link to a folder included.
@@ -152,8 +172,9 @@ void removeEntry(int fd, const char* name, unsigned char type) noexcept {
   ::unlinkat(fd, name, AT_REMOVEDIR);
 }
 
-// Removes everything inside the folder open as fd but the entries named in kept.
-void removeContentsExcept(int fd, const std::vector<std::string>& kept) noexcept {
+// Removes everything inside the folder open as fd but the entries named in kept, and spared.
+void removeContentsExcept(int fd, const std::vector<std::string>& kept,
+                          const char* spared = nullptr) noexcept {
   int listed = ::dup(fd);
   if (listed < 0) return;
   DIR* dir = ::fdopendir(listed);
@@ -161,12 +182,71 @@ void removeContentsExcept(int fd, const std::vector<std::string>& kept) noexcept
     ::close(listed);
     return;
   }
+  // A copy shares its position with fd, which an earlier listing may have moved.
+  ::rewinddir(dir);
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     if (std::find(kept.begin(), kept.end(), entry->d_name) != kept.end()) continue;
+    if (spared != nullptr && std::strcmp(entry->d_name, spared) == 0) continue;
     removeEntry(fd, entry->d_name, entry->d_type);
   }
   ::closedir(dir);
+}
+
+// Returns true when the folder open as fd holds nothing but, at most, the entry name.
+bool holdsNothingBut(int fd, const char* name) noexcept {
+  int listed = ::dup(fd);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (dir == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return false;
+  }
+  ::rewinddir(dir);
+  bool nothing = true;
+  while (const dirent* entry = ::readdir(dir))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+        std::strcmp(entry->d_name, name) != 0)
+      nothing = false;
+  ::closedir(dir);
+  return nothing;
+}
+
+// Empties the work folder open as fd but for what must stay (displacedLeft), the marker last,
+// once all else is gone: a kill meanwhile leaves a folder a sweep still knows. Returns true
+// when the folder is empty.
+bool emptyWorkFolder(int fd, bool settle) noexcept {
+  const std::vector<std::string> kept = displacedLeft(fd, settle);
+  removeContentsExcept(fd, kept, kMarkerName);
+  return kept.empty() && holdsNothingBut(fd, kMarkerName) &&
+         (::unlinkat(fd, kMarkerName, 0) == 0 || errno == ENOENT);
+}
+
+// Marks the new work folder open as fd as ours: its marker, locked, is written whole under a
+// draft name, then takes its own, so no marker is ever short of its text. The folder is locked
+// first, and stays so: until the marker has its name, only that lock tells a live run's folder
+// from one a killed run left. Returns 0, or the errno of the step that failed; lock holds the
+// marker's descriptor even then.
+int markWorkFolder(int fd, int& lock) {
+  lockWaiting(fd);
+  lock = ::openat(fd, kMarkerDraft, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0) return errno;
+  lockWaiting(lock);
+  const ssize_t put = ::pwrite(lock, kMarkerText, sizeof kMarkerText - 1, 0);
+  if (put != static_cast<ssize_t>(sizeof kMarkerText - 1)) return put < 0 ? errno : ENOSPC;
+  return ::renameat(fd, kMarkerDraft, fd, kMarkerName) == 0 ? 0 : errno;
+}
+
+// Returns true when the folder open as fd is one a run was killed in while it marked it: all
+// it holds is the marker's draft, with no more than the start of its text, and neither the
+// folder's lock nor the draft's is held.
+bool diedWhileMarked(int fd) noexcept {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  int draft = ::openat(fd, kMarkerDraft, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (draft < 0) return false;
+  const bool died = ::flock(draft, LOCK_EX | LOCK_NB) == 0 && holdsMarkerStart(draft) &&
+                    holdsNothingBut(fd, kMarkerDraft);
+  ::close(draft);
+  return died;
 }
 
 }  // namespace
@@ -179,20 +259,8 @@ WorkFolder::WorkFolder(const std::filesystem::path& place) {
     throw fileError("FolderError", kMakeFailed, place, errno);
   path_ = pattern;
   fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  int err = errno;
-  if (fd_ >= 0) {
-    lock_ = ::openat(fd_, kMarkerName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    err = errno;
-  }
-  // Locked before the text is in: a sweep that finds the marker unlocked finds it empty, and so
-  // never takes a folder that is still being made.
-  if (lock_ >= 0) {
-    while (::flock(lock_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    ssize_t put = ::pwrite(lock_, kMarkerText, sizeof kMarkerText - 1, 0);
-    err = put == static_cast<ssize_t>(sizeof kMarkerText - 1) ? 0 : put < 0 ? errno : ENOSPC;
-  }
-  if (lock_ < 0 || err != 0) {
+  const int err = fd_ < 0 ? errno : markWorkFolder(fd_, lock_);
+  if (err != 0) {
     remove();
     throw fileError("FolderError", kMakeFailed, path_, err);
   }
@@ -247,9 +315,7 @@ void WorkFolder::remove() noexcept {
   }
   bool whole = true;
   if (fd_ >= 0) {
-    const std::vector<std::string> kept = displacedLeft(fd_, false);
-    removeContentsExcept(fd_, kept);
-    whole = kept.empty();
+    whole = emptyWorkFolder(fd_, false);
     ::close(fd_);
     fd_ = -1;
   }
@@ -270,13 +336,13 @@ bool removeIfDead(int placeFd, const char* name) noexcept {
   bool dead = false;
   struct stat st {};
   int marker = ::openat(fd, kMarkerName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int err = errno;
   // Our own folders only: another user's run in a shared folder of books is none of ours.
-  if (marker >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
-      ::flock(marker, LOCK_EX | LOCK_NB) == 0 && holdsMarkerText(marker)) {
-    const std::vector<std::string> kept = displacedLeft(fd, true);
-    removeContentsExcept(fd, kept);
-    dead = kept.empty() && ::unlinkat(placeFd, name, AT_REMOVEDIR) == 0;
-  }
+  const bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+  const bool ended =
+      ours && (marker >= 0 ? ::flock(marker, LOCK_EX | LOCK_NB) == 0 && holdsMarkerText(marker)
+                           : err == ENOENT && diedWhileMarked(fd));
+  if (ended) dead = emptyWorkFolder(fd, true) && ::unlinkat(placeFd, name, AT_REMOVEDIR) == 0;
   if (marker >= 0) ::close(marker);
   ::close(fd);
   return dead;

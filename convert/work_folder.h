@@ -61,7 +61,9 @@ class WorkFolder {
 bool namedLikeWorkFolder(const std::string& name);
 
 // Removes the work folder name in place (held open as placeFd) when it is one of this program's
-// whose run has ended without removing it: it holds the marker, and the marker's lock is free.
+// whose run has ended without removing it: it holds the marker, and the marker's lock is free;
+// or, its run killed while marking it, nothing but the marker's draft, its lock and the folder's
+// free.
 // What its replacement displaced goes first back to the book folder or beside it unless it
 // proves a book; what cannot go stays, with the folder. Returns true when it was removed. Never
 // throws.

@@ -21,6 +21,13 @@ DocumentFault tooLarge(const std::string& name, bool member, const DocumentLimit
                        limitText(limits.memberBytes) + ": такой архив не читается");
 }
 
+// An archive of more members than a document ever has: its directory alone would cost more than
+// the book.
+DocumentFault tooManyMembers(const DocumentLimits& limits) {
+  return DocumentFault("в архиве больше " + std::to_string(limits.members) +
+                       " файлов: такой архив не читается");
+}
+
 struct FileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -170,9 +177,17 @@ ZipMembers::ZipMembers(const InFile& source, const DocumentLimits& limits)
     throw DocumentFault("zip-архив повреждён");
   }
   const zip_int64_t count = zip_get_num_entries(zip_, 0);
+  if (count < 0 || static_cast<uint64_t>(count) > limits.members) {
+    zip_discard(zip_);
+    zip_error_fini(&reading_.error);
+    throw tooManyMembers(limits);
+  }
+  names_.reserve(static_cast<size_t>(count));
+  indexes_.reserve(static_cast<size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     names_.push_back(name != nullptr ? name : "");
+    indexes_.emplace(names_.back(), static_cast<zip_uint64_t>(i));
   }
 }
 
@@ -181,8 +196,12 @@ ZipMembers::~ZipMembers() {
   zip_error_fini(&reading_.error);
 }
 
-bool ZipMembers::has(const std::string& name) const {
-  return std::find(names_.begin(), names_.end(), name) != names_.end();
+bool ZipMembers::has(const std::string& name) const { return indexes_.contains(name); }
+
+std::optional<zip_uint64_t> ZipMembers::indexOf(const std::string& name) const {
+  const auto found = indexes_.find(name);
+  if (found == indexes_.end()) return std::nullopt;
+  return found->second;
 }
 
 std::string ZipMembers::read(const std::string& name) {
@@ -203,9 +222,9 @@ std::string ZipMembers::peek(const std::string& name, uint64_t maxBytes) {
 std::pair<zip_uint64_t, zip_stat_t> ZipMembers::entry(const std::string& name,
                                                       const DocumentLimits& limits,
                                                       uint64_t done) const {
-  const auto found = std::find(names_.begin(), names_.end(), name);
-  if (found == names_.end()) throw DocumentFault("в архиве нет " + quoted(name));
-  const auto index = static_cast<zip_uint64_t>(found - names_.begin());
+  const std::optional<zip_uint64_t> found = indexOf(name);
+  if (!found) throw DocumentFault("в архиве нет " + quoted(name));
+  const zip_uint64_t index = *found;
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(zip_, index, 0, &stat) != 0)
@@ -245,13 +264,11 @@ std::unique_ptr<ByteSource> ZipMembers::open(const std::string& name) {
 }
 
 uint64_t ZipMembers::size(const std::string& name) const {
-  const auto found = std::find(names_.begin(), names_.end(), name);
-  if (found == names_.end()) return 0;
+  const std::optional<zip_uint64_t> found = indexOf(name);
+  if (!found) return 0;
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(zip_, static_cast<zip_uint64_t>(found - names_.begin()), 0, &stat) != 0 ||
-      !(stat.valid & ZIP_STAT_SIZE))
-    return 0;
+  if (zip_stat_index(zip_, *found, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return 0;
   return stat.size;
 }
 

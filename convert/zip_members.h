@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "byte_source.h"
@@ -21,7 +23,7 @@ class InFile;
 class ZipMembers {
  public:
   // Opens the archive in source, which must outlive it. Throws DocumentFault when it is no
-  // sound zip archive.
+  // sound zip archive, or holds more members than limits allow.
   ZipMembers(const InFile& source, const DocumentLimits& limits);
   virtual ~ZipMembers();
   ZipMembers(const ZipMembers&) = delete;
@@ -61,12 +63,15 @@ class ZipMembers {
   // allow, done bytes of whose total are used already. Throws DocumentFault.
   std::pair<zip_uint64_t, zip_stat_t> entry(const std::string& name, const DocumentLimits& limits,
                                             uint64_t done) const;
+  // Returns the index of member name, the first of that name; none when there is no such member.
+  std::optional<zip_uint64_t> indexOf(const std::string& name) const;
 
   Reading reading_;
   zip_t* zip_ = nullptr;
   DocumentLimits limits_;
   uint64_t total_ = 0;  // bytes read from all members so far
   std::vector<std::string> names_;
+  std::unordered_map<std::string, zip_uint64_t> indexes_;  // each name's first member
 };
 
 // Returns true when the file starts as a zip archive does.

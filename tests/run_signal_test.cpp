@@ -46,13 +46,14 @@ TEST(RunSignal, AStoppedRunLeavesNothing) {
     std::string stage;
     int position;
     int signal;
-    bool made = false;  // the book was in place when it came
+    bool made = false;     // the book was in place when it came
+    bool outMade = false;  // the folder of books is made, and stays for other starts
   };
   const Case cases[] = {
       {"before anything is written: at once", texts::kConnecting, -1, SIGTERM},
       {"while cutting", "", 50, SIGTERM},
-      {"with the folders made, before packing", texts::kWriting, -1, SIGINT},
-      {"after packing", "", 170, SIGHUP},
+      {"with the folders made, before packing", texts::kWriting, -1, SIGINT, false, true},
+      {"after packing", "", 170, SIGHUP, false, true},
       {"while deleting the temporaries", texts::kDeleting, -1, SIGTERM, true},
   };
   // A small book's chunks lie in the work folder itself, a large one's in folders of their own.
@@ -87,6 +88,8 @@ TEST(RunSignal, AStoppedRunLeavesNothing) {
                   (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt",
                                          "out/war.txt/war.txt.jar", "out/war.txt/war.txt.jad"}))
             << "a book already in place stays: " << c.when;
+      else if (c.outMade)
+        EXPECT_EQ(left, (std::set<std::string>{"Fobrent.jar", "out"})) << c.when;
       else
         EXPECT_EQ(left, std::set<std::string>{"Fobrent.jar"}) << c.when;
     }

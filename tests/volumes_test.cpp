@@ -9,6 +9,7 @@
 #include "document_fixtures.h"
 #include "document_text.h"
 #include "run.h"
+#include "run_error.h"
 #include "run_fixture.h"
 
 namespace fs = std::filesystem;
@@ -229,6 +230,39 @@ TEST_F(VolumeRun, AParagraphLargerThanAVolumeIsSplitAtASpace) {
   }
   EXPECT_GT(state.jarSizes.size(), 1u);
   EXPECT_EQ(together, paragraph);
+}
+
+// Cuts the source short once the run has opened it, as the cut begins.
+class ShrinkingUi : public FakeRunUi {
+ public:
+  ShrinkingUi(const fs::path& source, uintmax_t size)
+      : FakeRunUi(source.string()), source_(source), size_(size) {}
+  void showStage(const std::string& text) override {
+    if (text == texts::kSplitting) fs::resize_file(source_, size_);
+    FakeRunUi::showStage(text);
+  }
+
+ private:
+  fs::path source_;
+  uintmax_t size_;
+};
+
+TEST_F(VolumeRun, ASourceThatShrankSinceItWasOpenedIsAnErrorAndWritesNothing) {
+  const fs::path path = folder.path() / "books" / "war.txt";
+  writeBytes(path, wordsText(100000, 5));
+  ShrinkingUi ui(path, 60000);
+  state.maxJar = 40 * 1024;
+  try {
+    runConversion(ui, state);
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind(), "FileReadError");
+    EXPECT_EQ(e.code(), EIO);
+    EXPECT_EQ(std::string(e.what()),
+              "Файл укоротился во время чтения «" + path.string() + "»: Ошибка ввода/вывода");
+  }
+  EXPECT_EQ(state.step, 10);
+  EXPECT_EQ(namesIn(program), std::set<std::string>{"Fobrent.jar"});
 }
 
 TEST_F(VolumeRun, ALimitBelowTheReaderIsAnErrorAndWritesNothing) {

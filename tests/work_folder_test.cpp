@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 
+#include "call_faults.h"
 #include "leftovers.h"
 #include "run_error.h"
 #include "splitter.h"
@@ -135,6 +136,21 @@ TEST(Sweep, LeavesTheFolderThatHoldsTheSource) {
   EXPECT_EQ(readBytes(".fobrent-dead01/book/war.txt"), "the user chose this");
   sweepLeftovers(folder.path(), folder.path() / "other.txt");
   EXPECT_FALSE(fs::exists(".fobrent-dead01")) << "a later start takes it";
+}
+
+// Returns how many descriptors this process holds open.
+size_t openDescriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(Sweep, APlaceThatCannotBeListedLeavesNoDescriptorOpen) {
+  TestFolder folder;
+  const size_t before = openDescriptors();
+  failNextFdopendir(ENOMEM);
+  sweepLeftovers(folder.path(), folder.path() / "source.txt");
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 // What a run that replaces the book "b" in out/ did before it died.

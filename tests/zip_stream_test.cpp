@@ -106,6 +106,38 @@ TEST(ZipStream, KeepsToTheLimits) {
   }
 }
 
+// An archive of more members than a document ever holds is refused as it opens, with nothing
+// read; one at the limit is read, each member found by its name.
+TEST(ZipStream, KeepsToTheNumberOfMembers) {
+  const DocumentLimits limits{1 << 20, 2 << 20, 3};
+  struct Case {
+    size_t members;
+    std::string message;
+  };
+  const Case cases[] = {
+      {3, "(nothing thrown)"},
+      {4, "в архиве больше 3 файлов: такой архив не читается"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.members);
+    TestFolder folder;
+    std::vector<ZipEntry> entries;
+    for (size_t i = 0; i < test.members; ++i)
+      entries.push_back({"m" + std::to_string(i), std::string(i + 1, 'm')});
+    writeZip("a.zip", entries);
+    const InFile file("a.zip");
+    EXPECT_EQ(message([&] {
+                ZipMembers zip(file, limits);
+                for (const ZipEntry& entry : entries) {
+                  EXPECT_TRUE(zip.has(entry.name));
+                  EXPECT_EQ(zip.read(entry.name), entry.bytes);
+                }
+                EXPECT_FALSE(zip.has("m"));
+              }),
+              test.message);
+  }
+}
+
 TEST(ZipStream, RefusesWhatCannotBeRead) {
   TestFolder folder;
   writeZip("a.zip", {{"locked", "тайна", false, true}, {"damaged", std::string(1000, 'd'), true}});

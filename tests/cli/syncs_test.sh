@@ -31,6 +31,9 @@ for file in war.txt.jar war.txt.jad; do
   expect_equal "exit code, $file not flushed" 1 "$code"
   said=$(grep '^fobrent:' "$WORK/out" | sed -e "s|$PR/\.fobrent-[^/]*/book|STAGING|")
   expect_equal "message, $file not flushed" "fobrent: «war.txt»: Не удалось записать файл «STAGING/$file»: Ошибка ввода/вывода" "$said"
-  expect_equal "the program folder after $file was not flushed" "$before" "$(ls -A "$P")"
+  # The folder of books stays, empty: another start may be about to put its book there.
+  expect_equal "the program folder after $file was not flushed" "$(printf '%s\nout' "$before")" \
+    "$(ls -A "$P")"
+  expect_entries "$P/out"
 done
 echo "ok: a failed flush of the jar or the descriptor fails the run and leaves nothing"

@@ -14,8 +14,9 @@ sum=$(sha256sum <"$S")
 
 # The preloaded shim holds the start at a chosen call, so each kill lands where it is meant to:
 # while cutting (writing chunk 1), while placing (flushing the staged book), and at the end
-# of packing (putting the archive in place, with the staging folder already made).
-for when in "/1" "fsync" "rename"; do
+# of packing (putting the archive in place, with the staging folder already made: its plain
+# rename, not the renameat that names the work folder's marker).
+for when in "/1" "fsync" "rename $P/"; do
   start_stalled "$P" "$when" "$S"
   kill -KILL "$APP_PID"
   finish
@@ -24,7 +25,7 @@ for when in "/1" "fsync" "rename"; do
   W=$(work_folders "$P")
   [ -n "$W" ] || fail "the start killed at $when left no work folder to sweep"
   case $when in
-  rename) [ -d "$P/$W/book" ] || fail "no staging folder in $W" ;;
+  "rename $P/") [ -d "$P/$W/book" ] || fail "no staging folder in $W" ;;
   esac
   echo "killed at $when; left: $W with $(ls -A "$P/$W" | wc -l) entries"
 

@@ -14,8 +14,9 @@ sum=$(sha256sum <"$S")
 
 # The signal arrives while the start is held; then the shim lets it go on to its next step. The
 # points: writing chunk 1 (cutting), writing the size file (preparing), putting the archive
-# in place (the end of packing, with out/ and the staging folder made).
-for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename" "TERM 15 rename"; do
+# in place (the end of packing, with out/ and the staging folder made: its plain rename, not the
+# renameat that names the work folder's marker).
+for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename $P/" "TERM 15 rename $P/"; do
   signal=${case%% *}
   rest=${case#* }
   number=${rest%% *}
@@ -27,7 +28,8 @@ for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename" "TERM 15 rename"; do
   finish 60
   expect_equal "exit code of the start stopped by SIG$signal at $when" \
     $((128 + number)) "$EXIT_CODE"
-  left=$(cd "$P" && find . -mindepth 1 | grep -v -x -e ./fobrent -e ./libfobrent_window.so -e ./Fobrent.jar || true)
+  # The folder of books, once made, stays, empty: another start may be about to use it.
+  left=$(cd "$P" && find . -mindepth 1 | grep -v -x -e ./fobrent -e ./libfobrent_window.so -e ./Fobrent.jar -e ./out || true)
   [ -z "$left" ] || fail "SIG$signal at $when left: $(echo $left)"
   expect_equal "source after SIG$signal at $when" "$sum" "$(sha256sum <"$S")"
   echo "SIG$signal at $when: nothing left"
@@ -50,7 +52,7 @@ rm -rf "$P/out"
 # work folder behind...
 O="$WORK/books/other.txt"
 text_book "$O" 3000000
-for when in "/1" "rename"; do
+for when in "/1" "rename $P/"; do
   start_stalled "$P" "$when" "$O"
   kill -KILL "$APP_PID"
   finish
