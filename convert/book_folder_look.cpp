@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <vector>
 
 #include "run_error.h"
@@ -75,6 +76,17 @@ bool sortEntries(int fd, const std::string& jar, const std::string& jad, Entries
   return err == 0;
 }
 
+// Returns the first file a jar or a descriptor present lacks for its pair, in name order.
+std::optional<std::string> missingHalf(const Entries& entries) {
+  std::set<std::string> present(entries.whole.begin(), entries.whole.end());
+  present.insert(entries.volumes.begin(), entries.volumes.end());
+  for (const std::string& name : present) {
+    const std::string other = name.substr(0, name.size() - 1) + (name.back() == 'r' ? 'd' : 'r');
+    if (!present.count(other)) return other;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool namesVolumeFile(const std::string& name, const std::string& jar) {
@@ -103,7 +115,13 @@ std::optional<std::string> whyNotABook(int at, const std::filesystem::path& fold
   if (!entries.whole.empty())
     entries.strangers.insert(entries.strangers.end(), entries.volumes.begin(),
                              entries.volumes.end());
-  if (entries.strangers.empty()) return std::nullopt;
-  std::sort(entries.strangers.begin(), entries.strangers.end());
-  return strangersText(entries.strangers);
+  if (!entries.strangers.empty()) {
+    std::sort(entries.strangers.begin(), entries.strangers.end());
+    return strangersText(entries.strangers);
+  }
+  // Nothing we made is an empty folder or half a book: each jar stands with its descriptor.
+  if (entries.whole.empty() && entries.volumes.empty()) return std::string("папка пуста");
+  if (const std::optional<std::string> missing = missingHalf(entries))
+    return "в папке нет «" + *missing + "»";
+  return std::nullopt;
 }

@@ -23,8 +23,11 @@ TEST(BookFolderLook, OnlyAFolderOfTheBooksOwnFilesIsABook) {
   };
   const Case cases[] = {
       {"one jar", files({"b.txt.jar", "b.txt.jad"}), std::nullopt},
-      {"a jar alone", files({"b.txt.jar"}), std::nullopt},
-      {"empty", files({}), std::nullopt},
+      {"a jar alone", files({"b.txt.jar"}), "в папке нет «b.txt.jad»"},
+      {"a descriptor alone", files({"b.txt.jad"}), "в папке нет «b.txt.jar»"},
+      {"empty", files({}), "папка пуста"},
+      {"a volume without its descriptor", files({"b.txt.1.jar", "b.txt.1.jad", "b.txt.2.jar"}),
+       "в папке нет «b.txt.2.jad»"},
       {"volumes", files({"b.txt.1.jar", "b.txt.1.jad", "b.txt.12.jar", "b.txt.12.jad"}),
        std::nullopt},
       {"a file of the user's", files({"b.txt.jar", "b.txt.jad", "notes"}),

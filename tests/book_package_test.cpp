@@ -185,9 +185,12 @@ TEST_F(BookPackage, ReplacingTakesNothingButABook) {
     if (fs::is_symlink(names.folder)) fs::remove(names.folder);
     fs::remove_all(names.folder);
   }
+  // Nothing the program makes is an empty folder or half a book: those are the user's.
   fs::create_directory(names.folder);
-  EXPECT_TRUE(holdsOnlyBook(names, names.folder)) << "an empty folder holds nothing to lose";
+  EXPECT_FALSE(holdsOnlyBook(names, names.folder)) << "an empty folder";
   writeBytes(names.folder / "b.jad", "jad");
+  EXPECT_FALSE(holdsOnlyBook(names, names.folder)) << "a descriptor alone";
+  writeBytes(names.folder / "b.jar", "jar");
   EXPECT_TRUE(holdsOnlyBook(names, names.folder));
 }
 

@@ -28,7 +28,7 @@ expect_equal "-j 4: exit" 1 "$CODE"
 expect_equal "-j 4: the lines" "$(sort "$WORK/one.err")" "$(sort "$ERR")"
 expect_equal "-j 4: the summary" "сделано 6 из 9 книг" "$(tail -n 1 "$ERR")"
 for line in "fobrent: «$B/missing.txt»: Не удалось найти исходный файл" \
-  "fobrent: «$B/old.txt»: Книга с таким именем уже существует: «$P/out/old.txt»; заменить её можно с --force"; do
+  "fobrent: «$B/old.txt»: Книга с таким именем уже существует: «$P/out/old.txt»; заменить её нельзя: папка пуста"; do
   expect_equal "once: $line" 1 "$(grep -cxF "$line" "$ERR")"
 done
 expect_equal "the failure, once" 1 "$(grep -cxF "fobrent: «/proc/self/mem»: Не удалось прочитать файл «/proc/self/mem»: Ошибка ввода/вывода" "$ERR")"

@@ -23,6 +23,8 @@ $2"
 # case: how out/war.txt comes to be there|why it stays
 CASES="folder|в папке есть другие файлы: «notes»
 link to a folder|это ссылка
+empty folder|папка пуста
+half a book|в папке нет «war.txt.jad»
 file|это файл"
 
 while IFS='|' read -r name why; do
@@ -40,6 +42,11 @@ while IFS='|' read -r name why; do
       mkdir "$P/elsewhere"
       printf 'old jar' >"$P/elsewhere/war.txt.jar"
       ln -s ../elsewhere "$P/out/war.txt"
+      ;;
+    "empty folder") mkdir "$P/out/war.txt" ;;
+    "half a book")
+      mkdir "$P/out/war.txt"
+      printf 'old jar' >"$P/out/war.txt/war.txt.jar"
       ;;
     file) printf 'mine' >"$P/out/war.txt" ;;
   esac
@@ -59,11 +66,10 @@ done <<EOF
 $CASES
 EOF
 
-# A book, of one jar, of volumes, or an empty folder: OK leaves it as it is...
+# A book, of one jar or of volumes: OK leaves it as it is...
 # case: what out/war.txt holds
 CASES="war.txt.jar war.txt.jad
-war.txt.1.jar war.txt.1.jad war.txt.2.jar war.txt.2.jad
-"
+war.txt.1.jar war.txt.1.jad war.txt.2.jar war.txt.2.jad"
 P="$WORK/program-book"
 make_program_folder "$P"
 while read -r files; do
