@@ -633,6 +633,19 @@ public class FeatureTest extends ReaderTest {
         List<String> help = app.menu();
         same("Клавиши", help.get(0), "the key help");
         help = help.subList(1, help.size());
+        check(helpDone(f, pages, help, "a phone", false) >= 15, "keys checked on a phone");
+        // Each emulator's keypad, with its own codes, game actions and names, after one press of
+        // its select key, which a user makes before any other and which tells the keypad.
+        for (int e = 0; e < TestKit.EMULATORS.length; e++) {
+            TestKit.emulator(e);
+            helpDone(f, pages, help, TestKit.EMULATORS[e], true);
+        }
+        TestKit.maker(0);
+    }
+
+    /** Presses every key each help line names, from page 20, and checks it does its job. */
+    static int helpDone(File f, List<List<String>> pages, List<String> help, String pad, boolean select)
+            throws Exception {
         // Each line: what it names, done from page 20, must do what it says.
         Object[][] does = {
             { "назад", 19 }, { "вперёд", 21 }, { "-10 страниц", 10 }, { "+10 страниц", 30 },
@@ -645,16 +658,20 @@ public class FeatureTest extends ReaderTest {
             check(colon > 0, "a help line names keys and a job: " + line);
             String job = line.substring(colon + 2);
             for (String name : line.substring(0, colon).split(", ")) {
-                app = new App(f);
+                App app = new App(f);
                 clock(app);
-                app.goTo("0");
+                if (select) app.key(TestKit.code(TestKit.SELECT));
+                // Перейти to 0 taken with the left soft key: FreeJ2ME's Standard select is digit 5
+                app.command("Перейти");
+                app.key('0');
+                app.key(TestKit.code(TestKit.SOFT_LEFT));
                 app.key('3');
                 app.key('3');
                 int bookmarks = markCount(app);
                 int before = tenths(app);
                 press(app, name);
                 settle();
-                String what = line + " (" + name + ")";
+                String what = pad + ": " + line + " (" + name + ")";
                 boolean known = false;
                 for (Object[] d : does) {
                     if (job.equals(d[0])) {
@@ -682,7 +699,7 @@ public class FeatureTest extends ReaderTest {
                 RecordStore.wipe();
             }
         }
-        check(checked >= 15, "keys checked: " + checked);
+        return checked;
     }
 
     /** The rows of page text drawn: text above the bar, or anywhere when full screen hides it. */
@@ -838,7 +855,7 @@ public class FeatureTest extends ReaderTest {
     static int markCount(App app) {
         app.command("Закладки");
         int n = app.menu().size() - 2;
-        app.key(SOFT2);
+        app.key(TestKit.code(TestKit.SOFT_RIGHT));
         return n;
     }
 
@@ -846,12 +863,13 @@ public class FeatureTest extends ReaderTest {
     static void press(App app, String name) {
         int w = 240, h = 320;
         switch (name) {
-            case "Вверх": app.key(UP); break;
-            case "Вниз": app.key(DOWN); break;
-            case "Влево": case "влево": app.key(LEFT); break;
-            case "Вправо": case "вправо": app.key(RIGHT); break;
-            case "Центр": app.key(FIRE); break;
-            case "Меню": app.key(SOFT1); break;
+            // the keypad played: a phone's, or an emulator's own codes
+            case "Вверх": app.key(TestKit.code(TestKit.UP)); break;
+            case "Вниз": app.key(TestKit.code(TestKit.DOWN)); break;
+            case "Влево": case "влево": app.key(TestKit.code(TestKit.LEFT)); break;
+            case "Вправо": case "вправо": app.key(TestKit.code(TestKit.RIGHT)); break;
+            case "Центр": app.key(TestKit.code(TestKit.SELECT)); break;
+            case "Меню": app.key(TestKit.code(TestKit.SOFT_LEFT)); break;
             case "Вверху": TestKit.tap(app.canvas, w / 2, 10); break;
             case "Внизу": TestKit.tap(app.canvas, w / 2, App.statusTop(app.paint()) - 5); break;
             case "Полоса": TestKit.tap(app.canvas, w / 2, h - 3); break;
