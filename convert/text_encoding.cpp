@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <utility>
 
 #include "utf8.h"
 
@@ -22,7 +23,7 @@ std::string_view afterWaiting(std::string& waiting, std::string_view piece, std:
   return joined;
 }
 
-void appendRepaired(std::string_view bytes, std::string& out, size_t* replaced) {
+void appendRepaired(std::string_view bytes, std::string& out) {
   while (!bytes.empty()) {
     // Runs of valid characters go over whole.
     const size_t valid = validUtf8Length(bytes);
@@ -30,9 +31,23 @@ void appendRepaired(std::string_view bytes, std::string& out, size_t* replaced) 
     bytes.remove_prefix(valid);
     if (bytes.empty()) break;
     appendUtf8(out, kReplacement);
-    if (replaced != nullptr) ++*replaced;
     bytes.remove_prefix(1);
   }
+}
+
+// Returns where the encoding an XML declaration at the start of bytes names stands: its offset
+// and length, inside the quotes; none when it names none.
+std::optional<std::pair<size_t, size_t>> declaredEncodingAt(std::string_view bytes) {
+  const size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  if (bytes.substr(start, 5) != "<?xml") return std::nullopt;
+  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+  const size_t at = declaration.find("encoding", start);
+  if (at == std::string_view::npos) return std::nullopt;
+  const size_t open = declaration.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return std::nullopt;
+  const size_t close = declaration.find(declaration[open], open + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::pair{open + 1, close - open - 1};
 }
 
 }  // namespace
@@ -98,25 +113,15 @@ std::optional<std::string> utf16MarkupAsUtf8(std::string_view bytes) {
   if (order == Utf16Order::kNone) return std::nullopt;
   std::string text = utf16ToUtf8(bytes, order);
   // The declaration would send the parser back to UTF-16.
-  if (text.starts_with("<?xml")) {
-    const size_t end = text.find("?>");
-    const size_t named = text.substr(0, end).find("encoding");
-    if (named != std::string::npos) {
-      const size_t open = text.find_first_of("\"'", named);
-      const size_t close = open == std::string::npos || open > end
-                               ? std::string::npos
-                               : text.find(text[open], open + 1);
-      if (close != std::string::npos && close < end)
-        text.replace(open + 1, close - open - 1, "UTF-8");
-    }
-  }
+  if (const std::optional<std::pair<size_t, size_t>> named = declaredEncodingAt(text))
+    text.replace(named->first, named->second, "UTF-8");
   return text;
 }
 
-std::string repairedUtf8(std::string_view bytes, size_t* replaced) {
+std::string repairedUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  appendRepaired(bytes, out, replaced);
+  appendRepaired(bytes, out);
   return out;
 }
 
@@ -132,12 +137,12 @@ void Utf8Repair::feed(std::string_view piece, std::string& out) {
     if (length > back) keep = back;
     break;
   }
-  appendRepaired(piece.substr(0, piece.size() - keep), out, nullptr);
+  appendRepaired(piece.substr(0, piece.size() - keep), out);
   waiting_.assign(piece.substr(piece.size() - keep));
 }
 
 void Utf8Repair::finish(std::string& out) {
-  appendRepaired(waiting_, out, nullptr);
+  appendRepaired(waiting_, out);
   waiting_.clear();
 }
 
@@ -190,13 +195,7 @@ class IconvDecoder : public TextDecoder {
 
   void feed(std::string_view piece, std::string& out) override {
     std::string joined;
-    if (!waiting_.empty()) {
-      joined = std::move(waiting_);
-      joined.append(piece);
-      waiting_.clear();
-      piece = joined;
-    }
-    convert(piece, out, false);
+    convert(afterWaiting(waiting_, piece, joined), out, false);
   }
   void finish(std::string& out) override {
     const std::string rest = std::move(waiting_);
@@ -289,16 +288,8 @@ const char* encodingName(GuessedEncoding encoding) {
 }
 
 std::string declaredXmlEncoding(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (!bytes.starts_with("<?xml")) return {};
-  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
-  const size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return {};
-  const size_t open = declaration.find_first_of("\"'", at);
-  if (open == std::string_view::npos) return {};
-  const size_t close = declaration.find(declaration[open], open + 1);
-  if (close == std::string_view::npos) return {};
-  return std::string(declaration.substr(open + 1, close - open - 1));
+  const std::optional<std::pair<size_t, size_t>> named = declaredEncodingAt(bytes);
+  return named ? std::string(bytes.substr(named->first, named->second)) : std::string();
 }
 
 std::optional<std::string> repairedXml(std::string_view bytes) {

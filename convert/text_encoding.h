@@ -38,8 +38,8 @@ class Utf16Decoder {
 std::optional<std::string> utf16MarkupAsUtf8(std::string_view bytes);
 
 // Returns bytes with each invalid UTF-8 sequence (a stray byte, an overlong form, a surrogate, a
-// cut sequence) replaced by U+FFFD; adds the count of such sequences to replaced.
-std::string repairedUtf8(std::string_view bytes, size_t* replaced = nullptr);
+// cut sequence) replaced by U+FFFD.
+std::string repairedUtf8(std::string_view bytes);
 
 // Repairs UTF-8 that arrives in pieces, as repairedUtf8 does the whole: a character cut between
 // two pieces is kept whole.

@@ -114,9 +114,7 @@ TEST(Utf16, MarkupDeclarationNamesUtf8) {
 }
 
 TEST(Utf8Repair, EachBadSequenceCostsItselfOnly) {
-  size_t replaced = 0;
-  EXPECT_EQ(repairedUtf8("абв\xFF\xFEгд", &replaced), "абв\uFFFD\uFFFDгд");
-  EXPECT_EQ(replaced, 2u);
+  EXPECT_EQ(repairedUtf8("абв\xFF\xFEгд"), "абв\uFFFD\uFFFDгд");
   EXPECT_EQ(repairedUtf8("a\xD0"), "a\uFFFD");                    // cut at the end
   EXPECT_EQ(repairedUtf8("\xC0\xAF"), "\uFFFD\uFFFD");            // overlong
   EXPECT_EQ(repairedUtf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
