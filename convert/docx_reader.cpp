@@ -167,9 +167,12 @@ class DocxReader {
     });
   }
 
-  void reference(const xmlNode* node, std::multimap<std::string, int>& referenced) {
-    referenced.emplace(attribute(node, "id"), ++marks_);
-    out_->text(noteMark(std::to_string(marks_)));
+  // A note referred to again keeps its first mark: read once, never once a reference, which a
+  // few bytes of references would make gigabytes of notes.
+  void reference(const xmlNode* node, std::map<std::string, int>& referenced) {
+    const auto [at, added] = referenced.try_emplace(attribute(node, "id"), marks_ + 1);
+    if (added) ++marks_;
+    out_->text(noteMark(std::to_string(at->second)));
   }
 
   // Each row a line, its cells between bars.
@@ -203,17 +206,14 @@ class DocxReader {
     return text;
   }
 
-  // Reads the referenced notes of part, one at a time, each into a part of the notes of its own
-  // for every mark that refers to it.
+  // Reads the referenced notes of part, one at a time, each into a part of the notes of its own.
   void notes(const std::string& part, std::string_view element,
-             const std::multimap<std::string, int>& referenced) {
+             const std::map<std::string, int>& referenced) {
     if (referenced.empty() || !zip_.has(part)) return;
     readElements(zip_, part, 1, [&](const xmlNode* note) {
       if (!isElement(note, element)) return;
-      const auto [first, last] = referenced.equal_range(attribute(note, "id"));
-      // A note referred to twice is read for each mark.
-      for (auto at = first; at != last; ++at)
-        notes_.insert_or_assign(at->second, noteText(note, at->second));
+      const auto at = referenced.find(attribute(note, "id"));
+      if (at != referenced.end()) notes_.insert_or_assign(at->second, noteText(note, at->second));
     });
   }
 
@@ -233,8 +233,8 @@ class DocxReader {
   ZipMembers& zip_;
   BookTextBuilder* out_;  // the book, or the note being read
   std::set<std::string> titles_;
-  std::multimap<std::string, int> footnotes_;  // id and mark, as referenced
-  std::multimap<std::string, int> endnotes_;
+  std::map<std::string, int> footnotes_;  // id and mark, as first referenced
+  std::map<std::string, int> endnotes_;
   std::map<int, BookTextBuilder> notes_;  // each referenced note's text by its mark
   int marks_ = 0;
   bool inNote_ = false;

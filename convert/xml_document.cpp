@@ -44,6 +44,13 @@ struct Errors {
 
 void note(Errors& errors, const xmlError* error) {
   if (error == nullptr || error->level < XML_ERR_ERROR) return;
+  // A fatal error refuses the document, which is said by its first fault: the parser stops
+  // there, as some faults (every "--" of a long comment) would otherwise cost time by the square
+  // of their number. Not inside an entity's own parse, whose caller would only parse it again.
+  auto* context = static_cast<xmlParserCtxtPtr>(error->ctxt);
+  if (error->level == XML_ERR_FATAL && error->domain == XML_FROM_PARSER && context != nullptr &&
+      context->depth == 0)
+    xmlStopParser(context);
   const std::string message = error->message != nullptr ? error->message : "";
   if (message.starts_with("Excessive depth")) errors.tooDeep = true;
   if (error->code == XML_ERR_ENTITY_LOOP) errors.entityLoop = true;

@@ -51,8 +51,9 @@ std::string note(const char* element, const std::string& id, const std::string& 
          ">";
 }
 
-// Footnotes and endnotes follow in the order of their marks, a note referred to twice once for
-// each; a note never referred to, or of an id no part holds, is left out.
+// Footnotes and endnotes follow in the order of their marks; a note referred to again keeps its
+// first mark and stands once (a note for each reference would let a few kilobytes of references
+// make gigabytes of notes); a note never referred to, or of an id no part holds, is left out.
 TEST(DocxStream, NotesFollowInTheOrderOfTheirMarks) {
   const std::string body = p(r("Раз") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + r("два") +
                              "<w:r><w:endnoteReference w:id=\"1\"/></w:r>") +
@@ -67,9 +68,8 @@ TEST(DocxStream, NotesFollowInTheOrderOfTheirMarks) {
   const std::string endnotes = note("endnote", "1", p(r("Концевая.")));
   TestFolder folder;
   EXPECT_EQ(zipDocumentText(docxWith(body, footnotes, endnotes), DocumentFormat::kDocx),
-            inWindows1251("Раз[1]два[2]\r\nтри[3][4][5]\r\n\r\nПримечания\r\n\r\n"
-                          "[1] Первая.\r\nЕё абзац.\r\n[2] Концевая.\r\n[3] Вторая.\r\n"
-                          "[4] Первая.\r\nЕё абзац.\r\n"));
+            inWindows1251("Раз[1]два[2]\r\nтри[3][1][4]\r\n\r\nПримечания\r\n\r\n"
+                          "[1] Первая.\r\nЕё абзац.\r\n[2] Концевая.\r\n[3] Вторая.\r\n"));
 }
 
 // Blocks inside the blocks that hold them are read in order, at any depth; what stands beside

@@ -155,4 +155,22 @@ TEST(XmlStream, EncodingIsToldByTheFirstBytes) {
   }
 }
 
+// A fault the parser would meet again at every step (each "--" of a megabyte of comment) refuses
+// the document at the first: read on, it cost time by the square of its length, minutes here.
+TEST(XmlStream, AFaultMetOverAndOverStopsAtTheFirst) {
+  std::string comment;
+  for (size_t i = 0; i < (size_t{1} << 20) / 3; ++i) comment += "-- ";
+  const std::string bytes = "<?xml version=\"1.0\"?><FictionBook><!--" + comment +
+                            "--><body><p>x</p></body></FictionBook>";
+  const std::string want = "повреждённый XML в «a.fb2», строка 1: Double hyphen within comment";
+  EXPECT_EQ(message([&] { parseXml(bytes, "a.fb2"); }), want);
+  EXPECT_EQ(message([&] {
+              readXmlStream(std::string_view(bytes), "a.fb2", [](XmlStream& xml) {
+                while (xml.read()) {
+                }
+              });
+            }),
+            want);
+}
+
 }  // namespace
