@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "book_text.h"
-#include "document_text.h"
-#include "safe_file.h"
-#include "splitter.h"
+#include "documents/document_text.h"
+#include "fs/safe_file.h"
+#include "package/splitter.h"
 
 namespace fs = std::filesystem;
 

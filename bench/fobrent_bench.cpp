@@ -12,8 +12,8 @@
 
 #include "book_text.h"
 #include "child_process.h"
-#include "deflate_pool.h"
-#include "run_error.h"
+#include "fs/run_error.h"
+#include "package/deflate_pool.h"
 #include "whole_run.h"
 
 namespace fs = std::filesystem;

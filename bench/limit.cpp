@@ -26,10 +26,10 @@
 #include <thread>
 #include <vector>
 
-#include "deflate_pool.h"
-#include "jar_writer.h"
-#include "splitter.h"
-#include "template_jar.h"
+#include "package/deflate_pool.h"
+#include "package/jar_writer.h"
+#include "package/splitter.h"
+#include "package/template_jar.h"
 
 namespace {
 

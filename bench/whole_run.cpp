@@ -3,7 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace {
 

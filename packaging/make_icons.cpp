@@ -7,7 +7,7 @@
 #include <QSvgGenerator>
 #include <cstdio>
 
-#include "main_icon.h"
+#include "window/main_icon.h"
 
 namespace {
 

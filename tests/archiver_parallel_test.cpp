@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "archiver.h"
-#include "chunk_folders.h"
-#include "deflate_pool.h"
-#include "run_error.h"
-#include "safe_file.h"
-#include "splitter.h"
+#include "fs/run_error.h"
+#include "fs/safe_file.h"
+#include "package/archiver.h"
+#include "package/chunk_folders.h"
+#include "package/deflate_pool.h"
+#include "package/splitter.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "archiver.h"
+#include "package/archiver.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "run_error.h"
+#include "fs/run_error.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "book_board.h"
+#include "cli/book_board.h"
 
 #include <gtest/gtest.h>
 

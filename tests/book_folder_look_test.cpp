@@ -1,4 +1,4 @@
-#include "book_folder_look.h"
+#include "fs/book_folder_look.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "book_folder.h"
+#include "run/book_folder.h"
 
 #include <gtest/gtest.h>
 

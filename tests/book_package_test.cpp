@@ -1,4 +1,4 @@
-#include "book_package.h"
+#include "package/book_package.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "run_error.h"
-#include "splitter.h"
+#include "fs/run_error.h"
+#include "package/splitter.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
-#include "book_settings.h"
+#include "cli/book_settings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 #include "test_folder.h"
 
 TEST(BookSettings, TheLargestJarIsReadAsQtWritesIt) {

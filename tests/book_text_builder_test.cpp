@@ -1,12 +1,12 @@
-#include "book_text_builder.h"
+#include "documents/book_text_builder.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <functional>
 
+#include "base/windows1251.h"
 #include "document_fixtures.h"
-#include "windows1251.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The chunk files spread over folders of their own: where each chunk lies, what goes when they
 // are removed, and the errors that name the file or folder that could not be made.
-#include "chunk_folders.h"
+#include "package/chunk_folders.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "run_error.h"
-#include "splitter.h"
+#include "fs/run_error.h"
+#include "package/splitter.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

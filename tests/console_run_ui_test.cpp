@@ -1,4 +1,4 @@
-#include "console_run_ui.h"
+#include "cli/console_run_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "fake_run_ui.h"
-#include "run.h"
+#include "run/run.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

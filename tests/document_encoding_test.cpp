@@ -3,9 +3,9 @@
 #include <string>
 
 #include "document_fixtures.h"
-#include "document_text.h"
+#include "documents/document_text.h"
+#include "documents/text_encoding.h"
 #include "test_folder.h"
-#include "text_encoding.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "run_error.h"
-#include "safe_file.h"
+#include "fs/run_error.h"
+#include "fs/safe_file.h"
 #include "test_folder.h"
 
 void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries) {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "document_text.h"
+#include "documents/document_text.h"
 
 // A zip member for a fixture: its name and bytes; stored members are not deflated, encrypted
 // ones are locked with a password (AES-256).

@@ -1,9 +1,9 @@
-#include "document_format.h"
+#include "documents/document_format.h"
 
 #include <gtest/gtest.h>
 
 #include "document_fixtures.h"
-#include "run_error.h"
+#include "fs/run_error.h"
 #include "test_folder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "document_fixtures.h"
-#include "document_text.h"
-#include "run.h"
+#include "documents/document_text.h"
+#include "run/run.h"
 #include "run_fixture.h"
 
 namespace fs = std::filesystem;

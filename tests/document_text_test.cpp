@@ -1,12 +1,12 @@
-#include "document_text.h"
+#include "documents/document_text.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "document_fixtures.h"
-#include "run_error.h"
-#include "safe_file.h"
+#include "fs/run_error.h"
+#include "fs/safe_file.h"
 #include "test_folder.h"
 
 namespace {

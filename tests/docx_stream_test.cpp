@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "document_fixtures.h"
-#include "safe_file.h"
+#include "documents/zip_members.h"
+#include "fs/safe_file.h"
 #include "test_folder.h"
-#include "zip_members.h"
 
 namespace {
 

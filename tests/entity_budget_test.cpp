@@ -4,8 +4,8 @@
 #include <string>
 
 #include "document_fixtures.h"
-#include "run_error.h"
-#include "safe_file.h"
+#include "fs/run_error.h"
+#include "fs/safe_file.h"
 #include "test_folder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "document_fixtures.h"
-#include "document_text.h"
+#include "documents/document_text.h"
 #include "test_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "failure_text.h"
+#include "run/failure_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <new>
 #include <system_error>
 
-#include "run_error.h"
+#include "fs/run_error.h"
 
 TEST(SystemReason, IsRussianWhateverTheLocale) {
   const std::pair<int, const char*> cases[] = {

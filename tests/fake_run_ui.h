@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "run/run.h"
 
 // A screen that records what the run shows and answers the dialog with a fixed choice.
 class FakeRunUi : public RunUi {

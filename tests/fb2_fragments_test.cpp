@@ -1,13 +1,13 @@
-#include "fb2_fragments.h"
+#include "documents/fb2_fragments.h"
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
 #include <random>
 
-#include "document_fault.h"
-#include "parse_ahead.h"
-#include "xml_document.h"
+#include "documents/document_fault.h"
+#include "documents/parse_ahead.h"
+#include "documents/xml_document.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "document_fixtures.h"
-#include "fb2_reader.h"
+#include "documents/fb2_reader.h"
 
 namespace {
 

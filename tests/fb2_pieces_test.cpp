@@ -4,9 +4,9 @@
 #include <string>
 
 #include "document_fixtures.h"
-#include "document_text.h"
-#include "fb2_reader.h"
-#include "run_error.h"
+#include "documents/document_text.h"
+#include "documents/fb2_reader.h"
+#include "fs/run_error.h"
 #include "test_folder.h"
 
 namespace {

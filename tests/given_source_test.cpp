@@ -1,4 +1,4 @@
-#include "given_source.h"
+#include "run/given_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "html_reader.h"
+#include "documents/html_reader.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "document_fault.h"
-#include "parse_ahead.h"
-#include "text_encoding.h"
+#include "documents/document_fault.h"
+#include "documents/parse_ahead.h"
+#include "documents/text_encoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "job_report.h"
+#include "cli/job_report.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

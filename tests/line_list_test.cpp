@@ -1,11 +1,11 @@
-#include "line_list.h"
+#include "package/line_list.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
-#include "run_error.h"
+#include "fs/run_error.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

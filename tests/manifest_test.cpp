@@ -1,10 +1,10 @@
-#include "manifest.h"
+#include "package/manifest.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "document_fixtures.h"
-#include "run_error.h"
-#include "safe_file.h"
+#include "documents/zip_members.h"
+#include "fs/run_error.h"
+#include "fs/safe_file.h"
 #include "test_folder.h"
-#include "zip_members.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "parse_ahead.h"
+#include "documents/parse_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "xml_document.h"
+#include "documents/xml_document.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "program_folder.h"
+#include "run/program_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 
-#include "run_error.h"
+#include "fs/run_error.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "fake_run_ui.h"
-#include "run.h"
-#include "run_error.h"
+#include "fs/run_error.h"
+#include "run/run.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

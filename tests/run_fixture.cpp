@@ -1,6 +1,6 @@
 #include "run_fixture.h"
 
-#include "run_error.h"
+#include "fs/run_error.h"
 
 void RunFixture::SetUp() {
   program = folder.path() / "program";

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fake_run_ui.h"
-#include "run.h"
+#include "run/run.h"
 #include "test_folder.h"
 
 // A program folder with the small template, and a folder of books elsewhere, for runs of the

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "fake_run_ui.h"
-#include "run.h"
-#include "signals.h"
+#include "run/run.h"
+#include "run/signals.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

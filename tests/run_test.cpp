@@ -1,4 +1,4 @@
-#include "run.h"
+#include "run/run.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "deflate_pool.h"
 #include "fake_run_ui.h"
-#include "run_error.h"
+#include "fs/run_error.h"
+#include "package/deflate_pool.h"
 #include "run_fixture.h"
 #include "test_folder.h"
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "run_error.h"
+#include "fs/run_error.h"
 #include "run_fixture.h"
 
 namespace fs = std::filesystem;

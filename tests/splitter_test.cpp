@@ -1,4 +1,4 @@
-#include "splitter.h"
+#include "package/splitter.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 using namespace std::string_literals;
 
-#include "run_error.h"
+#include "fs/run_error.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

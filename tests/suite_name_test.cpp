@@ -1,8 +1,8 @@
-#include "suite_name.h"
+#include "package/suite_name.h"
 
 #include <gtest/gtest.h>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "template_jar.h"
+#include "package/template_jar.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "run_error.h"
+#include "fs/run_error.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

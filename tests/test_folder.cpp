@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "archiver.h"
+#include "package/archiver.h"
 
 TestFolder::TestFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "fobrent-test-XXXXXX").string();

@@ -1,4 +1,4 @@
-#include "typed_paths.h"
+#include "run/typed_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "virtual_folder.h"
+#include "window/virtual_folder.h"
 
 #include <gtest/gtest.h>
 

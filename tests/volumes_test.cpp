@@ -1,4 +1,4 @@
-#include "volumes.h"
+#include "package/volumes.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -7,9 +7,9 @@
 #include <random>
 
 #include "document_fixtures.h"
-#include "document_text.h"
-#include "run.h"
-#include "run_error.h"
+#include "documents/document_text.h"
+#include "fs/run_error.h"
+#include "run/run.h"
 #include "run_fixture.h"
 
 namespace fs = std::filesystem;

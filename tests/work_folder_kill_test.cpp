@@ -13,9 +13,9 @@
 #include <set>
 
 #include "call_faults.h"
-#include "leftovers.h"
+#include "fs/leftovers.h"
+#include "fs/work_folder.h"
 #include "test_folder.h"
-#include "work_folder.h"
 
 namespace fs = std::filesystem;
 

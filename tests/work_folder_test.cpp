@@ -1,6 +1,6 @@
 // A run's private folder: made fresh, marked and locked, gone with all it holds; and the sweep
 // that takes only the folders of runs that died.
-#include "work_folder.h"
+#include "fs/work_folder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <set>
 
 #include "call_faults.h"
-#include "leftovers.h"
-#include "run_error.h"
-#include "splitter.h"
+#include "fs/leftovers.h"
+#include "fs/run_error.h"
+#include "package/splitter.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

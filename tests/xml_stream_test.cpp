@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document_fixtures.h"
-#include "xml_document.h"
+#include "documents/xml_document.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <cstdio>
 
-#include "frmSplashUnit.h"
+#include "window/frmSplashUnit.h"
 
 namespace {
 

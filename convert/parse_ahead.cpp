@@ -1,5 +1,0 @@
-#include "parse_ahead.h"
-
-#include <libxml/parser.h>
-
-void prepareParsers() { xmlInitParser(); }

@@ -1,0 +1,184 @@
+#include "package/archiver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
+#include "fs/run_error.h"
+#include "fs/safe_file.h"
+#include "package/manifest.h"
+
+namespace {
+
+RunError archiveError(const std::filesystem::path& archive, const std::string& reason,
+                      int err = 0) {
+  return RunError("ArchiveError", "Не удалось собрать архив " + quotedPath(archive) + ": " + reason,
+                  err);
+}
+
+std::string_view fileNamePart(std::string_view name) {
+  size_t slash = name.find_last_of('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// Pieces each deflating thread is started for at least: a small book's pieces are packed
+// sooner by fewer threads than by one a core, each started in turn by the caller.
+constexpr size_t kPiecesPerThread = 8;
+
+// Returns how many threads, the caller's included, deflate pieces pieces, threads at most.
+unsigned threadsFor(size_t pieces, unsigned threads) {
+  const size_t wanted = std::max<size_t>(1, (pieces + kPiecesPerThread - 1) / kPiecesPerThread);
+  return static_cast<unsigned>(std::min<size_t>(threads, wanted));
+}
+
+uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF) << 16; }
+
+}  // namespace
+
+Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
+                   std::vector<std::string> names, const std::string& suiteName, unsigned threads,
+                   int level, const ChunkFolders* chunkFiles)
+    : archive_(archive), chunkFiles_(chunkFiles) {
+  size_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size();
+  nameBytes_.reserve(bytes);
+  nameEnds_.reserve(names.size());
+  for (const std::string& name : names) {
+    nameBytes_ += name;
+    nameEnds_.push_back(static_cast<uint32_t>(nameBytes_.size()));
+  }
+  // Let the list go now: the packed copy is all that is kept.
+  names = {};
+  try {
+    start(templateJar, suiteName, threads, level);
+  } catch (...) {
+    // Without a pool the chunk files are still made, by takeChunk.
+    pool_.reset();
+    failure_ = std::current_exception();
+  }
+}
+
+Archiver::~Archiver() {
+  pool_.reset();
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty() && !finished_) ::unlink(temporary_.c_str());
+}
+
+void Archiver::start(const TemplateJar& templateJar, const std::string& suiteName, unsigned threads,
+                     int level) {
+  createTemporary();
+  writer_ = std::make_unique<JarWriter>(fd_, archive_);
+  writer_->reserve(nameEnds_.size());
+  // The threads get their cores while the template's entries are written: no piece reaches the
+  // writer before this returns.
+  pool_ = std::make_unique<DeflatePool>(
+      threadsFor(nameEnds_.size(), threads), level, [this](const DeflatedPiece& p) { write(p); },
+      [this](size_t index, const char* bytes, size_t n) { writeFile(index, bytes, n); });
+  copyTemplate(templateJar, suiteName);
+}
+
+void Archiver::createTemporary() {
+  // The archive's folder is the run's own, so a fixed name beside it is free.
+  temporary_ = archive_;
+  temporary_ += ".part";
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    int err = errno;
+    temporary_.clear();
+    throw archiveError(archive_, systemReason(err), err);
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw archiveError(archive_, systemReason(errno), errno);
+  fileMode_ = st.st_mode;
+}
+
+void Archiver::copyTemplate(const TemplateJar& templateJar, const std::string& suiteName) {
+  templateNames_ =
+      writeTemplateEntries(templateJar, suiteName, *writer_,
+                           [this](const std::string& entry) { return isListed(entry); });
+}
+
+bool Archiver::isListed(const std::string& entry) const {
+  for (size_t i = 0; i < nameEnds_.size(); ++i)
+    if (fileNamePart(listedName(i)) == entry) return true;
+  return false;
+}
+
+std::string_view Archiver::listedName(size_t i) const {
+  size_t from = i == 0 ? 0 : nameEnds_[i - 1];
+  return std::string_view(nameBytes_).substr(from, nameEnds_[i] - from);
+}
+
+std::string_view Archiver::entryName(size_t entry) const {
+  if (entry < templateNames_.size()) return templateNames_[entry];
+  return fileNamePart(listedName(entry - templateNames_.size()));
+}
+
+void Archiver::write(const DeflatedPiece& piece) {
+  EntryInfo info{ZIP_CM_DEFLATE,           piece.crc,     piece.size, piece.mtime,
+                 attributesOf(piece.mode), ZIP_OPSYS_UNIX};
+  writer_->add(entryName(writer_->entries()), info, piece.data, piece.compressedSize);
+}
+
+// Writes listed file index as its chunk file when it is a chunk. Called from any thread.
+void Archiver::writeFile(size_t index, const char* bytes, size_t n) const {
+  if (chunkFiles_ != nullptr && index <= static_cast<size_t>(chunkFiles_->lastChunk()))
+    chunkFiles_->write(static_cast<int32_t>(index), bytes, n);
+}
+
+void Archiver::takeChunk(int32_t index, const char* bytes, size_t n) {
+  if (failure_) {
+    // Without an archive the files are still made, here and in turn.
+    if (!pool_) writeFile(static_cast<size_t>(index), bytes, n);
+    return;
+  }
+  if (static_cast<size_t>(index) != handed_ || handed_ >= nameEnds_.size()) {
+    failure_ = std::make_exception_ptr(std::logic_error("chunk handed over out of order"));
+    return;
+  }
+  ++handed_;
+  // Once a file could not be written, the rest of the source need not be read.
+  if (!pool_->add(bytes, n, fileMode_, time(nullptr))) pool_->kept();
+}
+
+void Archiver::chunksWritten() {
+  if (pool_) pool_->kept();
+}
+
+void Archiver::finish() {
+  try {
+    if (failure_) std::rethrow_exception(failure_);
+    if (handed_ != nameEnds_.size()) throw std::logic_error("a listed file was not handed over");
+    pool_->finish();
+    writer_->finish([this](size_t entry) { return entryName(entry); });
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw archiveError(archive_, systemReason(errno), errno);
+    if (::rename(temporary_.c_str(), archive_.c_str()) != 0)
+      throw archiveError(archive_, systemReason(errno), errno);
+    finished_ = true;
+  } catch (...) {
+    fail(std::current_exception());
+  }
+}
+
+// Throws error as the archive's own: a RunError as it is, anything else naming the archive.
+void Archiver::fail(std::exception_ptr error) const {
+  try {
+    std::rethrow_exception(error);
+  } catch (const RunError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw archiveError(archive_, systemReason(ENOMEM), ENOMEM);
+  } catch (const std::system_error& e) {
+    throw archiveError(archive_, e.what(), e.code().value());
+  } catch (const std::exception& e) {
+    throw archiveError(archive_, e.what());
+  }
+}

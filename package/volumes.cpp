@@ -1,0 +1,217 @@
+#include "package/volumes.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "fs/run_error.h"
+#include "fs/safe_file.h"
+#include "package/book_package.h"
+#include "package/deflate_pool.h"
+
+namespace {
+
+// Room kept for the final suite name, "(12 из 34)" where the plan had "(1 из 1)".
+constexpr int64_t kNameRoom = 64;
+// How much of the book the first guess of its packing looks at.
+constexpr size_t kSampleBytes = 16 * kChunkSize;
+
+// Shows no progress: a trial build is not the volume's own.
+class NoProgress : public SplitProgress {
+ public:
+  void showSplitStage() override {}
+  void setPosition(int) override {}
+};
+
+// The bar's positions of a volume's own steps, as a plain book's run has them: its cut from 10
+// to 110, its files and archive up to 180, where the run's last steps go on from.
+constexpr int kPackStart = 10;
+constexpr int kFilesWritten = 150;
+constexpr int kPackEnd = 180;
+
+// Shows a volume's steps, kPackStart to kPackEnd, as its share of the whole book's, passing
+// through every tenth position on the way as a plain book's bar does.
+class ShareOfBook : public SplitProgress {
+ public:
+  ShareOfBook(SplitProgress& whole, size_t from, size_t to, size_t total)
+      : whole_(whole), from_(from), to_(to), total_(total), shown_(wholePosition(kPackStart)) {}
+  void showSplitStage() override {}
+  void setPosition(int position) override {
+    const int shown = wholePosition(position);
+    for (int next = shown_ / 10 * 10 + 10; next < shown; next += 10) whole_.setPosition(next);
+    if (shown > shown_) whole_.setPosition(shown_ = shown);
+  }
+
+ private:
+  // Returns the whole book's position when this volume's is position.
+  int wholePosition(int position) const {
+    constexpr double kWidth = kPackEnd - kPackStart;
+    const double own = (position - kPackStart) / kWidth;
+    // An empty book is one volume, all of it.
+    const double done =
+        total_ == 0 ? own
+                    : (static_cast<double>(from_) + static_cast<double>(to_ - from_) * own) /
+                          static_cast<double>(total_);
+    return kPackStart + static_cast<int>(done * kWidth);
+  }
+
+  SplitProgress& whole_;
+  size_t from_, to_, total_;
+  int shown_;  // the whole book's position last shown
+};
+
+// Returns how many packed bytes a byte of text takes, guessed from its start.
+double packingOf(std::string_view text, int level) {
+  const size_t n = std::min(text.size(), kSampleBytes);
+  if (n == 0) return 0.5;
+  size_t packed = 0;
+  for (size_t at = 0; at < n; at += kChunkSize) {
+    const size_t piece = std::min<size_t>(kChunkSize, n - at);
+    // An entry's headers, local and central, come with its bytes.
+    packed += deflateBytes(text.data() + at, piece, level).size() + 90;
+  }
+  return static_cast<double>(packed) / static_cast<double>(n);
+}
+
+// Builds a volume of text in a folder of its own inside work; returns its jar's size.
+int64_t trialSize(const BookNames& names, const WorkFolder& work, std::string_view text,
+                  const std::string& contents, const TemplateJar& templateJar, int level,
+                  unsigned threads, const FileSystemObject& fso) {
+  WorkFolder trial(work.path());
+  NoProgress none;
+  return packText(names, trial, text, contents, templateJar, level, threads, fso, none);
+}
+
+// Returns true for a byte that continues a UTF-8 character begun before it.
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+RunError volumeError(const BookNames& names, int64_t maxJar, int64_t need) {
+  return RunError("VolumeError",
+                  "Книга «" + names.book + "» не делится на тома по " + std::to_string(maxJar) +
+                      " байт: читателю с одной строкой текста нужно " + std::to_string(need) +
+                      " байт",
+                  EFBIG);
+}
+
+}  // namespace
+
+BookNames volumeNames(const BookNames& names, int index, int count) {
+  BookNames volume = names;
+  const std::string number = "." + std::to_string(index);
+  volume.jar = names.book + number + ".jar";
+  volume.jad = names.book + number + ".jad";
+  volume.list = names.book + number + ".lst";
+  volume.suite = names.suite + " (" + std::to_string(index) + " из " + std::to_string(count) + ")";
+  return volume;
+}
+
+size_t volumeEnd(std::string_view text, size_t from, size_t want) {
+  if (want >= text.size() - from) return text.size();
+  const std::string_view part = text.substr(from, std::max<size_t>(want, 1));
+  size_t cut = part.rfind('\n');
+  if (cut == std::string_view::npos) cut = part.rfind(' ');
+  if (cut != std::string_view::npos) return from + cut + 1;
+  // No word to end at: at least no letter of UTF-8 text is split between two volumes. Only the
+  // bytes after a character's first can move the cut, up to three of them.
+  size_t end = from + part.size();
+  for (int back = 0; back < 3 && end - 1 > from && isContinuationByte(text[end]); ++back) --end;
+  return isContinuationByte(text[end]) ? from + part.size() : end;
+}
+
+std::string volumeContents(const std::string& contents, size_t from, size_t to) {
+  std::string kept;
+  for (size_t at = 0; at < contents.size();) {
+    size_t end = contents.find('\n', at);
+    end = end == std::string::npos ? contents.size() : end + 1;
+    const std::string line = contents.substr(at, end - at);
+    at = end;
+    const size_t space = line.find(' ');
+    if (space == std::string::npos || space == 0) continue;
+    const uint64_t offset = std::stoull(line.substr(0, space));
+    if (offset >= from && offset < to) kept += std::to_string(offset - from) + line.substr(space);
+  }
+  return kept;
+}
+
+int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
+                 const std::string& contents, const TemplateJar& templateJar, int level,
+                 unsigned threads, const FileSystemObject& fso, SplitProgress& progress) {
+  const int32_t lastChunk = lastChunkFor(static_cast<int64_t>(text.size()));
+  const bool withContents = !contents.empty();
+  std::unique_ptr<Archiver> archive = startArchive(names, work, work.holdChunks(lastChunk),
+                                                   templateJar, level, threads, withContents);
+  const SplitResult split = splitText(text, work.path(), progress, archive.get());
+  writeSizeFile(work.file(kSizeName), split);
+  if (withContents) writeNewFile(work.file(kContentsName), contents);
+  writeListFile(names, work, split.lastChunk, withContents);
+  progress.setPosition(kFilesWritten);
+  buildArchive(*archive, split, contents);
+  archive.reset();
+  const int64_t size = writeDescriptor(names, work, fso, templateJar.identity);
+  progress.setPosition(kPackEnd);
+  return size;
+}
+
+std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
+                                  std::string_view text, const std::string& contents,
+                                  const TemplateJar& templateJar, int level, unsigned threads,
+                                  int64_t maxJar, const FileSystemObject& fso,
+                                  SplitProgress& progress) {
+  const BookNames planned = volumeNames(names, 1, 1);
+  const int64_t limit = maxJar - kNameRoom;
+  const int64_t bare = static_cast<int64_t>(templateJar.bytes.size());
+  if (limit <= bare) throw volumeError(names, maxJar, bare + kNameRoom);
+  const int64_t base = trialSize(planned, work, {}, {}, templateJar, level, threads, fso);
+  if (limit <= base) throw volumeError(names, maxJar, base + kNameRoom);
+
+  // The boundaries: each volume as large as its guessed packing allows, moved back while its
+  // jar comes out too large.
+  std::vector<size_t> ends;
+  double packing = packingOf(text, level);
+  size_t from = 0;
+  do {
+    size_t want = static_cast<size_t>(static_cast<double>(limit - base) / packing * 0.97);
+    size_t to = volumeEnd(text, from, want);
+    for (;;) {
+      const std::string_view part = text.substr(from, to - from);
+      const int64_t size = trialSize(planned, work, part, volumeContents(contents, from, to),
+                                     templateJar, level, threads, fso);
+      if (size <= limit) {
+        if (to > from)
+          packing =
+              std::max(0.01, static_cast<double>(size - base) / static_cast<double>(to - from));
+        break;
+      }
+      if (to - from <= 1) throw volumeError(names, maxJar, size + kNameRoom);
+      want =
+          static_cast<size_t>(static_cast<double>(to - from) * static_cast<double>(limit - base) /
+                              static_cast<double>(size - base) * 0.95);
+      to = volumeEnd(text, from, std::min(want, to - from - 1));
+    }
+    ends.push_back(to);
+    from = to;
+  } while (from < text.size());
+
+  createStaging(work);
+  std::vector<int64_t> sizes;
+  from = 0;
+  const int count = static_cast<int>(ends.size());
+  for (int i = 0; i < count; ++i) {
+    const BookNames volume = volumeNames(names, i + 1, count);
+    WorkFolder part(work.path());
+    ShareOfBook share(progress, from, ends[i], text.size());
+    const int64_t size =
+        packText(volume, part, text.substr(from, ends[i] - from),
+                 volumeContents(contents, from, ends[i]), templateJar, level, threads, fso, share);
+    if (size > maxJar)
+      throw RunError("VolumeError", "Том " + quotedPath(volume.jar) + " вышел больше " +
+                                        std::to_string(maxJar) + " байт");
+    moveFile(part.file(volume.jad), work.staging() / volume.jad);
+    moveFile(part.file(volume.jar), work.staging() / volume.jar);
+    syncToDisk(work.staging() / volume.jad);
+    syncToDisk(work.staging() / volume.jar);
+    sizes.push_back(size);
+    from = ends[i];
+  }
+  syncToDisk(work.staging());
+  return sizes;
+}

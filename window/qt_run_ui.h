@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "run/run.h"
+#include "window/frmSplashUnit.h"
+
+class QMessageBox;
+
+// The run's screen on Qt: it owns the status window, and gives the file dialog and every box
+// that window as parent, so the window manager keeps them above it.
+class QtRunUi : public RunUi {
+ public:
+  // Shows the status window; program is named in the error box. Needs the QApplication.
+  explicit QtRunUi(std::filesystem::path program);
+
+  // Shows the run of state from now on, which must outlive its run: its book's folder and jars.
+  void follow(const RunState& state) { state_ = &state; }
+
+  void showStage(const std::string& text) override;
+  void showPosition(int position) override;
+  // Opens the dialog in the folder of the last book taken, or in folder the first time.
+  std::string chooseSource(const std::filesystem::path& folder) override;
+  void showMessage(Message message) override;
+  void showEnd(const RunEnd& end) override;
+  void showFailure(const std::string& kind, int step, const std::string& text) override;
+
+  // Returns true once the final box has said the book is made.
+  bool made() const { return made_; }
+  // Returns what the user asked in the last box, once: the book made again, replacing the one
+  // there, in volumes of at most the size returned (0 for one jar); none when they asked nothing.
+  std::optional<int64_t> takeAgain();
+
+ private:
+  void showRefusal(const RunEnd& end);
+  void showExists(const RunEnd& end);
+  void showFinal();
+  void askVolumes();
+  void open(QMessageBox& box);
+
+  std::filesystem::path program_;  // named in the error box
+  const RunState* state_ = nullptr;
+  TfrmSplash frmSplash;
+  bool made_ = false;
+  std::optional<int64_t> again_;
+};

@@ -1,0 +1,33 @@
+#include "window/window_book.h"
+
+#include "cli/book_settings.h"
+#include "fs/program_file.h"
+#include "run/given_source.h"
+#include "run/program_folder.h"
+#include "run/program_run.h"
+#include "window/qt_run_ui.h"
+
+WindowBook makeBookInWindow(const std::string& source, const std::string& typed) {
+  RunState state;
+  state.maxJar = rememberedMaxJar(settingsFile(homeFolder()));
+  QtRunUi screen(programFile());
+  screen.follow(state);
+  WindowBook book;
+  if (source.empty()) {
+    book.code = runInProgramPlace(screen, state);
+  } else {
+    GivenSourceUi ui(screen, source, typed);
+    book.code = runInProgramPlace(ui, state);
+  }
+  while (const std::optional<int64_t> maxJar = screen.takeAgain()) {
+    // The same file again, as the first run took it, over the book that stands there.
+    const std::string again = state.sourcePath;
+    state = RunState();
+    state.replaceBook = true;
+    state.maxJar = *maxJar;
+    GivenSourceUi ui(screen, again, typed);
+    book.code = runInProgramPlace(ui, state);
+  }
+  book.made = screen.made();
+  return book;
+}
