@@ -16,6 +16,7 @@
 #include "cli/console_run_ui.h"
 #include "cli/job_report.h"
 #include "fs/run_error.h"
+#include "base/cores.h"
 #include "package/deflate_pool.h"
 #include "run/book_folder.h"
 #include "run/given_source.h"

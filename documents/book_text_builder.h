@@ -50,7 +50,7 @@ class BookTextBuilder {
   // Returns utf8 as one line of the book has it: whitespace runs as one space, trimmed.
   static std::string normalised(std::string_view utf8);
   // Returns the book: the text and its contents, in Windows-1251 when every character fits,
-  // turned so on as many threads beside the caller's.
+  // turned so on as many threads, the caller's among them.
   BookText finish(unsigned threads = 0);
   // Appends a part built by a builder of its own to the notes, as if its calls had been made
   // between beginNotes() and endNotes(): a note read where it stands, sent to the notes in the
@@ -79,7 +79,7 @@ class BookTextBuilder {
   // Follows utf8's characters: whether they fit Windows-1251, and their capital letters.
   void follow(std::string_view utf8);
   // Turns the text into Windows-1251 where it stands, every character known to fit, and the
-  // titles' offsets with it, on threads beside the caller's.
+  // titles' offsets with it, on threads threads, the caller's among them.
   void toWindows1251InPlace(unsigned threads);
   Stream& stream() { return inNotes_ ? notes_ : main_; }
 

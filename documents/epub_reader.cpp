@@ -335,7 +335,7 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
   // A book's text is seldom longer than its documents' markup.
   out.reserve(static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX)));
   // A single document goes straight into the book, never through a part copied after it.
-  if (options.threads == 0 || documents.size() == 1) {
+  if (options.threads <= 1 || documents.size() == 1) {
     for (size_t i = 0; i < documents.size(); ++i)
       readMember(zip, nullptr, i, documents[i], titlesOf(documents[i]), out);
     return;

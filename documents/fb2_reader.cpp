@@ -339,7 +339,7 @@ bool readFb2InPieces(std::string_view bytes, const std::string& where, BookTextB
 void readFb2(std::string_view bytes, const std::string& where, BookTextBuilder& out,
              const ParseOptions& options) {
   // Pieces pay for the threads only when there are a few of them.
-  if (options.threads > 0 && bytes.size() >= 2 * options.pieceBytes &&
+  if (options.threads > 1 && bytes.size() >= 2 * options.pieceBytes &&
       readFb2InPieces(bytes, where, out, options))
     return;
   // A book's text is seldom longer than its FB2.

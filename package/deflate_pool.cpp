@@ -1,7 +1,6 @@
 #include "package/deflate_pool.h"
 
 #include <libdeflate.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <new>
@@ -27,178 +26,112 @@ std::vector<char> deflateBytes(const char* bytes, size_t n, int level) {
   return out;
 }
 
-unsigned availableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    int n = CPU_COUNT(&set);
-    if (n > 0) return static_cast<unsigned>(n);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper)
+    : ownPool_(std::make_unique<ThreadPool>(threads)),
+      writer_(std::move(writer)),
+      keeper_(std::move(keeper)),
+      level_(level),
+      ring_(*ownPool_, kPiecesPerThread * ownPool_->threads(),
+            [this](size_t index, Piece& piece) { deflate(index, piece); }) {}
+
+DeflatePool::DeflatePool(ThreadPool& pool, int level, Writer writer, Keeper keeper)
     : writer_(std::move(writer)),
       keeper_(std::move(keeper)),
       level_(level),
-      slots_(kPiecesPerThread * std::max(1u, threads)) {
-  // Started here, all of them: a thread that starts the others is itself slow to get a core
-  // while the caller goes on, and the book's first pieces then wait 1-3 ms for any worker. Out
-  // of threads or of memory for them, the pool goes on with those it has: fewer only make it
-  // slower, as the caller deflates too.
-  if (threads < 2) return;
-  try {
-    workers_.reserve(threads - 1);
-    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back(&DeflatePool::work, this);
-  } catch (...) {
-  }
-}
+      ring_(pool, kPiecesPerThread * pool.threads(),
+            [this](size_t index, Piece& piece) { deflate(index, piece); }) {}
 
-DeflatePool::~DeflatePool() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  claimable_.notify_all();
-  for (std::thread& t : workers_) t.join();
-}
+DeflatePool::~DeflatePool() = default;
 
 bool DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
-  std::unique_lock lock(mutex_);
-  // The slot is free once its piece is written, which it is only once kept.
-  while (!failure_ && added_ - written_ == slots_.size()) {
-    if (claimed_ < added_)
-      deflateNext(lock, own_);
-    else
-      room_.wait(lock);
-  }
   if (failure_) return false;
-  // The slot is nobody else's until added_ counts it.
-  Slot& slot = slots_[added_ % slots_.size()];
-  lock.unlock();
-  slot.raw.assign(bytes, bytes + n);
-  slot.piece.size = n;
-  slot.piece.mode = mode;
-  slot.piece.mtime = mtime;
-  lock.lock();
-  ++added_;
-  lock.unlock();
-  claimable_.notify_one();
+  if (ring_.full()) writeNext();
+  if (failure_) return false;
+  try {
+    ring_.push([&](Piece& piece) {
+      piece.raw.assign(bytes, bytes + n);
+      piece.deflated.size = n;
+      piece.deflated.mode = mode;
+      piece.deflated.mtime = mtime;
+    });
+  } catch (...) {
+    failure_ = std::current_exception();
+    ring_.stop();
+    return false;
+  }
   return true;
 }
 
 void DeflatePool::kept() {
-  std::unique_lock lock(mutex_);
-  if (keeper_) helpUntilEvery(lock, kept_);
+  // A piece is written only after its keeper call.
+  if (keeper_) writeAll();
   if (keeperFailure_) std::rethrow_exception(keeperFailure_);
 }
 
 void DeflatePool::finish() {
-  std::unique_lock lock(mutex_);
-  helpUntilEvery(lock, written_);
-  if (keeper_) helpUntilEvery(lock, kept_);
+  writeAll();
   if (failure_) std::rethrow_exception(failure_);
-  // The threads end now, on their own time; the destructor only collects them.
-  stop_ = true;
-  claimable_.notify_all();
 }
 
-// Deflates on the caller's thread, or waits, until count counts every piece added or the pool
-// has failed. Called and returns with the lock held.
-void DeflatePool::helpUntilEvery(std::unique_lock<std::mutex>& lock, const size_t& count) {
-  while (!failure_ && count < added_) {
-    if (claimed_ < added_)
-      deflateNext(lock, own_);
-    else
-      room_.wait(lock);
+void DeflatePool::writeAll() {
+  while (!failure_ && ring_.taken() < ring_.pushed()) writeNext();
+}
+
+// Hands the oldest piece to the writer once it is deflated; the first failure, the pool's or
+// the writer's, ends the pool.
+void DeflatePool::writeNext() {
+  const size_t index = ring_.taken();
+  try {
+    ring_.take([this](const Piece& piece) { writer_(piece.deflated); });
+  } catch (...) {
+    failure_ = std::current_exception();
+    if (index == keeperFailedAt_) keeperFailure_ = failure_;
+    ring_.stop();
   }
 }
 
-void DeflatePool::work() {
-  Compressor compressor;
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    claimable_.wait(lock, [&] { return stop_ || failure_ || claimed_ < added_; });
-    if (stop_ || failure_) return;
-    deflateNext(lock, compressor);
-  }
-}
-
-// Deflates the first unclaimed piece with the lock released, then writes whatever is next in
-// line. Called and returns with the lock held.
-void DeflatePool::deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor) {
-  const size_t index = claimed_++;
-  Slot& slot = slots_[index % slots_.size()];
-  lock.unlock();
-  // Kept before it is deflated: once the last piece is taken, kept() waits for no deflating.
+void DeflatePool::deflate(size_t index, Piece& piece) {
+  // Kept before it is deflated, its bytes still in this core's cache.
   if (keeper_) {
     try {
-      keeper_(index, slot.raw.data(), slot.raw.size());
+      keeper_(index, piece.raw.data(), piece.raw.size());
     } catch (...) {
-      lock.lock();
-      keeperFailed(std::current_exception());
-      return;
+      size_t first = keeperFailedAt_;
+      while (index < first && !keeperFailedAt_.compare_exchange_weak(first, index)) {
+      }
+      throw;
     }
-    lock.lock();
-    // The caller may be in kept(), waiting for the last one.
-    if (++kept_ == added_) room_.notify_one();
-    lock.unlock();
   }
+  Compressor c = compressor();
+  const size_t n = piece.raw.size();
+  // Grows once per slot: every piece but the last has the same size.
+  piece.packed.resize(libdeflate_deflate_compress_bound(c.get(), n));
+  piece.deflated.compressedSize = libdeflate_deflate_compress(
+      c.get(), piece.raw.data(), n, piece.packed.data(), piece.packed.size());
+  piece.deflated.crc = libdeflate_crc32(0, piece.raw.data(), n);
+  piece.deflated.data = piece.packed.data();
   try {
-    if (!compressor) {
-      compressor.reset(libdeflate_alloc_compressor(level_));
-      if (!compressor) throw std::bad_alloc();
-    }
-    size_t n = slot.raw.size();
-    // Grows once per slot: every piece but the last has the same size.
-    slot.packed.resize(libdeflate_deflate_compress_bound(compressor.get(), n));
-    slot.piece.compressedSize = libdeflate_deflate_compress(compressor.get(), slot.raw.data(), n,
-                                                            slot.packed.data(), slot.packed.size());
-    slot.piece.crc = libdeflate_crc32(0, slot.raw.data(), n);
-    slot.piece.data = slot.packed.data();
-  } catch (...) {
-    lock.lock();
-    fail(std::current_exception());
-    return;
+    std::lock_guard lock(spareMutex_);
+    spare_.push_back(std::move(c));
+  } catch (const std::bad_alloc&) {
+    // Not kept, the next piece makes one anew.
   }
-  lock.lock();
-  slot.done = true;
-  if (!writing_) writeDone(lock);
 }
 
-// Hands the finished pieces at the head of the line to the writer, a run at a time, with the
-// lock released, until the next one is still being deflated.
-void DeflatePool::writeDone(std::unique_lock<std::mutex>& lock) {
-  writing_ = true;
-  while (!failure_ && written_ < claimed_ && slots_[written_ % slots_.size()].done) {
-    size_t from = written_, to = from;
-    while (to < claimed_ && slots_[to % slots_.size()].done) ++to;
-    lock.unlock();
-    try {
-      for (size_t i = from; i < to; ++i) writer_(slots_[i % slots_.size()].piece);
-    } catch (...) {
-      lock.lock();
-      writing_ = false;
-      fail(std::current_exception());
-      return;
+// Returns a compressor no other thread is using: a spare one, or a new one. Throws
+// std::bad_alloc.
+DeflatePool::Compressor DeflatePool::compressor() {
+  {
+    std::lock_guard lock(spareMutex_);
+    if (!spare_.empty()) {
+      Compressor c = std::move(spare_.back());
+      spare_.pop_back();
+      return c;
     }
-    lock.lock();
-    for (size_t i = from; i < to; ++i) slots_[i % slots_.size()].done = false;
-    written_ = to;
-    room_.notify_one();
   }
-  writing_ = false;
-}
-
-void DeflatePool::keeperFailed(std::exception_ptr error) {
-  if (!failure_) keeperFailure_ = error;
-  fail(error);
-}
-
-void DeflatePool::fail(std::exception_ptr error) {
-  if (!failure_) failure_ = error;
-  claimable_.notify_all();
-  room_.notify_all();
+  Compressor c(libdeflate_alloc_compressor(level_));
+  if (!c) throw std::bad_alloc();
+  return c;
 }
 
 uint32_t crcOf(const char* bytes, size_t n) { return libdeflate_crc32(0, bytes, n); }

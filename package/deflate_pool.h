@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -10,8 +10,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "base/cores.h"
+#include "base/ordered_ring.h"
+#include "base/thread_pool.h"
 
 struct libdeflate_compressor;
 
@@ -34,27 +37,27 @@ struct DeflatedPiece {
 // Returns the raw deflate stream of the bytes at libdeflate's level. Throws std::bad_alloc.
 std::vector<char> deflateBytes(const char* bytes, size_t n, int level);
 
-// Returns how many cores this process may run on: its affinity mask, so taskset counts.
-unsigned availableCores();
-
-// Deflates pieces on worker threads while the caller goes on making them, and hands each to
-// the writer in the order they were added. The caller's own thread counts as one of threads:
-// when too many pieces are in hand it deflates one itself instead of waiting. At most a fixed
-// number of pieces per thread is held, so memory stays the same however long the book is.
+// Deflates pieces on a pool's threads while the caller goes on making them, and hands each to
+// the writer in the order they were added. The caller's own thread counts as one of the
+// pool's: when too many pieces are in hand it writes the oldest, deflating one itself while
+// that is not done. At most a fixed number of pieces per thread is held, so memory stays the
+// same however long the book is.
 class DeflatePool {
  public:
-  // Called for each deflated piece in turn, by the thread that finished it; never two at once.
-  // What it throws ends the pool, and finish() throws it again.
+  // Called for each deflated piece in turn, on the caller's thread. What it throws ends the
+  // pool, and finish() throws it again.
   using Writer = std::function<void(const DeflatedPiece&)>;
   // Called for piece index with its bytes by the thread that deflates it, right before, so the
   // bytes are read into its cache once for both: several at once and in no set order. What it
   // throws ends the pool, and kept() throws it.
   using Keeper = std::function<void(size_t index, const char* bytes, size_t n)>;
 
-  // Starts threads - 1 workers beside the caller's thread, deflating at level, each piece first
-  // handed to keeper when one is given.
+  // Deflates on threads threads, the caller's included, at level, each piece first handed to
+  // keeper when one is given.
   DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper = nullptr);
-  // Stops and joins the workers; pieces not yet written are dropped.
+  // Deflates on pool's threads.
+  DeflatePool(ThreadPool& pool, int level, Writer writer, Keeper keeper = nullptr);
+  // Waits for the pieces being deflated; those not yet written are dropped.
   ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
@@ -62,12 +65,12 @@ class DeflatePool {
   // Copies n bytes in as the next piece. After a failure it drops them and returns false:
   // kept() or finish() reports it.
   bool add(const char* bytes, size_t n, mode_t mode, time_t mtime);
-  // Returns once the keeper has had every piece added, deflating on the caller's thread
-  // meanwhile. Throws what the keeper threw; what else went wrong is left to finish().
+  // Returns once the keeper has had every piece added, deflating and writing on the caller's
+  // thread meanwhile. Throws what the keeper threw; what else went wrong is left to finish().
   void kept();
-  // Returns once every piece added has been written, deflating on the caller's thread meanwhile,
-  // and lets the workers end. Throws what a worker or the writer met (std::bad_alloc when
-  // libdeflate had no memory).
+  // Returns once every piece added has been written, deflating on the caller's thread
+  // meanwhile. Throws what the pool or the writer met (std::bad_alloc when libdeflate had no
+  // memory), the first in the pieces' order.
   void finish();
 
  private:
@@ -76,37 +79,28 @@ class DeflatePool {
   };
   using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
 
-  struct Slot {
+  struct Piece {
     std::vector<char> raw;
     std::vector<char> packed;
-    DeflatedPiece piece;
-    bool done = false;  // kept and deflated, waiting for its turn with the writer
+    DeflatedPiece deflated;
   };
 
-  void work();
-  void helpUntilEvery(std::unique_lock<std::mutex>& lock, const size_t& count);
-  void deflateNext(std::unique_lock<std::mutex>& lock, Compressor& compressor);
-  void writeDone(std::unique_lock<std::mutex>& lock);
-  void keeperFailed(std::exception_ptr error);
-  void fail(std::exception_ptr error);
+  void deflate(size_t index, Piece& piece);
+  Compressor compressor();
+  void writeAll();
+  void writeNext();
 
+  std::unique_ptr<ThreadPool> ownPool_;  // when made with a count of threads
   Writer writer_;
   Keeper keeper_;
   int level_;
-  std::vector<Slot> slots_;  // a ring: piece i lives in slot i % size
-  size_t added_ = 0;         // pieces added
-  size_t claimed_ = 0;       // pieces a thread has taken to deflate
-  size_t written_ = 0;       // pieces handed to the writer
-  size_t kept_ = 0;          // pieces the keeper has had
-  bool writing_ = false;     // a thread is in the writer
-  bool stop_ = false;
+  std::mutex spareMutex_;
+  std::vector<Compressor> spare_;  // compressors no thread is using, kept for the next piece
+  // The first piece whose keeper failed, known once its deflating is done.
+  std::atomic<size_t> keeperFailedAt_{SIZE_MAX};
   std::exception_ptr failure_;
   std::exception_ptr keeperFailure_;  // the keeper's, when it was the first to fail
-  Compressor own_;                    // the caller's
-  std::mutex mutex_;
-  std::condition_variable claimable_;  // workers wait here for a piece
-  std::condition_variable room_;       // the caller waits here for a slot or the last write
-  std::vector<std::thread> workers_;
+  OrderedRing<Piece> ring_;           // last: its threads use the rest
 };
 
 // Returns the CRC-32 of the bytes, as archive entries record it.

@@ -95,9 +95,7 @@ std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const InF
   if (recognised.format == DocumentFormat::kPlainText) return std::nullopt;
   ui.showStage(texts::kConverting);
   progress.set(10);
-  ParseOptions options;
-  if (cores > 0) options.threads = cores - 1;
-  return documentText(source, recognised, {}, options);
+  return documentText(source, recognised, {}, {runThreads(cores)});
 }
 
 // Returns M2 for a book folder that someone made while the run worked, another start of the book

@@ -1,0 +1,18 @@
+#include "base/cores.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
+
+unsigned availableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned runThreads(unsigned wanted) { return wanted == 0 ? availableCores() : wanted; }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Threads that run jobs beside the caller's. The caller counts as one of them: it works on
+// what it waits for itself (see OrderedRing), so a pool of one starts no thread at all.
+class ThreadPool {
+ public:
+  // Starts threads - 1 workers. Out of threads or of memory for them, the pool goes on with
+  // those it has: fewer only make the work slower, as the caller works too.
+  explicit ThreadPool(unsigned threads);
+  // Lets the workers run the jobs queued, then joins them.
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  // The threads that work, the caller's included.
+  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+  // Queues job for a worker. Returns false when there is none, or no memory to queue it: the
+  // job is then the caller's to do.
+  bool post(std::function<void()> job) noexcept;
+
+ private:
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
