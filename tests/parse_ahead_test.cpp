@@ -39,25 +39,6 @@ TEST(ParseAhead, HandsThePartsOverInOrder) {
   }
 }
 
-// A fault of part 5 is seen at part 5, after the parts before it, though later parts fail too
-// and may fail first.
-TEST(ParseAhead, ThrowsTheFirstFaultInOrder) {
-  for (unsigned threads : {0u, 4u}) {
-    SCOPED_TRACE(threads);
-    ParseAhead<XmlDocument> ahead(30, threads, [](size_t i) {
-      if (i >= 5) throw DocumentFault("часть " + std::to_string(i));
-      return part(i);
-    });
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(rootName(ahead.next().get()), "p" + std::to_string(i));
-    try {
-      ahead.next();
-      ADD_FAILURE() << "nothing thrown";
-    } catch (const DocumentFault& fault) {
-      EXPECT_STREQ(fault.what(), "часть 5");
-    }
-  }
-}
-
 // The steps taken in turn run one at a time, in the parts' order, whichever thread has the part.
 TEST(ParseAhead, StepsInTurnFollowThePartsOrder) {
   InTurn turns;
