@@ -27,18 +27,11 @@ std::vector<char> deflateBytes(const char* bytes, size_t n, int level) {
 }
 
 DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper)
-    : ownPool_(std::make_unique<ThreadPool>(threads)),
+    : threads_(threads),
       writer_(std::move(writer)),
       keeper_(std::move(keeper)),
       level_(level),
-      ring_(*ownPool_, kPiecesPerThread * ownPool_->threads(),
-            [this](size_t index, Piece& piece) { deflate(index, piece); }) {}
-
-DeflatePool::DeflatePool(ThreadPool& pool, int level, Writer writer, Keeper keeper)
-    : writer_(std::move(writer)),
-      keeper_(std::move(keeper)),
-      level_(level),
-      ring_(pool, kPiecesPerThread * pool.threads(),
+      ring_(threads_, kPiecesPerThread * threads_.threads(),
             [this](size_t index, Piece& piece) { deflate(index, piece); }) {}
 
 DeflatePool::~DeflatePool() = default;

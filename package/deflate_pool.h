@@ -55,8 +55,6 @@ class DeflatePool {
   // Deflates on threads threads, the caller's included, at level, each piece first handed to
   // keeper when one is given.
   DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper = nullptr);
-  // Deflates on pool's threads.
-  DeflatePool(ThreadPool& pool, int level, Writer writer, Keeper keeper = nullptr);
   // Waits for the pieces being deflated; those not yet written are dropped.
   ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
@@ -90,7 +88,7 @@ class DeflatePool {
   void writeAll();
   void writeNext();
 
-  std::unique_ptr<ThreadPool> ownPool_;  // when made with a count of threads
+  ThreadPool threads_;
   Writer writer_;
   Keeper keeper_;
   int level_;
