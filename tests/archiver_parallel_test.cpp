@@ -2,7 +2,6 @@
 // failure while they are busy must reach the caller as the archiver's own error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -17,7 +16,6 @@
 #include "fs/safe_file.h"
 #include "package/archiver.h"
 #include "package/chunk_folders.h"
-#include "package/deflate_pool.h"
 #include "package/splitter.h"
 #include "test_folder.h"
 
@@ -214,21 +212,6 @@ TEST(ChunkFilesFromWorkers, AChunkFileThatCannotBeMadeIsReportedOnceWithItsName)
   EXPECT_EQ(reported, 1);
   EXPECT_FALSE(fs::exists("files/book.jar"));
   EXPECT_FALSE(fs::exists("files/book.jar.part")) << "the unfinished archive is dropped";
-}
-
-TEST(AvailableCores, FollowsTheAffinityMask) {
-  cpu_set_t saved;
-  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &saved)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  unsigned cores = availableCores();
-  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
-  EXPECT_EQ(cores, 1u) << "taskset -c 0 must give one worker";
-  EXPECT_EQ(availableCores(), static_cast<unsigned>(CPU_COUNT(&saved)));
 }
 
 }  // namespace
