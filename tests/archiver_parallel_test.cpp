@@ -16,6 +16,7 @@
 #include "fs/safe_file.h"
 #include "package/archiver.h"
 #include "package/chunk_folders.h"
+#include "package/deflate_pool.h"
 #include "package/splitter.h"
 #include "test_folder.h"
 
