@@ -65,7 +65,6 @@ class OrderedRing {
   // undone.
   template <class Use>
   void take(Use&& use) {
-    if (failure_) std::rethrow_exception(failure_);
     Entry& entry = entries_[taken_ % entries_.size()];
     {
       std::unique_lock lock(mutex_);
@@ -87,10 +86,8 @@ class OrderedRing {
         ++ring.taken_;
       }
     };
-    if (entry.error) {
-      failure_ = entry.error;
-      std::rethrow_exception(failure_);
-    }
+    // Left in its slot, the fault is met again by the next take.
+    if (entry.error) std::rethrow_exception(entry.error);
     Free free{*this, entry};
     use(entry.slot);
   }
@@ -151,7 +148,6 @@ class OrderedRing {
   size_t working_ = 0;          // tasks being worked
   bool failed_ = false;         // a task has thrown
   bool stopped_ = false;
-  std::exception_ptr failure_;  // the first task's fault in order, once take() threw it
   std::mutex mutex_;
   std::condition_variable done_;  // the caller waits here for a task, or for the last job
 };
