@@ -10,13 +10,13 @@
 #include <iostream>
 #include <vector>
 
+#include "base/cores.h"
 #include "cli/book_board.h"
 #include "cli/book_jobs.h"
 #include "cli/book_settings.h"
 #include "cli/console_run_ui.h"
 #include "cli/job_report.h"
 #include "fs/run_error.h"
-#include "base/cores.h"
 #include "package/deflate_pool.h"
 #include "run/book_folder.h"
 #include "run/given_source.h"

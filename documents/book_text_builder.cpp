@@ -427,8 +427,7 @@ void BookTextBuilder::toWindows1251InPlace(unsigned threads) {
   // Cut at line ends into a segment a thread, each turned where it stands and then moved down
   // behind the one before: a large book's pass runs on every core.
   constexpr size_t kSegmentBytes = size_t{1} << 20;
-  const size_t count =
-      std::max<size_t>(1, std::min<size_t>(threads, text.size() / kSegmentBytes));
+  const size_t count = std::max<size_t>(1, std::min<size_t>(threads, text.size() / kSegmentBytes));
   std::vector<size_t> starts{0};
   for (size_t k = 1; k < count; ++k) {
     const size_t line = text.find('\n', std::max(starts.back(), k * text.size() / count));
