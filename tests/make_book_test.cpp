@@ -1,7 +1,6 @@
 #include "package/make_book.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -29,26 +28,6 @@ class StepRecorder : public BookProgress {
   }
   std::vector<std::string> seen;
 };
-
-// Returns the names and bytes of the archive's entries, in their order.
-std::vector<std::pair<std::string, std::string>> entriesOf(const fs::path& path) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  int error = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  EXPECT_NE(za, nullptr) << path << " is no valid archive: " << error;
-  if (za == nullptr) return entries;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string bytes(st.size, '\0');
-    zip_file_t* file = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-    EXPECT_EQ(zip_fread(file, bytes.data(), bytes.size()), static_cast<zip_int64_t>(bytes.size()));
-    zip_fclose(file);
-    entries.emplace_back(st.name, bytes);
-  }
-  zip_discard(za);
-  return entries;
-}
 
 const SuiteIdentity kReader{"Fobrent, Fobrent.png, Fobrent", "Zorq", "2.1"};
 
@@ -105,12 +84,12 @@ TEST_F(MakeBook, StagesTheJarAndDescriptorAloneFromAFileOrFromMemory) {
         {"2", cut.substr(2 * kChunkSize)},
         {"size", "15360\r\n15360\r\n101\r\n"}};
     if (!contents.empty()) want.emplace_back("contents", contents);
-    const auto entries = entriesOf(jar);
+    const auto entries = readArchive(jar);
     ASSERT_EQ(entries.size(), 3 + want.size());
     EXPECT_EQ(entries[0].first, "META-INF/MANIFEST.MF");
     for (size_t i = 0; i < want.size(); ++i) {
       EXPECT_EQ(entries[3 + i].first, want[i].first);
-      EXPECT_TRUE(entries[3 + i].second == want[i].second) << want[i].first;
+      EXPECT_TRUE(entries[3 + i].second.data == want[i].second) << want[i].first;
     }
     EXPECT_EQ(jarSizeOf(names, fromFile ? BookInput{nullptr, text, {}} : input, templateJar,
                         {kPackLevel, 2}),
