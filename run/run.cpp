@@ -181,8 +181,9 @@ RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolde
       document != nullptr ? document->contents : std::string(), templateJar,
       {state.packLevel, state.packThreads}, state.maxJar, splitProgress);
 
+  // A chosen folder of books exists already: the work folder lies in it.
   beginStep(state, 15);
-  createOutFolder(placeOf(state.names));
+  if (state.outFolder.empty()) createOutFolder(placeOf(state.names));
   ui.showStage(texts::kForming);
   progress.set(190);
 
