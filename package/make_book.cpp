@@ -92,7 +92,7 @@ MadeBook makeBook(const BookNames& names, const WorkFolder& work, const BookInpu
   if (archive.size() > INT32_MAX)
     throw fileError("FileSystemError", "Архив слишком велик", jar, EFBIG);
   made.jarSize = static_cast<int32_t>(archive.size());
-  // The whole text is one line of a line list, so it ends with LF CR LF.
+  // Its bytes as they always were: the text as one CR LF line, so it ends with LF CR LF.
   writeNewFile(work.staging() / names.jad,
                descriptorText(names, made.jarSize, templateJar.identity) + "\r\n");
   return made;

@@ -48,8 +48,9 @@ struct MadeBook {
 // Makes the book of input from the checked template: cut into chunks in memory, deflated at
 // pack's level on its threads, written as BOOK.jar with the chunks, "size" and "contents" (when
 // input has titles) after the template's entries, its suite named as names has it, and BOOK.jad
-// beside it, both in work's staging folder, made here unless it holds volumes already. Nothing
-// else is written. Throws RunError for the step that failed.
+// beside it, both in work's staging folder, made here unless an earlier volume made it. Nothing
+// else is written: the jar is made as a temporary in work until it is whole. Throws RunError
+// for the step that failed.
 MadeBook makeBook(const BookNames& names, const WorkFolder& work, const BookInput& input,
                   const TemplateJar& templateJar, const PackSettings& pack, BookProgress& progress);
 
