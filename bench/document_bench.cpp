@@ -139,20 +139,22 @@ double medianSeconds(int reps, Work work, Prepare prepare) {
   return seconds[seconds.size() / 2];
 }
 
+// Takes the chunks and lets them go: the cut alone, as the run reads a plain book.
+class DroppedChunks : public ChunkSink {
+ public:
+  void takeChunk(int32_t, const char*, size_t) override {}
+};
+
 double cutSeconds(const fs::path& text, int reps) {
   NoProgress progress;
+  DroppedChunks dropped;
   return medianSeconds(
       reps,
       [&] {
         InFile in(text);
-        splitSource(in, "cut", progress);
+        splitSource(in, progress, dropped);
       },
-      [] {
-        // The chunks are new files each time, as in a run's own work folder; the last run's
-        // are deleted before the clock starts.
-        fs::remove_all("cut");
-        fs::create_directory("cut");
-      });
+      [] {});
 }
 
 }  // namespace

@@ -23,10 +23,5 @@ struct DocumentLimits {
 // The deepest nesting of elements a document may have, libxml2's own limit.
 inline constexpr int kMaxDocumentDepth = 256;
 
-class InFile;
-// Reads the first n bytes of in, fewer only at its end, wherever its reads have got to.
-// Throws RunError.
-std::string readUpTo(const InFile& in, size_t n);
-
 // Returns "N МБ" for a limit in whole mebibytes, else "N байт".
 std::string limitText(uint64_t bytes);

@@ -74,6 +74,18 @@ size_t InFile::readAt(off_t offset, char* buffer, size_t n) const {
   }
 }
 
+std::string readUpTo(const InFile& in, size_t n) {
+  std::string bytes(n, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const size_t more = in.readAt(static_cast<off_t>(got), bytes.data() + got, bytes.size() - got);
+    if (more == 0) break;
+    got += more;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 OutFile::OutFile(const std::filesystem::path& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) throw fileError("FileCreateError", kCreateFailed, path, errno);

@@ -39,6 +39,10 @@ class InFile {
   ino_t inode_ = 0;
 };
 
+// Reads the first n bytes of in, fewer only at its end, wherever its reads have got to.
+// Throws RunError.
+std::string readUpTo(const InFile& in, size_t n);
+
 // A new file for writing. Nothing may stand under its name: the run writes only in a folder of
 // its own, so a name that is taken is an error, never a file to replace or write through.
 // Throws RunError("FileCreateError"/"FileWriteError").

@@ -292,27 +292,8 @@ void WorkFolder::noteReplacing(const std::filesystem::path& folder, const std::s
     throw fileError("FileWriteError", kNoteFailed, note, errno);
 }
 
-const ChunkFolders& WorkFolder::holdChunks(int32_t lastChunk) {
-  chunks_ = std::make_unique<ChunkFolders>(fd_, path_, lastChunk);
-  return *chunks_;
-}
-
-void WorkFolder::startRemovingChunks() noexcept {
-  if (!chunks_ || chunkRemoval_.joinable()) return;
-  // Without a thread the chunks go in remove(), as they would anyway.
-  try {
-    chunkRemoval_ = std::thread(&ChunkFolders::remove, chunks_.get());
-  } catch (...) {
-  }
-}
-
 void WorkFolder::remove() noexcept {
-  if (chunkRemoval_.joinable()) chunkRemoval_.join();
   if (path_.empty()) return;
-  if (chunks_) {
-    chunks_->remove();
-    chunks_.reset();
-  }
   bool whole = true;
   if (fd_ >= 0) {
     whole = emptyWorkFolder(fd_, false);

@@ -2,11 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <thread>
-
-#include "package/chunk_folders.h"
 
 // A run's private folder: made fresh by mkdtemp, marked as this program's own by a file inside
 // that the run keeps locked for as long as it lives. Everything the run writes goes in here, so
@@ -36,12 +32,6 @@ class WorkFolder {
   // remove(), so no other folder can take its number meanwhile. Throws RunError("FileWriteError").
   void noteReplacing(const std::filesystem::path& folder, const std::string& jar,
                      const std::string& jad);
-  // Makes the folders for the chunk files 0..lastChunk in this one, and returns them: the
-  // folder knows its chunks, for a quicker removal. Throws RunError("FolderError").
-  const ChunkFolders& holdChunks(int32_t lastChunk);
-  // Starts deleting the chunk files and their folders on a thread of its own, while the run
-  // goes on: nothing reads them once the archive holds them. remove() waits for it.
-  void startRemovingChunks() noexcept;
   // Removes the folder with everything in it, then lets its lock go; what a replacement displaced
   // and cannot be proved a book stays, in the folder. Failures are ignored, as for any
   // temporary; later calls do nothing.
@@ -52,8 +42,6 @@ class WorkFolder {
   int fd_ = -1;
   int lock_ = -1;
   int staged_ = -1;
-  std::unique_ptr<ChunkFolders> chunks_;
-  std::thread chunkRemoval_;
 };
 
 // Returns true when name, an entry of the folder place, may be a work folder by its name. Only its

@@ -43,8 +43,8 @@ uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF)
 
 Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
                    std::vector<std::string> names, const std::string& suiteName, unsigned threads,
-                   int level, const ChunkFolders* chunkFiles)
-    : archive_(archive), chunkFiles_(chunkFiles) {
+                   int level, std::filesystem::path temporary)
+    : archive_(archive), temporary_(std::move(temporary)) {
   size_t bytes = 0;
   for (const std::string& name : names) bytes += name.size();
   nameBytes_.reserve(bytes);
@@ -58,7 +58,6 @@ Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& 
   try {
     start(templateJar, suiteName, threads, level);
   } catch (...) {
-    // Without a pool the chunk files are still made, by takeChunk.
     pool_.reset();
     failure_ = std::current_exception();
   }
@@ -72,21 +71,22 @@ Archiver::~Archiver() {
 
 void Archiver::start(const TemplateJar& templateJar, const std::string& suiteName, unsigned threads,
                      int level) {
-  createTemporary();
+  if (!archive_.empty()) createTemporary();
   writer_ = std::make_unique<JarWriter>(fd_, archive_);
   writer_->reserve(nameEnds_.size());
   // The threads get their cores while the template's entries are written: no piece reaches the
   // writer before this returns.
-  pool_ = std::make_unique<DeflatePool>(
-      threadsFor(nameEnds_.size(), threads), level, [this](const DeflatedPiece& p) { write(p); },
-      [this](size_t index, const char* bytes, size_t n) { writeFile(index, bytes, n); });
+  pool_ = std::make_unique<DeflatePool>(threadsFor(nameEnds_.size(), threads), level,
+                                        [this](const DeflatedPiece& p) { write(p); });
   copyTemplate(templateJar, suiteName);
 }
 
 void Archiver::createTemporary() {
   // The archive's folder is the run's own, so a fixed name beside it is free.
-  temporary_ = archive_;
-  temporary_ += ".part";
+  if (temporary_.empty()) {
+    temporary_ = archive_;
+    temporary_ += ".part";
+  }
   fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     int err = errno;
@@ -126,30 +126,18 @@ void Archiver::write(const DeflatedPiece& piece) {
   writer_->add(entryName(writer_->entries()), info, piece.data, piece.compressedSize);
 }
 
-// Writes listed file index as its chunk file when it is a chunk. Called from any thread.
-void Archiver::writeFile(size_t index, const char* bytes, size_t n) const {
-  if (chunkFiles_ != nullptr && index <= static_cast<size_t>(chunkFiles_->lastChunk()))
-    chunkFiles_->write(static_cast<int32_t>(index), bytes, n);
-}
-
 void Archiver::takeChunk(int32_t index, const char* bytes, size_t n) {
-  if (failure_) {
-    // Without an archive the files are still made, here and in turn.
-    if (!pool_) writeFile(static_cast<size_t>(index), bytes, n);
-    return;
-  }
+  if (failure_) return;
   if (static_cast<size_t>(index) != handed_ || handed_ >= nameEnds_.size()) {
     failure_ = std::make_exception_ptr(std::logic_error("chunk handed over out of order"));
     return;
   }
   ++handed_;
-  // Once a file could not be written, the rest of the source need not be read.
-  if (!pool_->add(bytes, n, fileMode_, time(nullptr))) pool_->kept();
+  // A failed pool drops the rest; finish() tells why.
+  pool_->add(bytes, n, fileMode_, time(nullptr));
 }
 
-void Archiver::chunksWritten() {
-  if (pool_) pool_->kept();
-}
+uint64_t Archiver::size() const { return writer_ ? writer_->size() : 0; }
 
 void Archiver::finish() {
   try {
@@ -157,6 +145,10 @@ void Archiver::finish() {
     if (handed_ != nameEnds_.size()) throw std::logic_error("a listed file was not handed over");
     pool_->finish();
     writer_->finish([this](size_t entry) { return entryName(entry); });
+    if (archive_.empty()) {
+      finished_ = true;
+      return;
+    }
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) throw archiveError(archive_, systemReason(errno), errno);

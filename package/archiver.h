@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "package/chunk_folders.h"
 #include "package/deflate_pool.h"
 #include "package/jar_writer.h"
 #include "package/splitter.h"
@@ -24,25 +23,25 @@ class Archiver : public ChunkSink {
  public:
   // Starts the archive from the checked template's entries, its manifest naming the suite
   // suiteName, to take the files names (a listed name that is also a template entry replaces
-  // it), the first of them, chunks 0..lastChunk() of chunkFiles, also written as chunk files
-  // there. Throws nothing: what goes wrong here finish() throws.
+  // it). It is written as temporary, by default ARCHIVE.part beside it, which must be free.
+  // Throws nothing: what goes wrong here finish() throws.
   Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
            std::vector<std::string> names, const std::string& suiteName,
            unsigned threads = availableCores(), int level = kPackLevel,
-           const ChunkFolders* chunkFiles = nullptr);
+           std::filesystem::path temporary = {});
   // Drops an unfinished archive: its temporary is removed and the archive left as it was.
   ~Archiver() override;
   Archiver(const Archiver&) = delete;
   Archiver& operator=(const Archiver&) = delete;
 
-  // Takes the bytes of listed file index, which must be the next one not yet handed over.
-  // Throws RunError when one of the files to write could not be written.
+  // Takes the bytes of listed file index, which must be the next one not yet handed over. What
+  // goes wrong finish() throws.
   void takeChunk(int32_t index, const char* bytes, size_t n) override;
-  // Returns once every file to write that was handed over is written. Throws RunError.
-  void chunksWritten() override;
   // Writes the rest of the archive once every listed file has been handed over, and renames it
   // into place. Throws RunError("ArchiveError"), naming the file and the reason.
   void finish();
+  // Returns the archive's length once finished.
+  uint64_t size() const;
 
  private:
   void start(const TemplateJar& templateJar, const std::string& suiteName, unsigned threads,
@@ -50,7 +49,6 @@ class Archiver : public ChunkSink {
   void createTemporary();
   void copyTemplate(const TemplateJar& templateJar, const std::string& suiteName);
   void write(const DeflatedPiece& piece);
-  void writeFile(size_t index, const char* bytes, size_t n) const;
   std::string_view listedName(size_t i) const;
   std::string_view entryName(size_t entry) const;
   bool isListed(const std::string& entry) const;
@@ -62,10 +60,9 @@ class Archiver : public ChunkSink {
   std::string nameBytes_;
   std::vector<uint32_t> nameEnds_;
   std::vector<std::string> templateNames_;  // the template's entries, in the order written
-  const ChunkFolders* chunkFiles_ = nullptr;
   std::filesystem::path temporary_;
   int fd_ = -1;
-  mode_t fileMode_ = 0;  // what a new file in the folder gets, as the chunk files have
+  mode_t fileMode_ = 0;  // what a new file in the folder gets, as each entry records
   size_t handed_ = 0;    // listed files handed over so far
   std::exception_ptr failure_;
   std::unique_ptr<JarWriter> writer_;

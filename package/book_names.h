@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include "fs/book_placement.h"
+
 // The template archive beside the program; every book starts from a copy of it.
 inline constexpr char kTemplateName[] = "Fobrent.jar";
 // The folder that collects the book folders, unless the caller names another.
 inline constexpr char kOutFolder[] = "out";
-// The file that gives each chunk's length.
+// The entry that gives each chunk's length.
 inline constexpr char kSizeName[] = "size";
 
 // The names one book is made under, all formed once from the book's name.
@@ -16,10 +18,12 @@ struct BookNames {
   std::string suite;             // MIDlet-Name in jad and manifest: the book's name in UTF-8
   std::string jar;               // BOOK.jar: the archive
   std::string jad;               // BOOK.jad: the descriptor
-  std::string list;              // BOOK.lst: the files the archive gets
   std::filesystem::path out;     // the folder of books: "out" or one the caller chose
   std::filesystem::path folder;  // out/BOOK: the finished book
 };
 
 // Returns the names of the book called book, whose folder goes into out.
 BookNames bookNamesOf(const std::string& book, const std::filesystem::path& out = kOutFolder);
+
+// Returns where the book of names goes.
+BookPlace placeOf(const BookNames& names);

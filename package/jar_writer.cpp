@@ -118,7 +118,7 @@ void JarWriter::finish(const std::function<std::string_view(size_t)>& nameOf) {
   put16(buffer_, 0);  // comment
   flush();
   // The rest of the writeback starts now, while the run writes the descriptor.
-  if (offset_ > startedTo_)
+  if (fd_ >= 0 && offset_ > startedTo_)
     ::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(offset_ - startedTo_),
                       SYNC_FILE_RANGE_WRITE);
   startedTo_ = offset_;
@@ -144,7 +144,7 @@ void JarWriter::put(const void* data, size_t n) {
 
 void JarWriter::flush() {
   const char* at = buffer_.data();
-  size_t left = buffer_.size();
+  size_t left = fd_ < 0 ? 0 : buffer_.size();
   while (left > 0) {
     ssize_t put = ::write(fd_, at, left);
     if (put < 0) {
@@ -156,7 +156,7 @@ void JarWriter::flush() {
   }
   offset_ += buffer_.size();
   buffer_.clear();
-  if (offset_ - startedTo_ >= kWritebackStep) {
+  if (fd_ >= 0 && offset_ - startedTo_ >= kWritebackStep) {
     // Only a start: a failure shows in the flush that makes the archive durable.
     ::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(offset_ - startedTo_),
                       SYNC_FILE_RANGE_WRITE);

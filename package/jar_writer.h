@@ -27,7 +27,8 @@ struct EntryInfo {
 // The disk's writeback is started every few MiB as the archive grows.
 class JarWriter {
  public:
-  // Writes to fd, which stays the caller's; path names the file in error messages.
+  // Writes to fd, which stays the caller's; path names the file in error messages. With fd -1
+  // nothing is written: the archive is only measured.
   JarWriter(int fd, std::filesystem::path path);
 
   // Appends an entry with the given name and compressed bytes. Throws RunError("ArchiveError").
@@ -39,6 +40,8 @@ class JarWriter {
   void reserve(size_t n) { records_.reserve(records_.size() + n); }
   // Returns the number of entries added so far.
   size_t entries() const { return records_.size(); }
+  // Returns the archive's length so far: all of it once finished.
+  uint64_t size() const { return offset_ + buffer_.size(); }
 
  private:
   struct Record {

@@ -4,25 +4,17 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "documents/document_fault.h"
 #include "fs/run_error.h"
 #include "fs/safe_file.h"
 #include "fs/source_check.h"
-#include "package/line_list.h"
 
 namespace {
 
 // Whole chunks, so no chunk straddles two reads. Few of them: the deflating threads wait for
 // the first block, and a small one is read and handed over while they start.
 constexpr size_t kReadBlock = 4 * kChunkSize;
-
-// Returns chunk index's new file in folder.
-std::unique_ptr<OutFile> createChunk(const std::filesystem::path& folder, int32_t index) {
-  return std::make_unique<OutFile>(folder / chunkName(index));
-}
 
 // Writes each 0x1E as 0x2D. Text seldom holds one, and memchr finds them at memory speed.
 void replaceRecordSeparators(char* bytes, size_t n) {
@@ -80,14 +72,10 @@ namespace {
 // Cuts size bytes into chunks as splitSource does, filled into a buffer block by block by
 // fill(buffer, n); checkEnd() runs once the last block is cut, before the bar's last position.
 template <typename Fill, typename CheckEnd>
-SplitResult cutBlocks(int32_t size, const std::filesystem::path& folder, SplitProgress& progress,
-                      ChunkSink* sink, Fill fill, CheckEnd checkEnd) {
+SplitResult cutBlocks(int32_t size, SplitProgress& progress, ChunkSink& sink, Fill fill,
+                      CheckEnd checkEnd) {
   SplitResult split;
   split.sourceSize = size;
-
-  // The sink writes the chunk files itself.
-  std::unique_ptr<OutFile> chunk;
-  if (sink == nullptr) chunk = createChunk(folder, 0);
   progress.showSplitStage();
 
   std::vector<char> buffer(kReadBlock);
@@ -99,18 +87,9 @@ SplitResult cutBlocks(int32_t size, const std::filesystem::path& folder, SplitPr
     replaceRecordSeparators(buffer.data(), got);
     // Blocks are whole chunks but the last, so each chunk lies in one block.
     for (size_t at = 0; at < got; at += kChunkSize) {
-      if (at > 0 || done > 0) {
-        split.lastChunk += 1;
-        if (chunk) {
-          chunk->close();
-          chunk = createChunk(folder, split.lastChunk);
-        }
-      }
+      if (at > 0 || done > 0) split.lastChunk += 1;
       size_t n = std::min<size_t>(kChunkSize, got - at);
-      if (chunk)
-        chunk->write(buffer.data() + at, n);
-      else
-        sink->takeChunk(split.lastChunk, buffer.data() + at, n);
+      sink.takeChunk(split.lastChunk, buffer.data() + at, n);
       split.chunkFill = static_cast<int32_t>(n);
     }
     reportPositions(done + 1, done + static_cast<int64_t>(got), split.sourceSize, shown, progress);
@@ -118,18 +97,14 @@ SplitResult cutBlocks(int32_t size, const std::filesystem::path& folder, SplitPr
   }
   checkEnd();
   if (shown != 110) progress.setPosition(110);
-  if (chunk) chunk->close();
-  if (sink != nullptr) {
-    if (split.sourceSize == 0) sink->takeChunk(0, buffer.data(), 0);
-    sink->chunksWritten();
-  }
+  // An empty book is one empty chunk.
+  if (split.sourceSize == 0) sink.takeChunk(0, buffer.data(), 0);
   return split;
 }
 
 }  // namespace
 
-SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,
-                        ChunkSink* sink) {
+SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink& sink) {
   const std::filesystem::path& source = in.path();
   if (tooLargeForBook(in.size()))
     throw fileError("FileReadError", "Файл слишком велик для книги", source, EFBIG);
@@ -143,7 +118,7 @@ SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitPr
       throw RunError("FileReadError",
                      "Исходный файл " + quotedPath(source) + " изменился во время обработки");
   };
-  return cutBlocks(static_cast<int32_t>(in.size()), folder, progress, sink, fill, checkEnd);
+  return cutBlocks(static_cast<int32_t>(in.size()), progress, sink, fill, checkEnd);
 }
 
 std::string readSource(const InFile& in) {
@@ -152,8 +127,7 @@ std::string readSource(const InFile& in) {
   return bytes;
 }
 
-SplitResult splitText(std::string_view text, const std::filesystem::path& folder,
-                      SplitProgress& progress, ChunkSink* sink) {
+SplitResult splitText(std::string_view text, SplitProgress& progress, ChunkSink& sink) {
   if (tooLargeForBook(static_cast<int64_t>(text.size())))
     throw RunError("FileReadError", "Текст слишком велик для книги", EFBIG);
   size_t taken = 0;
@@ -161,18 +135,15 @@ SplitResult splitText(std::string_view text, const std::filesystem::path& folder
     std::memcpy(buffer, text.data() + taken, want);
     taken += want;
   };
-  return cutBlocks(static_cast<int32_t>(text.size()), folder, progress, sink, fill, [] {});
+  return cutBlocks(static_cast<int32_t>(text.size()), progress, sink, fill, [] {});
 }
 
 std::string sizeFileText(const SplitResult& split) {
-  // Built as one text, not a line each: a large book has 140 000 of them.
-  std::string full = lineListText({std::to_string(kChunkSize)});
+  // Built as one text, not a line each: a large book has 140 000 of them. Each line ends with
+  // CR LF.
+  const std::string full = std::to_string(kChunkSize) + "\r\n";
   std::string text;
   text.reserve(full.size() * (static_cast<size_t>(split.lastChunk) + 1));
   for (int32_t j = 0; j < split.lastChunk; ++j) text += full;
-  return text + lineListText({std::to_string(split.chunkFill)});
-}
-
-void writeSizeFile(const std::filesystem::path& path, const SplitResult& split) {
-  writeNewFile(path, sizeFileText(split));
+  return text + std::to_string(split.chunkFill) + "\r\n";
 }

@@ -2,46 +2,41 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "fs/safe_file.h"
 
-// Bytes in every chunk file but the last.
+// Bytes in every chunk but the last.
 inline constexpr int32_t kChunkSize = 15360;
 
 // What the splitter leaves for the rest of the run.
 struct SplitResult {
   int32_t sourceSize = 0;  // bytes in the source
-  int32_t lastChunk = 0;   // index of the last chunk file
-  int32_t chunkFill = 0;   // bytes in the last chunk file
+  int32_t lastChunk = 0;   // index of the last chunk
+  int32_t chunkFill = 0;   // bytes in the last chunk
 };
 
 // Where the splitter reports its stage and progress.
 class SplitProgress {
  public:
   virtual ~SplitProgress() = default;
-  // Shows the splitting stage; called once, after chunk "0" has been created.
+  // Shows the splitting stage; called once, before the first chunk is read.
   virtual void showSplitStage() = 0;
   // Moves the progress bar; called only when the position changes.
   virtual void setPosition(int position) = 0;
 };
 
-// Where the splitter hands each chunk's bytes, to be written as the chunk file and whatever
-// else is made of them, on threads of the sink's own if it likes.
+// Where the splitter hands each chunk's bytes, to be packed on threads of the sink's own if it
+// likes.
 class ChunkSink {
  public:
   virtual ~ChunkSink() = default;
-  // Takes chunk index, whole; the bytes are valid during the call only. May throw RunError for
-  // a chunk file that could not be written.
+  // Takes chunk index, whole; the bytes are valid during the call only.
   virtual void takeChunk(int32_t index, const char* bytes, size_t n) = 0;
-  // Returns once every chunk file handed over is written; called once, after the last chunk.
-  // Throws RunError for a chunk file that could not be written.
-  virtual void chunksWritten() = 0;
 };
 
-// Returns the name of chunk file index: its decimal number.
+// Returns the name of chunk index's entry: its decimal number.
 std::string chunkName(int32_t index);
 
 // Returns the progress position after byte i of size bytes: i / size * 100 + 10, halves to even.
@@ -50,21 +45,15 @@ int splitPosition(int64_t i, int64_t size);
 // Returns the size file's text: the length of each chunk, one per CR LF line.
 std::string sizeFileText(const SplitResult& split);
 
-// Cuts the open source, the in.size() bytes it had when opened, into the new chunk files
-// "0".."N" in folder, each byte 0x1E written as 0x2D: written here, or by sink when one is
-// given. Throws RunError when the source cannot be read or has grown or shrunk since it was
-// opened, or when a chunk cannot be written.
-SplitResult splitSource(InFile& in, const std::filesystem::path& folder, SplitProgress& progress,
-                        ChunkSink* sink = nullptr);
+// Cuts the open source, the in.size() bytes it had when opened, into the chunks 0..N, each byte
+// 0x1E taken as 0x2D, and hands them to sink in turn. Throws RunError when the source cannot be
+// read or has grown or shrunk since it was opened.
+SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink& sink);
 
 // Returns the in.size() bytes the open source had when it was opened, read from its start.
 // Throws RunError when it cannot be read or has shrunk since, as splitSource does.
 std::string readSource(const InFile& in);
 
-// Cuts text as splitSource cuts a source's bytes, from memory. Throws RunError when a chunk
-// cannot be written, or when text is too large for a book.
-SplitResult splitText(std::string_view text, const std::filesystem::path& folder,
-                      SplitProgress& progress, ChunkSink* sink = nullptr);
-
-// Writes the new size file path: the length of each chunk, one per line. Throws RunError.
-void writeSizeFile(const std::filesystem::path& path, const SplitResult& split);
+// Cuts text as splitSource cuts a source's bytes, from memory. Throws RunError when text is too
+// large for a book.
+SplitResult splitText(std::string_view text, SplitProgress& progress, ChunkSink& sink);

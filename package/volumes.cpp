@@ -4,8 +4,6 @@
 #include <cerrno>
 
 #include "fs/run_error.h"
-#include "fs/safe_file.h"
-#include "package/book_package.h"
 #include "package/deflate_pool.h"
 
 namespace {
@@ -15,13 +13,6 @@ constexpr int64_t kNameRoom = 64;
 // How much of the book the first guess of its packing looks at.
 constexpr size_t kSampleBytes = 16 * kChunkSize;
 
-// Shows no progress: a trial build is not the volume's own.
-class NoProgress : public SplitProgress {
- public:
-  void showSplitStage() override {}
-  void setPosition(int) override {}
-};
-
 // The bar's positions of a volume's own steps, as a plain book's run has them: its cut from 10
 // to 110, its files and archive up to 180, where the run's last steps go on from.
 constexpr int kPackStart = 10;
@@ -30,11 +21,15 @@ constexpr int kPackEnd = 180;
 
 // Shows a volume's steps, kPackStart to kPackEnd, as its share of the whole book's, passing
 // through every tenth position on the way as a plain book's bar does.
-class ShareOfBook : public SplitProgress {
+class ShareOfBook : public BookProgress {
  public:
   ShareOfBook(SplitProgress& whole, size_t from, size_t to, size_t total)
       : whole_(whole), from_(from), to_(to), total_(total), shown_(wholePosition(kPackStart)) {}
   void showSplitStage() override {}
+  // The jar's end begins where a plain book's files are written.
+  void beginStep(BookStep step) override {
+    if (step == BookStep::kPack) setPosition(kFilesWritten);
+  }
   void setPosition(int position) override {
     const int shown = wholePosition(position);
     for (int next = shown_ / 10 * 10 + 10; next < shown; next += 10) whole_.setPosition(next);
@@ -72,15 +67,6 @@ double packingOf(std::string_view text, int level) {
   return static_cast<double>(packed) / static_cast<double>(n);
 }
 
-// Builds a volume of text in a folder of its own inside work; returns its jar's size.
-int64_t trialSize(const BookNames& names, const WorkFolder& work, std::string_view text,
-                  const std::string& contents, const TemplateJar& templateJar, int level,
-                  unsigned threads, const FileSystemObject& fso) {
-  WorkFolder trial(work.path());
-  NoProgress none;
-  return packText(names, trial, text, contents, templateJar, level, threads, fso, none);
-}
-
 // Returns true for a byte that continues a UTF-8 character begun before it.
 bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -99,7 +85,6 @@ BookNames volumeNames(const BookNames& names, int index, int count) {
   const std::string number = "." + std::to_string(index);
   volume.jar = names.book + number + ".jar";
   volume.jad = names.book + number + ".jad";
-  volume.list = names.book + number + ".lst";
   volume.suite = names.suite + " (" + std::to_string(index) + " из " + std::to_string(count) + ")";
   return volume;
 }
@@ -132,49 +117,29 @@ std::string volumeContents(const std::string& contents, size_t from, size_t to) 
   return kept;
 }
 
-int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
-                 const std::string& contents, const TemplateJar& templateJar, int level,
-                 unsigned threads, const FileSystemObject& fso, SplitProgress& progress) {
-  const int32_t lastChunk = lastChunkFor(static_cast<int64_t>(text.size()));
-  const bool withContents = !contents.empty();
-  std::unique_ptr<Archiver> archive = startArchive(names, work, work.holdChunks(lastChunk),
-                                                   templateJar, level, threads, withContents);
-  const SplitResult split = splitText(text, work.path(), progress, archive.get());
-  writeSizeFile(work.file(kSizeName), split);
-  if (withContents) writeNewFile(work.file(kContentsName), contents);
-  writeListFile(names, work, split.lastChunk, withContents);
-  progress.setPosition(kFilesWritten);
-  buildArchive(*archive, split, contents);
-  archive.reset();
-  const int64_t size = writeDescriptor(names, work, fso, templateJar.identity);
-  progress.setPosition(kPackEnd);
-  return size;
-}
-
 std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
                                   std::string_view text, const std::string& contents,
-                                  const TemplateJar& templateJar, int level, unsigned threads,
-                                  int64_t maxJar, const FileSystemObject& fso,
-                                  SplitProgress& progress) {
+                                  const TemplateJar& templateJar, const PackSettings& pack,
+                                  int64_t maxJar, SplitProgress& progress) {
   const BookNames planned = volumeNames(names, 1, 1);
   const int64_t limit = maxJar - kNameRoom;
   const int64_t bare = static_cast<int64_t>(templateJar.bytes.size());
   if (limit <= bare) throw volumeError(names, maxJar, bare + kNameRoom);
-  const int64_t base = trialSize(planned, work, {}, {}, templateJar, level, threads, fso);
+  const int64_t base = jarSizeOf(planned, {}, templateJar, pack);
   if (limit <= base) throw volumeError(names, maxJar, base + kNameRoom);
 
   // The boundaries: each volume as large as its guessed packing allows, moved back while its
   // jar comes out too large.
   std::vector<size_t> ends;
-  double packing = packingOf(text, level);
+  double packing = packingOf(text, pack.level);
   size_t from = 0;
   do {
     size_t want = static_cast<size_t>(static_cast<double>(limit - base) / packing * 0.97);
     size_t to = volumeEnd(text, from, want);
     for (;;) {
-      const std::string_view part = text.substr(from, to - from);
-      const int64_t size = trialSize(planned, work, part, volumeContents(contents, from, to),
-                                     templateJar, level, threads, fso);
+      const std::string titles = volumeContents(contents, from, to);
+      const int64_t size =
+          jarSizeOf(planned, {nullptr, text.substr(from, to - from), titles}, templateJar, pack);
       if (size <= limit) {
         if (to > from)
           packing =
@@ -191,27 +156,23 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
     from = to;
   } while (from < text.size());
 
-  createStaging(work);
   std::vector<int64_t> sizes;
   from = 0;
   const int count = static_cast<int>(ends.size());
   for (int i = 0; i < count; ++i) {
     const BookNames volume = volumeNames(names, i + 1, count);
-    WorkFolder part(work.path());
     ShareOfBook share(progress, from, ends[i], text.size());
+    const std::string titles = volumeContents(contents, from, ends[i]);
     const int64_t size =
-        packText(volume, part, text.substr(from, ends[i] - from),
-                 volumeContents(contents, from, ends[i]), templateJar, level, threads, fso, share);
+        makeBook(volume, work, {nullptr, text.substr(from, ends[i] - from), titles}, templateJar,
+                 pack, share)
+            .jarSize;
+    share.setPosition(kPackEnd);
     if (size > maxJar)
       throw RunError("VolumeError", "Том " + quotedPath(volume.jar) + " вышел больше " +
                                         std::to_string(maxJar) + " байт");
-    moveFile(part.file(volume.jad), work.staging() / volume.jad);
-    moveFile(part.file(volume.jar), work.staging() / volume.jar);
-    syncToDisk(work.staging() / volume.jad);
-    syncToDisk(work.staging() / volume.jar);
     sizes.push_back(size);
     from = ends[i];
   }
-  syncToDisk(work.staging());
   return sizes;
 }

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fs/file_system_object.h"
 #include "fs/work_folder.h"
 #include "package/book_names.h"
+#include "package/make_book.h"
 #include "package/splitter.h"
 #include "package/template_jar.h"
 
@@ -24,22 +24,12 @@ size_t volumeEnd(std::string_view text, size_t from, size_t want);
 // Returns the lines of contents whose titles lie in text[from, to), their offsets from from.
 std::string volumeContents(const std::string& contents, size_t from, size_t to);
 
-// Cuts text, with its contents, into BOOK.jar and BOOK.jad of names in work, as a book is
-// made: chunks, size and list files, the archive at level on threads (0: every core), the
-// descriptor. progress sees the
-// positions a plain book's bar has for these steps, 10 to 180. Returns the jar's size. Throws
-// RunError.
-int64_t packText(const BookNames& names, WorkFolder& work, std::string_view text,
-                 const std::string& contents, const TemplateJar& templateJar, int level,
-                 unsigned threads, const FileSystemObject& fso, SplitProgress& progress);
-
-// Cuts text into volumes of whole paragraphs whose jars have at most maxJar bytes each, and
-// puts their jars and descriptors in work's staging folder, which it creates. progress moves
-// from 10 to 180 as the volumes are made, through every tenth position. Returns each
-// jar's size, in order. Throws RunError("VolumeError") when maxJar cannot hold the reader with
-// a line of text, and the RunError of the step that failed.
+// Cuts text into volumes of whole paragraphs whose jars have at most maxJar bytes each, trying
+// each cut in memory, and puts the jars and descriptors of the volumes chosen in work's staging
+// folder (makeBook). progress moves from 10 to 180 as the volumes are made, through every tenth
+// position. Returns each jar's size, in order. Throws RunError("VolumeError") when maxJar cannot
+// hold the reader with a line of text, and the RunError of the step that failed.
 std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
                                   std::string_view text, const std::string& contents,
-                                  const TemplateJar& templateJar, int level, unsigned threads,
-                                  int64_t maxJar, const FileSystemObject& fso,
-                                  SplitProgress& progress);
+                                  const TemplateJar& templateJar, const PackSettings& pack,
+                                  int64_t maxJar, SplitProgress& progress);

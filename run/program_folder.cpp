@@ -10,7 +10,7 @@
 
 #include "fs/program_file.h"
 #include "fs/run_error.h"
-#include "package/book_package.h"
+#include "package/make_book.h"
 
 namespace {
 

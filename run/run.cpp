@@ -8,12 +8,13 @@
 
 #include "documents/document_text.h"
 #include "fs/book_folder_look.h"
+#include "fs/book_placement.h"
 #include "fs/leftovers.h"
 #include "fs/run_error.h"
 #include "fs/safe_file.h"
 #include "fs/source_check.h"
 #include "fs/work_folder.h"
-#include "package/book_package.h"
+#include "package/make_book.h"
 #include "package/volumes.h"
 #include "run/signals.h"
 
@@ -52,6 +53,51 @@ void beginStep(RunState& state, int step) {
   throwIfSignalled();
   state.step = step;
 }
+
+// Shows the book's steps as the run's own: each with its number, stage and positions. The
+// template copy, size file and list file of steps 12 to 14 are no longer written, as nothing
+// read them; their positions stay, so the bar moves as it always has.
+class BookOnScreen : public BookProgress {
+ public:
+  BookOnScreen(RunUi& ui, RunState& state, Progress& progress, bool makeOut)
+      : ui_(ui), state_(state), progress_(progress), makeOut_(makeOut) {}
+  void showSplitStage() override { ui_.showStage(texts::kSplitting); }
+  void setPosition(int position) override { progress_.set(position); }
+  void beginStep(BookStep step) override {
+    switch (step) {
+      case BookStep::kCut:
+        ::beginStep(state_, 10);
+        return;
+      case BookStep::kFolders:
+        ui_.showStage(texts::kPreparing);
+        progress_.advance();
+        for (int empty : {12, 13, 14}) {
+          ::beginStep(state_, empty);
+          progress_.advance();
+        }
+        // The folder of books is made with the staging folder; a chosen one exists already.
+        ::beginStep(state_, 15);
+        if (makeOut_) createOutFolder(placeOf(state_.names));
+        return;
+      case BookStep::kPack:
+        ui_.showStage(texts::kWriting);
+        progress_.advance();
+        ::beginStep(state_, 18);
+        return;
+      case BookStep::kDescribe:
+        progress_.advance();
+        progress_.advance();
+        ::beginStep(state_, 20);
+        return;
+    }
+  }
+
+ private:
+  RunUi& ui_;
+  RunState& state_;
+  Progress& progress_;
+  bool makeOut_;
+};
 
 bool namesExistingFile(const std::string& path) {
   std::error_code ec;
@@ -120,8 +166,8 @@ RunEnd endBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work)
   return {Message::Done};
 }
 
-// Steps 10 to 24 for a book in volumes: each volume's jar is made whole in a folder of its
-// own, and all of them are put in place together.
+// Steps 10 to 24 for a book in volumes: each volume is tried in memory, and the jars of those
+// chosen are staged and put in place together.
 RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work,
                        InFile& source, const BookText* document, const TemplateJar& templateJar) {
   beginStep(state, 10);
@@ -130,30 +176,30 @@ RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolde
   SplitOnScreen splitProgress(ui, progress);
   state.jarSizes = writeVolumes(
       state.names, work, document != nullptr ? std::string_view(document->text) : whole,
-      document != nullptr ? document->contents : std::string(), templateJar, state.packLevel,
-      state.packThreads, state.maxJar, *state.fileSystem, splitProgress);
+      document != nullptr ? document->contents : std::string(), templateJar,
+      {state.packLevel, state.packThreads}, state.maxJar, splitProgress);
 
+  // A chosen folder of books exists already: the work folder lies in it.
   beginStep(state, 15);
-  createOutFolder(state.names);
+  if (state.outFolder.empty()) createOutFolder(placeOf(state.names));
   ui.showStage(texts::kForming);
   progress.set(190);
 
   beginStep(state, 22);
-  if (!placeStaged(state.names, work, state.replaceBook)) return takenMeanwhile(state.names);
+  if (!placeBook(placeOf(state.names), work, state.replaceBook)) return takenMeanwhile(state.names);
   return endBook(ui, state, progress, work);
 }
 
-// Steps 8 to 24: writes the book from the open source, or from the document's text, all of it
-// in a work folder of the run's own, and puts it in place. Returns how the run ends. Whatever it
-// wrote is taken back unless the book is in place, but for the folder of books: made once, it
-// stays, as another start may be about to put its book there, and an empty folder cannot be
-// proved unused.
+// Steps 8 to 24: makes the book from the open source, or from the document's text, in a work
+// folder of the run's own, and puts it in place. Returns how the run ends. Whatever it wrote is
+// taken back unless the book is in place, but for the folder of books: made once, it stays, as
+// another start may be about to put its book there, and an empty folder cannot be proved unused.
 RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
-                 const BookText* document, int32_t lastChunk, const TemplateJar& templateJar) {
+                 const BookText* document, const TemplateJar& templateJar) {
   // The work lies on the book's file system: beside out/, or inside the folder the user chose.
   beginStep(state, 8);
   const bool chosenOut = !state.outFolder.empty();
-  if (chosenOut) createOutFolder(state.names);
+  if (chosenOut) createOutFolder(placeOf(state.names));
   const std::filesystem::path place = chosenOut ? state.names.out : state.programFolder;
   sweepLeftovers(place, source.path());
   // Where a book was copied to another file system, the copy's own work folder lies in out.
@@ -161,51 +207,16 @@ RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
   WorkFolder work(place);
   if (state.maxJar > 0)
     return writeVolumeBook(ui, state, progress, work, source, document, templateJar);
-  const ChunkFolders& chunks = work.holdChunks(lastChunk);
-  const bool withContents = document != nullptr && !document->contents.empty();
 
-  beginStep(state, 10);
-  SplitOnScreen splitProgress(ui, progress);
-  // Each chunk is deflated and written to the archive while the splitter goes on.
-  std::unique_ptr<Archiver> archive = startArchive(
-      state.names, work, chunks, templateJar, state.packLevel, state.packThreads, withContents);
-  // A document's text is cut from memory, the way a source file's bytes are.
-  state.split = document != nullptr
-                    ? splitText(document->text, work.path(), splitProgress, archive.get())
-                    : splitSource(source, work.path(), splitProgress, archive.get());
-
-  ui.showStage(texts::kPreparing);
-  progress.advance();
-
-  beginStep(state, 12);
-  copyTemplate(state.names, work, templateJar);
-  progress.advance();
-
-  beginStep(state, 13);
-  writeSizeFile(work.file(kSizeName), state.split);
-  if (withContents) writeNewFile(work.file(kContentsName), document->contents);
-  progress.advance();
-
-  beginStep(state, 14);
-  writeListFile(state.names, work, state.split.lastChunk, withContents);
-  progress.advance();
-
-  beginStep(state, 15);
-  createOutFolder(state.names);
-  createStaging(work);
-
-  ui.showStage(texts::kWriting);
-  progress.advance();
-
-  // The archive is built in-process and is complete when this returns: no wait is needed.
-  beginStep(state, 18);
-  buildArchive(*archive, state.split, withContents ? document->contents : std::string());
-  work.startRemovingChunks();
-  progress.advance();
-  progress.advance();
-
-  beginStep(state, 20);
-  state.jarSizes = {writeDescriptor(state.names, work, *state.fileSystem, templateJar.identity)};
+  // Steps 10 to 20: the jar and descriptor, staged in the work folder.
+  BookOnScreen steps(ui, state, progress, !chosenOut);
+  const BookInput input = document != nullptr
+                              ? BookInput{nullptr, document->text, document->contents}
+                              : BookInput{&source, {}, {}};
+  const MadeBook made =
+      makeBook(state.names, work, input, templateJar, {state.packLevel, state.packThreads}, steps);
+  state.split = made.split;
+  state.jarSizes = {made.jarSize};
 
   ui.showStage(texts::kForming);
   progress.advance();
@@ -213,7 +224,7 @@ RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
   // Someone made the book by other means while we worked, another start of it maybe: theirs
   // stays.
   beginStep(state, 22);
-  if (!placeBook(state.names, work, state.replaceBook)) return takenMeanwhile(state.names);
+  if (!placeBook(placeOf(state.names), work, state.replaceBook)) return takenMeanwhile(state.names);
   return endBook(ui, state, progress, work);
 }
 
@@ -259,7 +270,6 @@ RunEnd convert(RunUi& ui, RunState& state) {
   }
   if (document && tooLargeForBook(static_cast<int64_t>(document->text.size())))
     return {Message::TooLarge};
-  const int64_t size = document ? static_cast<int64_t>(document->text.size()) : source.size();
 
   // Read and checked once, before anything is written: a broken template leaves no trace.
   state.step = 12;
@@ -267,8 +277,7 @@ RunEnd convert(RunUi& ui, RunState& state) {
 
   // From here on the run writes: a signal is taken back at the next step rather than at once.
   SignalWatch watch;
-  return writeBook(ui, state, progress, source, document ? &*document : nullptr, lastChunkFor(size),
-                   templateJar);
+  return writeBook(ui, state, progress, source, document ? &*document : nullptr, templateJar);
 }
 
 }  // namespace

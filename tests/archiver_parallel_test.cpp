@@ -15,7 +15,6 @@
 #include "fs/run_error.h"
 #include "fs/safe_file.h"
 #include "package/archiver.h"
-#include "package/chunk_folders.h"
 #include "package/deflate_pool.h"
 #include "package/splitter.h"
 #include "test_folder.h"
@@ -140,8 +139,7 @@ class NoProgress : public SplitProgress {
   void setPosition(int) override {}
 };
 
-// Cuts book into folder through an archiver on threads threads that writes the chunk files in
-// their folders as the run has it, into folder/book.jar.
+// Cuts book through an archiver on threads threads into folder/book.jar, as the run has it.
 void cutAndPack(const fs::path& book, const fs::path& folder, unsigned threads) {
   fs::create_directory(folder);
   InFile in(book);
@@ -149,14 +147,9 @@ void cutAndPack(const fs::path& book, const fs::path& folder, unsigned threads) 
   std::vector<std::string> names;
   for (int32_t j = 0; j <= lastChunk; ++j) names.push_back(chunkName(j));
   names.push_back("size");
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ChunkFolders chunks(fd, fs::absolute(folder), lastChunk);
-  close(fd);
-  Archiver archiver(loadTemplate("template.jar"), folder / "book.jar", names, "book", threads,
-                    kPackLevel, &chunks);
+  Archiver archiver(loadTemplate("template.jar"), folder / "book.jar", names, "book", threads);
   NoProgress progress;
-  SplitResult split = splitSource(in, folder, progress, &archiver);
+  SplitResult split = splitSource(in, progress, archiver);
   std::string size = sizeFileText(split);
   archiver.takeChunk(split.lastChunk + 1, size.data(), size.size());
   archiver.finish();
@@ -164,21 +157,16 @@ void cutAndPack(const fs::path& book, const fs::path& folder, unsigned threads) 
 
 class PiecesFromWorkers : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(PiecesFromWorkers, SameFilesAndEntriesAsOneThread) {
+TEST_P(PiecesFromWorkers, SameEntriesAsOneThread) {
   TestFolder folder;
   writeTemplate("template.jar");
   std::string text = sampleBytes(GetParam());
   writeBytes("book.txt", text);
   cutAndPack("book.txt", "one", 1);
   cutAndPack("book.txt", "many", 8);
-  std::set<std::string> files = namesIn("one");
-  EXPECT_EQ(namesIn("many"), files);
+  EXPECT_EQ(namesIn("one"), std::set<std::string>{"book.jar"}) << "the jar alone is written";
+  EXPECT_EQ(namesIn("many"), std::set<std::string>{"book.jar"});
   size_t chunks = text.empty() ? 1 : (text.size() + kChunkSize - 1) / kChunkSize;
-  EXPECT_EQ(files.size(), chunks + 1) << "the chunks and the jar, no size file";
-  for (const std::string& name : files) {
-    if (name == "book.jar") continue;
-    EXPECT_TRUE(readBytes("many" / fs::path(name)) == readBytes("one" / fs::path(name))) << name;
-  }
   std::vector<Entry> one = entriesOf("one/book.jar");
   std::vector<Entry> many = entriesOf("many/book.jar");
   ASSERT_EQ(one.size(), 3u + chunks + 1);
@@ -192,27 +180,5 @@ TEST_P(PiecesFromWorkers, SameFilesAndEntriesAsOneThread) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PiecesFromWorkers,
                          ::testing::Values(size_t{0}, size_t{1}, size_t{15360}, size_t{15361},
                                            size_t{200 * 15360 + 77}));
-
-TEST(ChunkFilesFromWorkers, AChunkFileThatCannotBeMadeIsReportedOnceWithItsName) {
-  TestFolder folder;
-  writeTemplate("template.jar");
-  writeBytes("book.txt", sampleBytes(100 * 15360));
-  // Taken already: the worker that writes chunk 37 finds its name in use.
-  fs::create_directories("files/37");
-  int reported = 0;
-  try {
-    cutAndPack("book.txt", "files", 8);
-  } catch (const RunError& e) {
-    ++reported;
-    EXPECT_EQ(e.kind(), "FileCreateError");
-    EXPECT_EQ(e.code(), EEXIST);
-    EXPECT_NE(std::string(e.what()).find((fs::current_path() / "files" / "37").string()),
-              std::string::npos)
-        << e.what();
-  }
-  EXPECT_EQ(reported, 1);
-  EXPECT_FALSE(fs::exists("files/book.jar"));
-  EXPECT_FALSE(fs::exists("files/book.jar.part")) << "the unfinished archive is dropped";
-}
 
 }  // namespace

@@ -17,31 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Entry {
-  std::string data;
-  zip_uint16_t method;
-};
-
-// Returns the archive's entries in their order, or fails the test.
-std::vector<std::pair<std::string, Entry>> readArchive(const fs::path& path) {
-  std::vector<std::pair<std::string, Entry>> entries;
-  int error = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  EXPECT_NE(za, nullptr) << "not a valid archive: " << error;
-  if (za == nullptr) return entries;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string data(st.size, '\0');
-    zip_file_t* file = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-    EXPECT_EQ(zip_fread(file, data.data(), st.size), static_cast<zip_int64_t>(st.size));
-    zip_fclose(file);
-    entries.push_back({st.name, {data, st.comp_method}});
-  }
-  zip_discard(za);
-  return entries;
-}
-
 class Archiver : public ::testing::Test {
  protected:
   void SetUp() override { writeTemplate("book.jar"); }
@@ -57,7 +32,7 @@ TEST_F(Archiver, AddsListedFilesBesideTheTemplateEntries) {
   for (auto& [name, entry] : entries) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"META-INF/MANIFEST.MF", "Fobrent.class", "Fobrent.png",
                                              "0", "1", "size"}));
-  std::map<std::string, Entry> byName(entries.begin(), entries.end());
+  std::map<std::string, ArchiveEntry> byName(entries.begin(), entries.end());
   EXPECT_EQ(byName["0"].data, sampleBytes(15360));
   EXPECT_EQ(byName["1"].data, "tail");
   EXPECT_EQ(byName["size"].data, "15360\r\n4\r\n");

@@ -249,31 +249,26 @@ TEST_F(RobustRun, AStartNeverSweepsTheFolderOfARunStillAtWork) {
 }
 
 TEST_F(RobustRun, AKilledStartsWorkFolderIsSweptByTheNextStart) {
-  // A small book's chunks lie in the work folder itself, a large one's in folders of their own.
-  for (size_t size : {size_t{40000}, size_t{300 * 15360 + 5}}) {
-    SCOPED_TRACE(size);
-    writeBytes(books / "war.txt", sampleBytes(size));
-    EXPECT_EXIT(
-        {
-          SwappingUi ui((books / "war.txt").string(), [] { _exit(3); }, texts::kWriting);
-          run(ui);
-        },
-        testing::ExitedWithCode(3), "");
-    std::set<std::string> left = programEntries();
-    ASSERT_EQ(std::count_if(left.begin(), left.end(),
-                            [](const std::string& e) { return e.ends_with("/0"); }),
-              1)
-        << "the killed start left its chunks in its work folder";
+  writeBytes(books / "war.txt", sampleBytes(40000));
+  EXPECT_EXIT(
+      {
+        SwappingUi ui((books / "war.txt").string(), [] { _exit(3); }, texts::kWriting);
+        run(ui);
+      },
+      testing::ExitedWithCode(3), "");
+  std::set<std::string> left = programEntries();
+  ASSERT_EQ(std::count_if(left.begin(), left.end(),
+                          [](const std::string& e) { return e.ends_with("/war.txt.jar.part"); }),
+            1)
+      << "the killed start left its archive begun in its work folder";
 
-    std::vector<FakeRunUi::Message> messages = run(books / "war.txt");
+  std::vector<FakeRunUi::Message> messages = run(books / "war.txt");
 
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Fobrent");
-    EXPECT_EQ(programEntries(),
-              (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt", "out/war.txt/war.txt.jar",
-                                     "out/war.txt/war.txt.jad"}));
-    fs::remove_all(program / "out");
-  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, "Fobrent");
+  EXPECT_EQ(programEntries(),
+            (std::set<std::string>{"Fobrent.jar", "out", "out/war.txt", "out/war.txt/war.txt.jar",
+                                   "out/war.txt/war.txt.jad"}));
 }
 
 // Returns every entry under dir with what it holds: a file's bytes, a link's target.

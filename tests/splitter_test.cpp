@@ -17,33 +17,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Records what the splitter shows, and whether chunk "0" existed when the stage appeared.
+// Records what the splitter shows, and how many chunks it had handed over when the stage
+// appeared.
 class Recorder : public SplitProgress {
  public:
+  explicit Recorder(const std::vector<std::string>* chunks = nullptr) : chunks_(chunks) {}
   void showSplitStage() override {
     ++stageShown;
-    chunkExistedAtStage = fs::exists("0");
+    if (chunks_ != nullptr) chunksAtStage = chunks_->size();
   }
   void setPosition(int position) override { positions.push_back(position); }
 
   int stageShown = 0;
-  bool chunkExistedAtStage = false;
+  size_t chunksAtStage = 0;
   std::vector<int> positions;
+
+ private:
+  const std::vector<std::string>* chunks_;
 };
 
-// Keeps every chunk handed over and writes its file, as a sink must.
+// Keeps every chunk handed over.
 class Collector : public ChunkSink {
  public:
   void takeChunk(int32_t index, const char* bytes, size_t n) override {
-    EXPECT_EQ(written, 0) << "a chunk after the end";
     indexes.push_back(index);
     chunks.emplace_back(bytes, n);
-    writeBytes(chunkName(index), chunks.back());
   }
-  void chunksWritten() override { ++written; }
   std::vector<int32_t> indexes;
   std::vector<std::string> chunks;
-  int written = 0;
 };
 
 std::string expectedChunk(const std::string& source, size_t index) {
@@ -53,10 +54,10 @@ std::string expectedChunk(const std::string& source, size_t index) {
   return piece;
 }
 
-// Cuts the file path into chunks in the working folder.
-SplitResult split(const fs::path& path, SplitProgress& progress, ChunkSink* sink = nullptr) {
+// Cuts the file path into chunks, handed to sink.
+SplitResult split(const fs::path& path, SplitProgress& progress, ChunkSink& sink) {
   InFile in(path);
-  return splitSource(in, fs::current_path(), progress, sink);
+  return splitSource(in, progress, sink);
 }
 
 struct SizeCase {
@@ -72,42 +73,33 @@ TEST_P(SplitSizes, CutsIntoFullChunksAndOneLast) {
   const SizeCase& c = GetParam();
   std::string source = sampleBytes(c.size);
   writeBytes("book.txt", source);
-  // The splitter's own files first, then the same cut through a sink that writes them, then
-  // the same bytes cut from memory, as a document's text is: the same chunks and positions.
+  // The source file cut as it is read, then the same bytes cut from memory, as a document's text
+  // is: the same chunks and positions.
   std::vector<int> firstPositions;
-  for (const char* way : {"written by the splitter", "through a sink", "from memory"}) {
+  for (const char* way : {"from the file", "from memory"}) {
     SCOPED_TRACE(way);
-    const bool withSink = way[0] != 'w';
-    for (int32_t j = 0; j <= c.lastChunk; ++j) fs::remove(chunkName(j));
-    Recorder progress;
     Collector sink;
-
-    SplitResult split = way[0] == 'f' ? splitText(source, fs::current_path(), progress, &sink)
-                                      : ::split("book.txt", progress, withSink ? &sink : nullptr);
+    Recorder progress(&sink.chunks);
+    SplitResult split =
+        way[5] == 'm' ? splitText(source, progress, sink) : ::split("book.txt", progress, sink);
     if (firstPositions.empty()) firstPositions = progress.positions;
     EXPECT_EQ(progress.positions, firstPositions);
 
     EXPECT_EQ(split.sourceSize, static_cast<int32_t>(c.size));
     EXPECT_EQ(split.lastChunk, c.lastChunk);
     EXPECT_EQ(split.chunkFill, c.chunkFill);
-    for (int32_t j = 0; j <= c.lastChunk; ++j)
-      EXPECT_EQ(readBytes(chunkName(j)), expectedChunk(source, static_cast<size_t>(j))) << j;
-    EXPECT_FALSE(fs::exists(chunkName(c.lastChunk + 1))) << "no empty trailing chunk";
     EXPECT_EQ(progress.stageShown, 1);
+    EXPECT_EQ(progress.chunksAtStage, 0u) << "the stage shows before the first chunk";
     ASSERT_FALSE(progress.positions.empty());
     EXPECT_EQ(progress.positions.back(), 110);
-    if (!withSink) {
-      EXPECT_TRUE(progress.chunkExistedAtStage);
-      continue;
-    }
-    // Each chunk reaches the sink once, in order, and the end of them is told once.
+    // Each chunk reaches the sink once, in order, and no empty one trails.
     ASSERT_EQ(sink.indexes.size(), static_cast<size_t>(c.lastChunk) + 1);
     for (int32_t j = 0; j <= c.lastChunk; ++j) {
       EXPECT_EQ(sink.indexes[j], j);
       EXPECT_TRUE(sink.chunks[j] == expectedChunk(source, static_cast<size_t>(j))) << j;
     }
-    EXPECT_EQ(sink.written, 1);
   }
+  EXPECT_EQ(namesIn("."), std::set<std::string>{"book.txt"}) << "nothing is written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,12 +116,14 @@ TEST(Splitter, ReplacesOnlyRecordSeparator) {
   source += "\x1e\x1e\r\n\0\x80\xff"s;
   writeBytes("all.bin", source);
   Recorder progress;
-  split("all.bin", progress);
+  Collector sink;
+  split("all.bin", progress, sink);
 
   std::string expected = source;
   for (char& c : expected)
     if (c == '\x1e') c = '-';
-  EXPECT_EQ(readBytes("0"), expected);
+  ASSERT_EQ(sink.chunks.size(), 1u);
+  EXPECT_EQ(sink.chunks[0], expected);
   EXPECT_EQ(readBytes("all.bin"), source) << "the source is never changed";
 }
 
@@ -137,7 +131,8 @@ TEST(Splitter, ShowsEachRoundedPositionOfAnEightByteSource) {
   TestFolder folder;
   writeBytes("eight", "12345678");
   Recorder progress;
-  split("eight", progress);
+  Collector sink;
+  split("eight", progress, sink);
   // Halves go to the even neighbour: 22.5 -> 22, 47.5 -> 48, 72.5 -> 72, 97.5 -> 98.
   EXPECT_EQ(progress.positions, (std::vector<int>{22, 35, 48, 60, 72, 85, 98, 110}));
 }
@@ -146,9 +141,10 @@ TEST(Splitter, EmptySourceJumpsStraightTo110) {
   TestFolder folder;
   writeBytes("empty", "");
   Recorder progress;
-  split("empty", progress);
+  Collector sink;
+  split("empty", progress, sink);
   EXPECT_EQ(progress.positions, std::vector<int>{110});
-  EXPECT_EQ(readBytes("0"), "");
+  EXPECT_EQ(sink.chunks, std::vector<std::string>{""}) << "one empty chunk";
 }
 
 TEST(Splitter, ShowsTheSamePositionsAsAByteByByteCopy) {
@@ -156,7 +152,8 @@ TEST(Splitter, ShowsTheSamePositionsAsAByteByByteCopy) {
   for (size_t size : {size_t{3}, size_t{199}, size_t{100000}, size_t{(1 << 20) + 5}}) {
     writeBytes("src", sampleBytes(size));
     Recorder progress;
-    split("src", progress);
+    Collector sink;
+    split("src", progress, sink);
     std::vector<int> expected;
     int shown = 10;
     for (size_t i = 1; i <= size; ++i) {
@@ -164,38 +161,15 @@ TEST(Splitter, ShowsTheSamePositionsAsAByteByByteCopy) {
       if (p != shown) expected.push_back(shown = p);
     }
     EXPECT_EQ(progress.positions, expected) << size;
-    for (auto& item : fs::directory_iterator("."))
-      if (item.path().filename() != "src") fs::remove(item.path());
-  }
-}
-
-TEST(Splitter, ATakenChunkNameIsAnErrorAndNeverWrittenThrough) {
-  // The run cuts into a fresh folder of its own; a name taken there is no file to replace.
-  TestFolder folder;
-  writeBytes("victim", "keep me");
-  writeBytes("book", sampleBytes(3 * 15360));
-  for (const char* taken : {"0", "2"}) {
-    fs::create_symlink("victim", taken);
-    Recorder progress;
-    try {
-      split("book", progress);
-      ADD_FAILURE() << taken << ": no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.kind(), "FileCreateError") << taken;
-      EXPECT_EQ(e.code(), EEXIST) << taken;
-    }
-    EXPECT_EQ(readBytes("victim"), "keep me") << taken;
-    for (const char* chunk : {"0", "1", "2"})
-      if (!fs::is_symlink(chunk)) fs::remove(chunk);
-    fs::remove(taken);
   }
 }
 
 TEST(Splitter, MissingSourceNamesItsFullPathAndReason) {
   TestFolder folder;
   Recorder progress;
+  Collector sink;
   try {
-    split("nowhere.txt", progress);
+    split("nowhere.txt", progress, sink);
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileOpenError");
@@ -204,23 +178,7 @@ TEST(Splitter, MissingSourceNamesItsFullPathAndReason) {
                                          (folder.path() / "nowhere.txt").string() +
                                          "»: Нет такого файла или каталога");
   }
-  EXPECT_FALSE(fs::exists("0")) << "no chunk before the source is open";
-}
-
-TEST(Splitter, ChunkThatCannotBeCreatedIsAnError) {
-  TestFolder folder;
-  fs::create_directory("1");
-  writeBytes("book", sampleBytes(15361));
-  Recorder progress;
-  try {
-    split("book", progress);
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "FileCreateError");
-    EXPECT_EQ(e.code(), EEXIST);
-    EXPECT_EQ(std::string(e.what()),
-              "Не удалось создать файл «" + (folder.path() / "1").string() + "»: Файл существует");
-  }
+  EXPECT_TRUE(sink.chunks.empty()) << "no chunk before the source is open";
 }
 
 TEST(Splitter, SourceThatChangedSinceItWasOpenedIsAnError) {
@@ -231,8 +189,9 @@ TEST(Splitter, SourceThatChangedSinceItWasOpenedIsAnError) {
     InFile in("book");
     fs::resize_file("book", static_cast<uintmax_t>(15360 + change));
     Recorder progress;
+    Collector sink;
     try {
-      splitSource(in, folder.path(), progress);
+      splitSource(in, progress, sink);
       ADD_FAILURE() << "no error";
     } catch (const RunError& e) {
       EXPECT_EQ(e.kind(), "FileReadError");
@@ -242,11 +201,10 @@ TEST(Splitter, SourceThatChangedSinceItWasOpenedIsAnError) {
                            : "Файл укоротился во время чтения «" +
                                  (folder.path() / "book").string() + "»: Ошибка ввода/вывода");
     }
-    fs::remove("0");
   }
 }
 
-TEST(SizeFile, ListsEveryChunkLength) {
+TEST(SizeEntry, ListsEveryChunkLength) {
   struct Case {
     SplitResult split;
     std::string bytes;
@@ -257,12 +215,7 @@ TEST(SizeFile, ListsEveryChunkLength) {
       {{15361, 1, 1}, "15360\r\n1\r\n"},
       {{30820, 2, 100}, "15360\r\n15360\r\n100\r\n"},
   };
-  TestFolder folder;
-  for (const Case& c : cases) {
-    writeSizeFile(folder.path() / "size", c.split);
-    EXPECT_EQ(readBytes("size"), c.bytes);
-    fs::remove("size");
-  }
+  for (const Case& c : cases) EXPECT_EQ(sizeFileText(c.split), c.bytes);
 }
 
 }  // namespace

@@ -82,6 +82,25 @@ void writeTemplate(const std::filesystem::path& path, const std::string& manifes
   ASSERT_EQ(zip_close(za), 0);
 }
 
+std::vector<std::pair<std::string, ArchiveEntry>> readArchive(const std::filesystem::path& path) {
+  std::vector<std::pair<std::string, ArchiveEntry>> entries;
+  int error = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  EXPECT_NE(za, nullptr) << "not a valid archive: " << error;
+  if (za == nullptr) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string data(st.size, '\0');
+    zip_file_t* file = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    EXPECT_EQ(zip_fread(file, data.data(), st.size), static_cast<zip_int64_t>(st.size));
+    zip_fclose(file);
+    entries.push_back({st.name, {data, st.comp_method}});
+  }
+  zip_discard(za);
+  return entries;
+}
+
 void packFiles(const std::filesystem::path& templateJar, const std::filesystem::path& archive,
                const std::vector<std::pair<std::string, std::string>>& files,
                const std::string& suite, unsigned threads) {

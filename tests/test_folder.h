@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -42,6 +43,15 @@ extern const char kTemplateManifest[];
 // Writes a minimal template archive (manifest first, a class and an icon) at path.
 void writeTemplate(const std::filesystem::path& path,
                    const std::string& manifest = kTemplateManifest);
+
+// One entry of an archive as read back.
+struct ArchiveEntry {
+  std::string data;
+  uint16_t method = 0;
+};
+
+// Returns the archive's entries, named, in their order; fails the test if it cannot be read.
+std::vector<std::pair<std::string, ArchiveEntry>> readArchive(const std::filesystem::path& path);
 
 // Packs files, (name, bytes) in order, behind the entries of templateJar into archive, as the
 // run hands its chunks over, with the suite named suite, on threads threads. Throws RunError.

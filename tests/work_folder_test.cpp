@@ -43,11 +43,8 @@ TEST(WorkFolder, IsMadeFreshMarkedAndLockedAndGoesWithAllItHolds) {
     EXPECT_TRUE(namedLikeWorkFolder(path.filename()));
     EXPECT_EQ(entriesUnder(path), std::set<std::string>{"fobrent.lock"});
     EXPECT_FALSE(lockIsFree(first.file("fobrent.lock"))) << "held for the run's life";
-    // What a run leaves in it: chunks, a folder, links out of it.
-    constexpr int32_t kLastChunk = 2999;  // enough for the chunks to go from a few threads
-    const ChunkFolders& chunks = first.holdChunks(kLastChunk);
-    for (int32_t j = 0; j <= kLastChunk; ++j) chunks.write(j, "c", 1);
-    ASSERT_EQ(readBytes(chunks.path(kLastChunk)), "c");
+    // What a run leaves in it: an archive begun, a folder, links out of it.
+    writeBytes(first.file("b.jar.part"), "part");
     fs::create_directories(first.staging() / "deeper");
     writeBytes(first.staging() / "b.jar", "jar");
     fs::create_directories("kept");

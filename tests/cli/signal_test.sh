@@ -56,7 +56,7 @@ while IFS='|' read -r signal when files code left; do
   # The folder of books, once made, stays (empty), for other starts may be using it.
   if [ -d "$P/out" ]; then expect_entries "$P" fobrent Fobrent.jar out; else expect_entries "$P" fobrent Fobrent.jar; fi
 done <<EOF
-TERM|/1|war.txt|143|
+TERM|/war.txt.jar.part|war.txt|143|
 INT|/war.txt.jad|war.txt|130|
 TERM|fsync $PR/out|war.txt|0|war.txt
 HUP|fsync $PR/out|war.txt peace.txt|1|war.txt

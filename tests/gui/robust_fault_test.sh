@@ -26,7 +26,7 @@ convert_in "$P" "$S" $(fault_env 0)
 expect_end "Fobrent" 0 "counting run"
 expect_book "$P" war.txt
 points=$(cat "$WORK/count")
-[ "$points" -ge 20 ] || fail "only $points fault points counted: the shim does not see the run"
+[ "$points" -ge 10 ] || fail "only $points fault points counted: the shim does not see the run"
 rm -rf "$P/out"
 
 failed=0

@@ -13,10 +13,10 @@ text_book "$S" 20000000
 sum=$(sha256sum <"$S")
 
 # The preloaded shim holds the start at a chosen call, so each kill lands where it is meant to:
-# while cutting (writing chunk 1), while placing (flushing the staged book), and at the end
+# while cutting (writing the archive begun), while placing (flushing the staged book), and at the end
 # of packing (putting the archive in place, with the staging folder already made: its plain
 # rename, not the renameat that names the work folder's marker).
-for when in "/1" "fsync" "rename $P/"; do
+for when in ".jar.part" "fsync" "rename $P/"; do
   start_stalled "$P" "$when" "$S"
   kill -KILL "$APP_PID"
   finish

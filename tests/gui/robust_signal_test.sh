@@ -13,10 +13,10 @@ text_book "$S" 20000000
 sum=$(sha256sum <"$S")
 
 # The signal arrives while the start is held; then the shim lets it go on to its next step. The
-# points: writing chunk 1 (cutting), writing the size file (preparing), putting the archive
-# in place (the end of packing, with out/ and the staging folder made: its plain rename, not the
-# renameat that names the work folder's marker).
-for case in "TERM 15 /1" "HUP 1 /size" "INT 2 rename $P/" "TERM 15 rename $P/"; do
+# points: writing the archive begun (cutting), making the staging folder (preparing), putting
+# the archive in place (the end of packing, with out/ and the staging folder made: its plain
+# rename, not the renameat that names the work folder's marker).
+for case in "TERM 15 .jar.part" "HUP 1 mkdir $P/.fobrent-" "INT 2 rename $P/" "TERM 15 rename $P/"; do
   signal=${case%% *}
   rest=${case#* }
   number=${rest%% *}
@@ -52,7 +52,7 @@ rm -rf "$P/out"
 # work folder behind...
 O="$WORK/books/other.txt"
 text_book "$O" 3000000
-for when in "/1" "rename $P/"; do
+for when in ".jar.part" "rename $P/"; do
   start_stalled "$P" "$when" "$O"
   kill -KILL "$APP_PID"
   finish

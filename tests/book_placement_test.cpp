@@ -1,4 +1,4 @@
-#include "package/book_package.h"
+#include "fs/book_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "fs/run_error.h"
-#include "package/splitter.h"
+#include "package/book_names.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;
@@ -15,11 +15,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // A book "b" whose folder of books is out/ in a scratch folder, with a work folder beside it.
-class BookPackage : public ::testing::Test {
+class BookPlacement : public ::testing::Test {
  protected:
   TestFolder folder;
-  BookNames names = bookNamesOf("b", folder.path() / "out");
+  BookPlace names = placeOf(bookNamesOf("b", folder.path() / "out"));
   WorkFolder work{folder.path()};
+
+  // Puts a book of jar and jad in the staging folder, made unless it is there.
+  void stage(const std::string& jar, const std::string& jad) {
+    fs::create_directory(work.staging());
+    writeBytes(work.staging() / "b.jar", jar);
+    writeBytes(work.staging() / "b.jad", jad);
+  }
 
   // Returns what the work folder holds besides its marker and the note a replacement makes.
   std::set<std::string> inWork() const {
@@ -30,62 +37,10 @@ class BookPackage : public ::testing::Test {
   }
 };
 
-TEST_F(BookPackage, ListFileNamesEveryChunkThenSize) {
-  const std::pair<int32_t, std::string> cases[] = {
-      {0, "0\r\nsize\r\n"},
-      {2, "0\r\n1\r\n2\r\nsize\r\n"},
-      {10, "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\nsize\r\n"},
-  };
-  for (const auto& [last, bytes] : cases) {
-    writeListFile(names, work, last);
-    EXPECT_EQ(readBytes(work.file("b.lst")), bytes) << last;
-    fs::remove(work.file("b.lst"));
-  }
-}
-
-const SuiteIdentity kReader{"Fobrent, Fobrent.png, Fobrent", "Zorq", "2.1"};
-
-TEST_F(BookPackage, DescriptorCarriesTheJarsRealSize) {
-  writeBytes(work.file("b.jar"), std::string(12345, 'j'));
-  writeDescriptor(names, work, FileSystemObject(), kReader);
-  EXPECT_EQ(readBytes(work.file("b.jad")),
-            "MIDlet-1: Fobrent, Fobrent.png, Fobrent\n"
-            "MIDlet-Jar-Size: 12345\n"
-            "MIDlet-Jar-URL: b.jar\n"
-            "MIDlet-Name: b\n"
-            "MIDlet-Vendor: Zorq\n"
-            "MIDlet-Version: 2.1\n"
-            "\r\n");
-}
-
-TEST_F(BookPackage, DescriptorWithoutAJarIsAnError) {
-  try {
-    writeDescriptor(names, work, FileSystemObject(), kReader);
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "FileSystemError");
-    EXPECT_EQ(e.code(), ENOENT);
-    EXPECT_EQ(std::string(e.what()), "Не удалось найти файл «" + work.file("b.jar").string() +
-                                         "»: Нет такого файла или каталога");
-  }
-  EXPECT_EQ(inWork(), std::set<std::string>{});
-}
-
-TEST_F(BookPackage, TemplateIsCopiedIntoTheWorkFolderAndOnlyRead) {
-  writeTemplate("Fobrent.jar");
-  std::string original = readBytes("Fobrent.jar");
-  copyTemplate(names, work, loadTemplate("Fobrent.jar"));
-  EXPECT_EQ(readBytes(work.file("b.jar")), original);
-  writeBytes(work.file("b.jar"), "changed");
-  EXPECT_EQ(readBytes("Fobrent.jar"), original);
-}
-
-TEST_F(BookPackage, TheBookFolderAppearsOnlyWhenItIsComplete) {
-  writeBytes(work.file("b.jar"), "jar");
-  writeBytes(work.file("b.jad"), "jad");
+TEST_F(BookPlacement, TheBookFolderAppearsOnlyWhenItIsComplete) {
   EXPECT_TRUE(createOutFolder(names));
   EXPECT_FALSE(createOutFolder(names)) << "made once";
-  createStaging(work);
+  stage("jar", "jad");
   EXPECT_FALSE(fs::exists(names.folder)) << "M2 looks at out/b: it must not exist half-made";
   ASSERT_TRUE(placeBook(names, work));
   EXPECT_EQ(entriesUnder(names.out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad"}));
@@ -93,11 +48,9 @@ TEST_F(BookPackage, TheBookFolderAppearsOnlyWhenItIsComplete) {
   EXPECT_EQ(inWork(), std::set<std::string>{}) << "the book left the work folder";
 }
 
-TEST_F(BookPackage, ABookThatAppearedMeanwhileIsLeftAlone) {
-  writeBytes(work.file("b.jar"), "jar");
-  writeBytes(work.file("b.jad"), "jad");
+TEST_F(BookPlacement, ABookThatAppearedMeanwhileIsLeftAlone) {
   createOutFolder(names);
-  createStaging(work);
+  stage("jar", "jad");
   for (bool empty : {true, false}) {
     SCOPED_TRACE(empty ? "empty, which a plain rename would replace" : "with a file");
     fs::create_directory(names.folder);
@@ -108,16 +61,13 @@ TEST_F(BookPackage, ABookThatAppearedMeanwhileIsLeftAlone) {
     EXPECT_EQ(entriesUnder(names.out), theirs);
     fs::remove_all(names.folder);
     // The staged book stays in the work folder, which goes with everything in it.
-    fs::rename(work.staging() / "b.jar", work.file("b.jar"));
-    fs::rename(work.staging() / "b.jad", work.file("b.jad"));
+    EXPECT_EQ(inWork(), (std::set<std::string>{"book", "book/b.jar", "book/b.jad"}));
   }
 }
 
-TEST_F(BookPackage, ReplacingExchangesTheOldBookForTheNewInOneStep) {
-  writeBytes(work.file("b.jar"), "new jar");
-  writeBytes(work.file("b.jad"), "new jad");
+TEST_F(BookPlacement, ReplacingExchangesTheOldBookForTheNewInOneStep) {
   createOutFolder(names);
-  createStaging(work);
+  stage("new jar", "new jad");
   fs::create_directory(names.folder);
   writeBytes(names.folder / "b.jar", "old jar");
   writeBytes(names.folder / "b.jad", "old jad");
@@ -133,17 +83,15 @@ TEST_F(BookPackage, ReplacingExchangesTheOldBookForTheNewInOneStep) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(BookPackage, ReplacingPlacesTheBookWhenTheOldOneIsGone) {
-  writeBytes(work.file("b.jar"), "jar");
-  writeBytes(work.file("b.jad"), "jad");
+TEST_F(BookPlacement, ReplacingPlacesTheBookWhenTheOldOneIsGone) {
   createOutFolder(names);
-  createStaging(work);
+  stage("jar", "jad");
   ASSERT_TRUE(placeBook(names, work, true));
   EXPECT_EQ(entriesUnder(names.out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad"}));
   EXPECT_EQ(inWork(), std::set<std::string>{});
 }
 
-TEST_F(BookPackage, ReplacingTakesNothingButABook) {
+TEST_F(BookPlacement, ReplacingTakesNothingButABook) {
   createOutFolder(names);
   writeBytes(folder.path() / "elsewhere", "theirs");
   struct Case {
@@ -173,9 +121,7 @@ TEST_F(BookPackage, ReplacingTakesNothingButABook) {
     c.make(names.folder, folder.path() / "elsewhere");
     const std::set<std::string> theirs = entriesUnder(names.out);
     EXPECT_FALSE(holdsOnlyBook(names, names.folder));
-    writeBytes(work.file("b.jar"), "jar");
-    writeBytes(work.file("b.jad"), "jad");
-    createStaging(work);
+    stage("jar", "jad");
     // Looked at again once exchanged, as it may have changed since the check: put back whole.
     EXPECT_FALSE(placeBook(names, work, true));
     EXPECT_EQ(entriesUnder(names.out), theirs);
@@ -194,19 +140,19 @@ TEST_F(BookPackage, ReplacingTakesNothingButABook) {
   EXPECT_TRUE(holdsOnlyBook(names, names.folder));
 }
 
-TEST_F(BookPackage, AFailedMoveIsAnError) {
-  writeBytes(work.file("b.jad"), "jad");
+TEST_F(BookPlacement, AFailedMoveIsAnError) {
+  stage("jar", "jad");
   try {
-    placeBook(names, work);  // no staging folder
+    placeBook(names, work);  // no folder of books
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileMoveError");
     EXPECT_EQ(e.code(), ENOENT);
   }
-  EXPECT_EQ(readBytes(work.file("b.jad")), "jad");
+  EXPECT_EQ(readBytes(work.staging() / "b.jad"), "jad");
 }
 
-TEST_F(BookPackage, TheFolderOfBooksIsMadeOrNamedWithTheRealCause) {
+TEST_F(BookPlacement, TheFolderOfBooksIsMadeOrNamedWithTheRealCause) {
   struct Case {
     const char* what;
     fs::path out;
@@ -223,7 +169,7 @@ TEST_F(BookPackage, TheFolderOfBooksIsMadeOrNamedWithTheRealCause) {
   };
   for (const Case& c : cases) {
     try {
-      createOutFolder(bookNamesOf("b", c.out));
+      createOutFolder(placeOf(bookNamesOf("b", c.out)));
       ADD_FAILURE() << c.what << ": no error";
     } catch (const RunError& e) {
       EXPECT_EQ(e.kind(), "FolderError") << c.what;
@@ -233,12 +179,6 @@ TEST_F(BookPackage, TheFolderOfBooksIsMadeOrNamedWithTheRealCause) {
   }
   EXPECT_EQ(readBytes("file"), "a file");
   EXPECT_FALSE(fs::exists(folder.path() / "no"));
-}
-
-TEST(LastChunk, FollowsTheSize) {
-  const std::pair<int64_t, int32_t> sizes[] = {{0, 0},     {1, 0},         {15360, 0},
-                                               {15361, 1}, {3 * 15360, 2}, {INT32_MAX, 139810}};
-  for (const auto& [size, last] : sizes) EXPECT_EQ(lastChunkFor(size), last) << size;
 }
 
 }  // namespace
