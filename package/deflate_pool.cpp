@@ -26,13 +26,12 @@ std::vector<char> deflateBytes(const char* bytes, size_t n, int level) {
   return out;
 }
 
-DeflatePool::DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper)
+DeflatePool::DeflatePool(unsigned threads, int level, Writer writer)
     : threads_(threads),
       writer_(std::move(writer)),
-      keeper_(std::move(keeper)),
       level_(level),
       ring_(threads_, kPiecesPerThread * threads_.threads(),
-            [this](size_t index, Piece& piece) { deflate(index, piece); }) {}
+            [this](size_t, Piece& piece) { deflate(piece); }) {}
 
 DeflatePool::~DeflatePool() = default;
 
@@ -55,12 +54,6 @@ bool DeflatePool::add(const char* bytes, size_t n, mode_t mode, time_t mtime) {
   return true;
 }
 
-void DeflatePool::kept() {
-  // A piece is written only after its keeper call.
-  if (keeper_) writeAll();
-  if (keeperFailure_) std::rethrow_exception(keeperFailure_);
-}
-
 void DeflatePool::finish() {
   writeAll();
   if (failure_) std::rethrow_exception(failure_);
@@ -73,28 +66,15 @@ void DeflatePool::writeAll() {
 // Hands the oldest piece to the writer once it is deflated; the first failure, the pool's or
 // the writer's, ends the pool.
 void DeflatePool::writeNext() {
-  const size_t index = ring_.taken();
   try {
     ring_.take([this](const Piece& piece) { writer_(piece.deflated); });
   } catch (...) {
     failure_ = std::current_exception();
-    if (index == keeperFailedAt_) keeperFailure_ = failure_;
     ring_.stop();
   }
 }
 
-void DeflatePool::deflate(size_t index, Piece& piece) {
-  // Kept before it is deflated, its bytes still in this core's cache.
-  if (keeper_) {
-    try {
-      keeper_(index, piece.raw.data(), piece.raw.size());
-    } catch (...) {
-      size_t first = keeperFailedAt_;
-      while (index < first && !keeperFailedAt_.compare_exchange_weak(first, index)) {
-      }
-      throw;
-    }
-  }
+void DeflatePool::deflate(Piece& piece) {
   Compressor c = compressor();
   const size_t n = piece.raw.size();
   // Grows once per slot: every piece but the last has the same size.

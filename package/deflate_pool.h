@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -47,25 +46,17 @@ class DeflatePool {
   // Called for each deflated piece in turn, on the caller's thread. What it throws ends the
   // pool, and finish() throws it again.
   using Writer = std::function<void(const DeflatedPiece&)>;
-  // Called for piece index with its bytes by the thread that deflates it, right before, so the
-  // bytes are read into its cache once for both: several at once and in no set order. What it
-  // throws ends the pool, and kept() throws it.
-  using Keeper = std::function<void(size_t index, const char* bytes, size_t n)>;
 
-  // Deflates on threads threads, the caller's included, at level, each piece first handed to
-  // keeper when one is given.
-  DeflatePool(unsigned threads, int level, Writer writer, Keeper keeper = nullptr);
+  // Deflates on threads threads, the caller's included, at level.
+  DeflatePool(unsigned threads, int level, Writer writer);
   // Waits for the pieces being deflated; those not yet written are dropped.
   ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
 
   // Copies n bytes in as the next piece. After a failure it drops them and returns false:
-  // kept() or finish() reports it.
+  // finish() reports it.
   bool add(const char* bytes, size_t n, mode_t mode, time_t mtime);
-  // Returns once the keeper has had every piece added, deflating and writing on the caller's
-  // thread meanwhile. Throws what the keeper threw; what else went wrong is left to finish().
-  void kept();
   // Returns once every piece added has been written, deflating on the caller's thread
   // meanwhile. Throws what the pool or the writer met (std::bad_alloc when libdeflate had no
   // memory), the first in the pieces' order.
@@ -83,22 +74,18 @@ class DeflatePool {
     DeflatedPiece deflated;
   };
 
-  void deflate(size_t index, Piece& piece);
+  void deflate(Piece& piece);
   Compressor compressor();
   void writeAll();
   void writeNext();
 
   ThreadPool threads_;
   Writer writer_;
-  Keeper keeper_;
   int level_;
   std::mutex spareMutex_;
   std::vector<Compressor> spare_;  // compressors no thread is using, kept for the next piece
-  // The first piece whose keeper failed, known once its deflating is done.
-  std::atomic<size_t> keeperFailedAt_{SIZE_MAX};
   std::exception_ptr failure_;
-  std::exception_ptr keeperFailure_;  // the keeper's, when it was the first to fail
-  OrderedRing<Piece> ring_;           // last: its threads use the rest
+  OrderedRing<Piece> ring_;  // last: its threads use the rest
 };
 
 // Returns the CRC-32 of the bytes, as archive entries record it.
