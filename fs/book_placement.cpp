@@ -8,10 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "base/thread_pool.h"
 #include "fs/book_folder_look.h"
 #include "fs/run_error.h"
 #include "fs/safe_file.h"
@@ -50,29 +49,25 @@ void flushStaged(const WorkFolder& work) {
     (file.extension() == ".jad" ? descriptors : jars).push_back(std::move(file));
   // The jars and the descriptors wait for the disk side by side; a descriptor's failure is
   // told first, as it would be one after the other.
-  std::exception_ptr jarFailure;
-  std::thread jar;
-  try {
-    jar = std::thread([&] {
-      try {
-        syncEach(jars);
-      } catch (...) {
-        jarFailure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    syncEach(descriptors);
-    syncEach(jars);
-    syncToDisk(staging);
-    return;
+  std::exception_ptr jarFailure, jadFailure;
+  const auto syncJars = [&] {
+    try {
+      syncEach(jars);
+    } catch (...) {
+      jarFailure = std::current_exception();
+    }
+  };
+  {
+    // Without a thread beside this one, the jars are flushed after the descriptors.
+    ThreadPool beside(2);
+    const bool posted = beside.post(syncJars);
+    try {
+      syncEach(descriptors);
+    } catch (...) {
+      jadFailure = std::current_exception();
+    }
+    if (!posted) syncJars();
   }
-  std::exception_ptr jadFailure;
-  try {
-    syncEach(descriptors);
-  } catch (...) {
-    jadFailure = std::current_exception();
-  }
-  jar.join();
   if (jadFailure) std::rethrow_exception(jadFailure);
   if (jarFailure) std::rethrow_exception(jarFailure);
   syncToDisk(staging);
