@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "documents/document_fault.h"
+#include "documents/head_format.h"
 #include "documents/zip_members.h"
 
 class InFile;
-
-// What a source is, as its content shows: a document to convert, or a plain text book. A text
-// in UTF-16, which no phone reads, is converted too.
-enum class DocumentFormat { kPlainText, kUtf16Text, kFb2, kFb2Zip, kEpub, kHtml, kDocx, kOdt };
 
 // A source's format, and for a zip document its archive, left open to be read: its directory
 // is parsed once, for both.
@@ -30,19 +27,8 @@ struct RecognisedFormat {
 // when the file cannot be read.
 RecognisedFormat recogniseFormat(const InFile& source, const DocumentLimits& limits = {});
 
-// Returns the name of the non-text format head (the file's first bytes) starts as, of a file
-// of size bytes in all; empty when it is none of them. Zip archives are not looked at here.
-std::string nonTextFormat(std::string_view head, int64_t size);
-
-// Returns the format of a file by its first bytes alone: FB2, HTML, plain text, or for UTF-16
-// that is no markup, a UTF-16 text.
-DocumentFormat markupFormat(std::string_view head);
-
 // Returns the format of a zip archive holding members names, whose member "mimetype" says
 // mimetype (empty when there is none); sets refused to the archive's kind when it holds no
 // book.
 DocumentFormat zipFormat(const std::vector<std::string>& names, std::string_view mimetype,
                          std::string& refused);
-
-// Returns a short name of format for messages: "FB2", "EPUB"…
-std::string formatName(DocumentFormat format);
