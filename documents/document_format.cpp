@@ -46,6 +46,28 @@ DocumentFormat zipFormat(const std::vector<std::string>& names, std::string_view
   return DocumentFormat::kPlainText;
 }
 
+std::string formatName(DocumentFormat format) {
+  switch (format) {
+    case DocumentFormat::kPlainText:
+      return "текст";
+    case DocumentFormat::kUtf16Text:
+      return "текст UTF-16";
+    case DocumentFormat::kFb2:
+      return "FB2";
+    case DocumentFormat::kFb2Zip:
+      return "FB2 в zip";
+    case DocumentFormat::kEpub:
+      return "EPUB";
+    case DocumentFormat::kHtml:
+      return "HTML";
+    case DocumentFormat::kDocx:
+      return "DOCX";
+    case DocumentFormat::kOdt:
+      return "ODT";
+  }
+  return {};
+}
+
 RecognisedFormat recogniseFormat(const InFile& source, const DocumentLimits& limits) {
   const std::string head = headOf(source);
   std::string refused = nonTextFormat(head, source.size());

@@ -32,3 +32,6 @@ RecognisedFormat recogniseFormat(const InFile& source, const DocumentLimits& lim
 // book.
 DocumentFormat zipFormat(const std::vector<std::string>& names, std::string_view mimetype,
                          std::string& refused);
+
+// Returns a short name of format for messages: "FB2", "EPUB"…
+std::string formatName(DocumentFormat format);

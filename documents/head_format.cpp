@@ -151,25 +151,3 @@ DocumentFormat markupFormat(std::string_view head) {
   if (lower == "html") return DocumentFormat::kHtml;
   return DocumentFormat::kPlainText;
 }
-
-std::string formatName(DocumentFormat format) {
-  switch (format) {
-    case DocumentFormat::kPlainText:
-      return "текст";
-    case DocumentFormat::kUtf16Text:
-      return "текст UTF-16";
-    case DocumentFormat::kFb2:
-      return "FB2";
-    case DocumentFormat::kFb2Zip:
-      return "FB2 в zip";
-    case DocumentFormat::kEpub:
-      return "EPUB";
-    case DocumentFormat::kHtml:
-      return "HTML";
-    case DocumentFormat::kDocx:
-      return "DOCX";
-    case DocumentFormat::kOdt:
-      return "ODT";
-  }
-  return {};
-}

@@ -34,6 +34,3 @@ bool looksLikeZip(std::string_view head);
 // Returns the format of a file by its first bytes alone: FB2, HTML, plain text, or for UTF-16
 // that is no markup, a UTF-16 text.
 DocumentFormat markupFormat(std::string_view head);
-
-// Returns a short name of format for messages: "FB2", "EPUB"…
-std::string formatName(DocumentFormat format);

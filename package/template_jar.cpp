@@ -25,24 +25,18 @@ constexpr off_t kMaxTemplate = 64 << 20;
 // What is wrong with a damaged template, in the words the messages have always had.
 const char kNotZip[] = "Not a zip archive";
 const char kInconsistent[] = "Zip archive inconsistent";
-const char kMultiDisk[] = "Multi-disk zip archives not supported";
 const char kCrcError[] = "CRC error";
-const char kDataError[] = "Zlib error: data error";
-const char kUnknownMethod[] = "Compression method not supported";
-const char kEncrypted[] = "Encryption method not supported";
 
-// The archive's records: their signatures, fixed lengths and the fields read here.
-constexpr uint32_t kLocalSignature = 0x04034b50;
-constexpr uint32_t kCentralSignature = 0x02014b50;
-constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr size_t kLocalBytes = 30;
-constexpr size_t kCentralBytes = 46;
-constexpr size_t kEndBytes = 22;
-constexpr size_t kMaxComment = 0xFFFF;
-constexpr uint16_t kEncryptedFlag = 1;
-constexpr uint16_t kDescriptorFlag = 8;
-constexpr uint16_t kStored = 0;
-constexpr uint16_t kDeflated = 8;
+// The archive's records: the signature each starts with, and its length before the names.
+struct Record {
+  uint32_t signature;
+  size_t bytes;
+};
+constexpr Record kLocal{0x04034b50, 30};
+constexpr Record kCentral{0x02014b50, 46};
+constexpr Record kEnd{0x06054b50, 22};
+enum Flag : uint16_t { kEncryptedFlag = 1, kDescriptorFlag = 8 };
+enum Method : uint16_t { kStored = 0, kDeflated = 8 };
 
 RunError damaged(const std::filesystem::path& path, const std::string& reason) {
   return RunError(kKind, "Шаблон " + quotedPath(path) + " повреждён: " + reason, 0);
@@ -111,10 +105,12 @@ time_t timeOfDos(uint32_t dosTime) {
 
 // Returns the offset of the end record: the last one within reach of the file's end.
 size_t endRecordOf(std::string_view zip, const std::filesystem::path& path) {
-  if (zip.size() < kEndBytes) throw damaged(path, kNotZip);
-  const size_t lowest = zip.size() - kEndBytes - std::min(zip.size() - kEndBytes, kMaxComment);
-  for (size_t at = zip.size() - kEndBytes + 1; at-- > lowest;)
-    if (numberAt(zip, at, 4) == kEndSignature) return at;
+  if (zip.size() < kEnd.bytes) throw damaged(path, kNotZip);
+  // The end record's comment, which follows it, is at most this long.
+  constexpr size_t kMaxComment = 0xFFFF;
+  const size_t lowest = zip.size() - kEnd.bytes - std::min(zip.size() - kEnd.bytes, kMaxComment);
+  for (size_t at = zip.size() - kEnd.bytes + 1; at-- > lowest;)
+    if (numberAt(zip, at, 4) == kEnd.signature) return at;
   throw damaged(path, kNotZip);
 }
 
@@ -124,10 +120,10 @@ Entry localEntry(std::string_view zip, std::string_view central, size_t director
                  const std::filesystem::path& path) {
   const size_t nameBytes = numberAt(central, 28, 2);
   const size_t offset = numberAt(central, 42, 4);
-  if (offset > directory || directory - offset < kLocalBytes ||
-      numberAt(zip, offset, 4) != kLocalSignature)
+  if (offset > directory || directory - offset < kLocal.bytes ||
+      numberAt(zip, offset, 4) != kLocal.signature)
     throw damaged(path, kInconsistent);
-  const std::string_view local = zip.substr(offset, kLocalBytes);
+  const std::string_view local = zip.substr(offset, kLocal.bytes);
   const uint16_t flags = static_cast<uint16_t>(numberAt(central, 8, 2));
   // Version needed, flags, method, time and date; then CRC and sizes, which an entry followed
   // by a data descriptor leaves zero in its local header; then the name's length.
@@ -137,10 +133,10 @@ Entry localEntry(std::string_view zip, std::string_view central, size_t director
       (!described && local.substr(14, 12) != central.substr(16, 12)) ||
       local.substr(26, 2) != central.substr(28, 2))
     throw damaged(path, kInconsistent);
-  const size_t dataAt = offset + kLocalBytes + nameBytes + numberAt(local, 28, 2);
+  const size_t dataAt = offset + kLocal.bytes + nameBytes + numberAt(local, 28, 2);
   const size_t stored = numberAt(central, 20, 4);
   if (dataAt > directory || directory - dataAt < stored ||
-      zip.substr(offset + kLocalBytes, nameBytes) != central.substr(kCentralBytes, nameBytes))
+      zip.substr(offset + kLocal.bytes, nameBytes) != central.substr(kCentral.bytes, nameBytes))
     throw damaged(path, kInconsistent);
   EntryInfo info{static_cast<uint16_t>(numberAt(central, 10, 2)),
                  numberAt(central, 16, 4),
@@ -148,7 +144,7 @@ Entry localEntry(std::string_view zip, std::string_view central, size_t director
                  timeOfDos(numberAt(central, 12, 4)),
                  numberAt(central, 38, 4),
                  static_cast<uint8_t>(numberAt(central, 4, 2) >> 8)};
-  return {central.substr(kCentralBytes, nameBytes), info, zip.substr(dataAt, stored), flags};
+  return {central.substr(kCentral.bytes, nameBytes), info, zip.substr(dataAt, stored), flags};
 }
 
 // Returns every entry of the archive zip in the central directory's order, each checked
@@ -156,19 +152,19 @@ Entry localEntry(std::string_view zip, std::string_view central, size_t director
 std::vector<Entry> entriesOf(std::string_view zip, const std::filesystem::path& path) {
   const size_t end = endRecordOf(zip, path);
   if (numberAt(zip, end + 4, 2) != 0 || numberAt(zip, end + 6, 2) != 0)
-    throw damaged(path, kMultiDisk);
+    throw damaged(path, "Multi-disk zip archives not supported");
   const size_t count = numberAt(zip, end + 10, 2);
   const size_t directory = numberAt(zip, end + 16, 4);
   if (numberAt(zip, end + 8, 2) != count ||
-      end + kEndBytes + numberAt(zip, end + 20, 2) != zip.size() || directory > end ||
+      end + kEnd.bytes + numberAt(zip, end + 20, 2) != zip.size() || directory > end ||
       end - directory != numberAt(zip, end + 12, 4))
     throw damaged(path, kInconsistent);
   std::vector<Entry> entries;
   size_t at = directory;
   for (size_t i = 0; i < count; ++i) {
-    if (end - at < kCentralBytes || numberAt(zip, at, 4) != kCentralSignature)
+    if (end - at < kCentral.bytes || numberAt(zip, at, 4) != kCentral.signature)
       throw damaged(path, kInconsistent);
-    const size_t length = kCentralBytes + numberAt(zip, at + 28, 2) + numberAt(zip, at + 30, 2) +
+    const size_t length = kCentral.bytes + numberAt(zip, at + 28, 2) + numberAt(zip, at + 30, 2) +
                           numberAt(zip, at + 32, 2);
     if (end - at < length) throw damaged(path, kInconsistent);
     entries.push_back(localEntry(zip, zip.substr(at, length), directory, path));
@@ -185,7 +181,8 @@ struct FreeDecompressor {
 // Returns the entry's bytes unpacked, checked to be as long as it says and to match its CRC.
 std::string unpacked(const Entry& entry, const std::filesystem::path& path) {
   const std::string name(entry.name);
-  if ((entry.flags & kEncryptedFlag) != 0) throw damaged(path, name + ": " + kEncrypted);
+  if ((entry.flags & kEncryptedFlag) != 0)
+    throw damaged(path, name + ": Encryption method not supported");
   if (entry.info.method == kStored) {
     if (entry.data.size() != entry.info.size) throw damaged(path, name + ": " + kInconsistent);
     std::string text(entry.data);
@@ -193,7 +190,8 @@ std::string unpacked(const Entry& entry, const std::filesystem::path& path) {
       throw damaged(path, name + ": " + kCrcError);
     return text;
   }
-  if (entry.info.method != kDeflated) throw damaged(path, name + ": " + kUnknownMethod);
+  if (entry.info.method != kDeflated)
+    throw damaged(path, name + ": Compression method not supported");
   std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(
       libdeflate_alloc_decompressor());
   if (!inflater) throw std::bad_alloc();
@@ -203,7 +201,7 @@ std::string unpacked(const Entry& entry, const std::filesystem::path& path) {
   const libdeflate_result result =
       libdeflate_deflate_decompress_ex(inflater.get(), entry.data.data(), entry.data.size(),
                                        text.data(), text.size(), &read, &written);
-  if (result == LIBDEFLATE_BAD_DATA) throw damaged(path, name + ": " + kDataError);
+  if (result == LIBDEFLATE_BAD_DATA) throw damaged(path, name + ": Zlib error: data error");
   if (result != LIBDEFLATE_SUCCESS || read != entry.data.size() || written != text.size())
     throw damaged(path, name + ": " + kInconsistent);
   if (crcOf(text.data(), text.size()) != entry.info.crc)
