@@ -178,20 +178,11 @@ struct FreeDecompressor {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// Returns the entry's bytes unpacked, checked to be as long as it says and to match its CRC.
-std::string unpacked(const Entry& entry, const std::filesystem::path& path) {
-  const std::string name(entry.name);
-  if ((entry.flags & kEncryptedFlag) != 0)
-    throw damaged(path, name + ": Encryption method not supported");
-  if (entry.info.method == kStored) {
-    if (entry.data.size() != entry.info.size) throw damaged(path, name + ": " + kInconsistent);
-    std::string text(entry.data);
-    if (crcOf(text.data(), text.size()) != entry.info.crc)
-      throw damaged(path, name + ": " + kCrcError);
-    return text;
-  }
-  if (entry.info.method != kDeflated)
-    throw damaged(path, name + ": Compression method not supported");
+// Returns the entry's bytes inflated, as many as it says it holds.
+std::string inflated(const Entry& entry, const std::string& name,
+                     const std::filesystem::path& path) {
+  // Deflate packs no more than 1032 bytes into one: a larger size is a lie, not to be allocated.
+  if (entry.info.size / 1032 > entry.data.size()) throw damaged(path, name + ": " + kInconsistent);
   std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(
       libdeflate_alloc_decompressor());
   if (!inflater) throw std::bad_alloc();
@@ -202,8 +193,25 @@ std::string unpacked(const Entry& entry, const std::filesystem::path& path) {
       libdeflate_deflate_decompress_ex(inflater.get(), entry.data.data(), entry.data.size(),
                                        text.data(), text.size(), &read, &written);
   if (result == LIBDEFLATE_BAD_DATA) throw damaged(path, name + ": Zlib error: data error");
-  if (result != LIBDEFLATE_SUCCESS || read != entry.data.size() || written != text.size())
+  if (result != LIBDEFLATE_SUCCESS || read != entry.data.size())
     throw damaged(path, name + ": " + kInconsistent);
+  text.resize(written);
+  return text;
+}
+
+// Returns the entry's bytes unpacked, checked to be as long as it says and to match its CRC.
+std::string unpacked(const Entry& entry, const std::filesystem::path& path) {
+  const std::string name(entry.name);
+  if ((entry.flags & kEncryptedFlag) != 0)
+    throw damaged(path, name + ": Encryption method not supported");
+  std::string text;
+  if (entry.info.method == kStored)
+    text = entry.data;
+  else if (entry.info.method == kDeflated)
+    text = inflated(entry, name, path);
+  else
+    throw damaged(path, name + ": Compression method not supported");
+  if (text.size() != entry.info.size) throw damaged(path, name + ": " + kInconsistent);
   if (crcOf(text.data(), text.size()) != entry.info.crc)
     throw damaged(path, name + ": " + kCrcError);
   return text;
