@@ -10,8 +10,8 @@
 #include "window/source_dialog.h"
 
 StatusScreen::StatusScreen() {
-  // Queued even when the window is asked from this thread, so that stage, position and every
-  // box reach it in the order the run gave them.
+  // Queued: the run's thread gives them, and the window takes them on this one, in their order
+  // and before any box the run asks for after them.
   connect(
       this, &StatusScreen::stageShown, this,
       [this](const QString& text) {
@@ -28,8 +28,8 @@ StatusScreen::StatusScreen() {
 
 StatusScreen::~StatusScreen() = default;
 
-// Runs task on the GUI thread and returns what it returns, once it is done. The caller must be
-// on another thread, whose run waits meanwhile: it touches nothing task does.
+// Runs task on the GUI thread and returns what it returns, once it is done; the caller, on the
+// run's thread, waits meanwhile. What task needs it holds by value.
 template <typename Task>
 auto StatusScreen::onGuiThread(Task task) {
   if constexpr (std::is_void_v<decltype(task())>) {
@@ -65,7 +65,7 @@ QString StatusScreen::askSource(const QString& firstFolder) {
 }
 
 std::optional<size_t> StatusScreen::ask(const BoxText& box) {
-  return onGuiThread([this, &box]() -> std::optional<size_t> {
+  return onGuiThread([this, box]() -> std::optional<size_t> {
     QMessageBox shown(box.icon, box.caption, box.text, QMessageBox::Ok, window_.get());
     if (box.okFirst) {
       shown.setDefaultButton(QMessageBox::Ok);
@@ -86,7 +86,7 @@ std::optional<size_t> StatusScreen::ask(const BoxText& box) {
 
 std::optional<qsizetype> StatusScreen::askItem(const QString& caption, const QString& question,
                                                const QStringList& items, int current) {
-  return onGuiThread([&]() -> std::optional<qsizetype> {
+  return onGuiThread([this, caption, question, items, current]() -> std::optional<qsizetype> {
     bool chosen = false;
     const QString item =
         QInputDialog::getItem(window_.get(), caption, question, items, current, false, &chosen);
