@@ -7,6 +7,7 @@
 
 #include "run/run.h"
 #include "run/signals.h"
+#include "window/frmSplashUnit.h"
 #include "window/source_dialog.h"
 
 StatusScreen::StatusScreen() {
@@ -59,7 +60,7 @@ void StatusScreen::showStage(const QString& text) { emit stageShown(text); }
 void StatusScreen::showPosition(int position) { emit positionShown(position); }
 
 QString StatusScreen::askSource(const QString& firstFolder) {
-  return onGuiThread([this, &firstFolder] {
+  return onGuiThread([this, firstFolder] {
     return askSourceFile(window_.get(), firstFolder, screenTextHeight());
   });
 }
@@ -97,7 +98,7 @@ std::optional<qsizetype> StatusScreen::askItem(const QString& caption, const QSt
 
 bool StatusScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_.get()) return false;
-  // While a box or the dialog is open the window takes neither: they go to the box.
+  // While the dialog or a box is open, Qt gives the window neither: Escape is theirs then.
   const bool escape =
       event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
   if (!escape && event->type() != QEvent::Close) return false;

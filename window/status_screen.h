@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "window/frmSplashUnit.h"
+class TfrmSplash;
 
 // A message box as the run describes it: an OK button first, then the buttons listed, in turn.
 struct BoxText {
