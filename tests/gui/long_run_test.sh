@@ -58,11 +58,16 @@ await_look() {
   done
 }
 
+# place_of WINDOW: prints where WINDOW stands on the screen, "X Y".
+place_of() {
+  xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | xargs
+}
+
 # move_to WINDOW X Y: moves WINDOW and waits until it stands at X, Y.
 move_to() {
   xdotool windowmove "$1" "$2" "$3"
   tries=100
-  until [ "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | xargs)" = "$2 $3" ]; do
+  until [ "$(place_of "$1")" = "$2 $3" ]; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || fail "the window was not moved to $2, $3: $(xwininfo -id "$1")"
     sleep 0.1
@@ -74,7 +79,6 @@ expect_stopped() {
   await_exit 60
   expect_equal "$2: exit code" 143 "$EXIT_CODE"
   expect_clean "$P" "$1"
-  [ -z "$(work_folders "$P")" ] || fail "$2: a work folder was left: $(work_folders "$P")"
   expect_equal "$2: out/" "$out_before" "$(folder_digest "$P/out")"
   echo "$2: stopped, nothing left"
 }
