@@ -23,6 +23,7 @@ class QtRunUi : public RunUi {
   // Shows the run of state from now on, which must outlive its run: its book's folder and jars.
   void follow(const RunState& state) { state_ = &state; }
 
+  // Queued to the window, which shows them as soon as the GUI thread takes them, in their order.
   void showStage(const std::string& text) override;
   void showPosition(int position) override;
   // Opens the dialog in the folder of the last book taken, or in folder the first time.
