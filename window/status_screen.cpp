@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <algorithm>
+#include <type_traits>
 
 #include "run/run.h"
 #include "run/signals.h"
