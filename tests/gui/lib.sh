@@ -293,7 +293,12 @@ move_away() {
 
 # window_pixels WINDOW: prints the window's pixels as "X Y #RRGGBB" lines.
 window_pixels() {
-  import -window "$1" png:- | convert png:- -depth 8 txt:- |
+  import -window "$1" png:- | png_pixels
+}
+
+# png_pixels: prints the pixels of the PNG image on standard input as "X Y #RRGGBB" lines.
+png_pixels() {
+  convert png:- -depth 8 txt:- |
     sed -n 's/^\([0-9]*\),\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2 \3/p'
 }
 
