@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "documents/document_fault.h"
+#include "documents/head_format.h"
 #include "documents/zip_members.h"
 
 class InFile;
-
-// What a source is, as its content shows: a document to convert, or a plain text book. A text
-// in UTF-16, which no phone reads, is converted too.
-enum class DocumentFormat { kPlainText, kUtf16Text, kFb2, kFb2Zip, kEpub, kHtml, kDocx, kOdt };
 
 // A source's format, and for a zip document its archive, left open to be read: its directory
 // is parsed once, for both.
@@ -29,14 +26,6 @@ struct RecognisedFormat {
 // RunError("DocumentError") for a zip archive that cannot be read, and the RunError of InFile
 // when the file cannot be read.
 RecognisedFormat recogniseFormat(const InFile& source, const DocumentLimits& limits = {});
-
-// Returns the name of the non-text format head (the file's first bytes) starts as, of a file
-// of size bytes in all; empty when it is none of them. Zip archives are not looked at here.
-std::string nonTextFormat(std::string_view head, int64_t size);
-
-// Returns the format of a file by its first bytes alone: FB2, HTML, plain text, or for UTF-16
-// that is no markup, a UTF-16 text.
-DocumentFormat markupFormat(std::string_view head);
 
 // Returns the format of a zip archive holding members names, whose member "mimetype" says
 // mimetype (empty when there is none); sets refused to the archive's kind when it holds no

@@ -271,8 +271,3 @@ uint64_t ZipMembers::size(const std::string& name) const {
   if (zip_stat_index(zip_, *found, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return 0;
   return stat.size;
 }
-
-bool looksLikeZip(std::string_view head) {
-  return head.starts_with(std::string_view("PK\3\4", 4)) ||
-         head.starts_with(std::string_view("PK\5\6", 4));
-}

@@ -73,6 +73,3 @@ class ZipMembers {
   std::vector<std::string> names_;
   std::unordered_map<std::string, zip_uint64_t> indexes_;  // each name's first member
 };
-
-// Returns true when the file starts as a zip archive does.
-bool looksLikeZip(std::string_view head);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "documents/document_text.h"
 #include "fs/book_folder_look.h"
 #include "fs/book_placement.h"
 #include "fs/leftovers.h"
@@ -16,6 +15,7 @@
 #include "fs/work_folder.h"
 #include "package/make_book.h"
 #include "package/volumes.h"
+#include "run/document_source.h"
 #include "run/signals.h"
 
 namespace {
@@ -136,12 +136,12 @@ std::optional<Message> refusalOfName(const std::string& book) {
 // Returns the book text of the open source, read as recognised, shown as a stage of its own;
 // none for a plain text book, which is cut as it is. It is parsed on as many cores as the book
 // is packed on. Throws RunError("DocumentError") for a document that cannot be read.
-std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, const InFile& source,
-                                        RecognisedFormat& recognised, unsigned cores) {
-  if (recognised.format == DocumentFormat::kPlainText) return std::nullopt;
+std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, RecognisedSource& recognised,
+                                        unsigned cores) {
+  if (!recognised.isDocument()) return std::nullopt;
   ui.showStage(texts::kConverting);
   progress.set(10);
-  return documentText(source, recognised, {}, {runThreads(cores)});
+  return recognised.read({runThreads(cores)});
 }
 
 // Returns M2 for a book folder that someone made while the run worked, another start of the book
@@ -261,9 +261,9 @@ RunEnd convert(RunUi& ui, RunState& state) {
   // cut byte for byte.
   std::optional<BookText> document;
   try {
-    RecognisedFormat recognised = recogniseFormat(source);
+    RecognisedSource recognised = recogniseSource(source);
     state.step = 9;
-    document = convertDocument(ui, progress, source, recognised, state.packThreads);
+    document = convertDocument(ui, progress, recognised, state.packThreads);
   } catch (const RunError& error) {
     if (std::optional<RunEnd> refusal = refusalOf(error)) return *refusal;
     throw;

@@ -38,9 +38,9 @@ struct RunEnd {
 class RunUi {
  public:
   virtual ~RunUi() = default;
-  // Shows text as the stage under way; it is on screen when this returns.
+  // Shows text as the stage under way, in order with the positions around it.
   virtual void showStage(const std::string& text) = 0;
-  // Shows position, 0 to kProgressMaximum; on screen when this returns, cheap when unchanged.
+  // Shows position, 0 to kProgressMaximum; cheap when unchanged.
   virtual void showPosition(int position) = 0;
   // Returns the file the user chose or typed, asked for in folder; "" if cancelled.
   virtual std::string chooseSource(const std::filesystem::path& folder) = 0;

@@ -58,6 +58,10 @@ void settleSignals() { settled.store(true); }
 
 int signalAfterBook() { return afterBook.load(); }
 
+void stopRun() {
+  if (noted.load() == 0) raise(SIGTERM);
+}
+
 void endBySignal() {
   int signal = noted.load();
   endBySignal(signal == 0 ? SIGTERM : signal);

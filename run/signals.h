@@ -35,6 +35,12 @@ void settleSignals();
 // books, and end.
 int signalAfterBook();
 
+// Stops the run as SIGTERM does, for a user who asks it to stop: while a SignalWatch lives, the run
+// takes back what it wrote at its next step and ends; else the program ends at once. Once a
+// signal was noted the run is stopping already, and this does nothing: a second signal would end
+// it before it took its work back.
+void stopRun();
+
 // Ends the program by the noted signal, as its default action does, and never returns.
 [[noreturn]] void endBySignal();
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document_fixtures.h"
 #include "fs/run_error.h"
+#include "fs/safe_file.h"
 #include "test_folder.h"
 
 namespace {
@@ -181,3 +184,37 @@ TEST(DocumentFormat, MissingFileIsAnOpenError) {
 }
 
 }  // namespace
+
+// The program tells a document by its first bytes, without the readers' module: a plain text
+// needs no reader, and the readers agree on every other source; a file that is no book is
+// refused in the same words as theirs.
+TEST(DocumentFormat, FirstBytesTellWhatNeedsTheReaders) {
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    bool document;
+  } cases[] = {
+      {"plain text", [] { writeBytes("book", "Глава первая.\r\nТекст.\r\n"); }, false},
+      {"a byte order mark", [] { writeBytes("book", "\xEF\xBB\xBFТекст"); }, false},
+      {"text that starts as markup", [] { writeBytes("book", "<b>не книга</b>"); }, false},
+      {"empty", [] { writeBytes("book", ""); }, false},
+      {"UTF-16 text", [] { writeBytes("book", std::string("\xFF\xFE\x10\x04", 4)); }, true},
+      {"FB2", [] { writeBytes("book", fb2Book("utf-8")); }, true},
+      {"HTML", [] { writeBytes("book", htmlBook()); }, true},
+      {"EPUB", [] { writeZip("book", epubBook(3)); }, true},
+      {"DOCX", [] { writeZip("book", docxBook()); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestFolder folder;
+    c.write();
+    const InFile source("book");
+    EXPECT_EQ(isDocument(source), c.document);
+    EXPECT_EQ(recogniseFormat(source).format != DocumentFormat::kPlainText, c.document);
+  }
+  TestFolder folder;
+  writeBytes("book", "%PDF-1.4\n");
+  const InFile pdf("book");
+  EXPECT_EQ(runErrorText([&] { isDocument(pdf); }), runErrorText([&] { recogniseFormat(pdf); }));
+  EXPECT_TRUE(runErrorText([&] { isDocument(pdf); }).starts_with("FormatError: Файл «"));
+}

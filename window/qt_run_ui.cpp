@@ -1,10 +1,7 @@
 #include "window/qt_run_ui.h"
 
 #include <QFile>
-#include <QInputDialog>
-#include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +11,7 @@
 #include "run/program_folder.h"
 #include "run/signals.h"
 #include "window/error_text.h"
-#include "window/source_dialog.h"
+#include "window/status_screen.h"
 #include "window/window_settings.h"
 
 namespace {
@@ -31,19 +28,19 @@ bool overPhoneLimit(const std::vector<int64_t>& sizes) {
 
 }  // namespace
 
-QtRunUi::QtRunUi(std::filesystem::path program)
-    : program_(std::move(program)), frmSplash(screenTextHeight()) {
-  frmSplash.setRange(0, kProgressMaximum);
-  frmSplash.showCentred();
+QtRunUi::QtRunUi(StatusScreen& screen, std::filesystem::path program)
+    : screen_(screen), program_(std::move(program)) {
+  screen_.openWindow();
 }
 
-void QtRunUi::showStage(const std::string& text) { frmSplash.showStage(fromLocal(text)); }
+QtRunUi::~QtRunUi() { screen_.closeWindow(); }
 
-void QtRunUi::showPosition(int position) { frmSplash.setPosition(position); }
+void QtRunUi::showStage(const std::string& text) { screen_.showStage(fromLocal(text)); }
+
+void QtRunUi::showPosition(int position) { screen_.showPosition(position); }
 
 std::string QtRunUi::chooseSource(const std::filesystem::path& folder) {
-  const QString chosen =
-      askSourceFile(&frmSplash, QFile::decodeName(folder.c_str()), screenTextHeight());
+  const QString chosen = screen_.askSource(QFile::decodeName(folder.c_str()));
   return QFile::encodeName(chosen).toStdString();
 }
 
@@ -67,10 +64,8 @@ void QtRunUi::showRefusal(const RunEnd& end) {
       !state_->sourcePath.empty())
     file = shownFile(state_->sourcePath, homeFolder());
   if (!file.empty()) text += "\n" + file;
-  QMessageBox box(shown.warning ? QMessageBox::Warning : QMessageBox::Information,
-                  fromLocal(shown.caption), QFile::decodeName(text.c_str()), QMessageBox::Ok,
-                  &frmSplash);
-  open(box);
+  screen_.ask(BoxText(shown.warning ? QMessageBox::Warning : QMessageBox::Information,
+                      fromLocal(shown.caption), QFile::decodeName(text.c_str())));
 }
 
 void QtRunUi::showExists(const RunEnd& end) {
@@ -78,15 +73,12 @@ void QtRunUi::showExists(const RunEnd& end) {
   std::string text =
       std::string(shown.text) + "\n" + shownFolder(bookFolderOf(*state_), homeFolder());
   if (!end.whyKept.empty()) text += "\n" + keptLine(end.whyKept);
-  QMessageBox box(QMessageBox::Information, fromLocal(shown.caption),
-                  QFile::decodeName(text.c_str()), QMessageBox::Ok, &frmSplash);
+  BoxText box(QMessageBox::Information, fromLocal(shown.caption), QFile::decodeName(text.c_str()));
   // Only a book folder is replaced, as --force does it: the old book stays until the new one
   // is whole.
-  QPushButton* replace = nullptr;
   if (end.whyKept.empty())
-    replace = box.addButton(fromLocal(kReplace), QMessageBox::DestructiveRole);
-  open(box);
-  if (replace != nullptr && box.clickedButton() == replace) again_ = state_->maxJar;
+    box.buttons.push_back({fromLocal(kReplace), QMessageBox::DestructiveRole});
+  if (screen_.ask(box) && end.whyKept.empty()) again_ = state_->maxJar;
 }
 
 void QtRunUi::showFinal() {
@@ -106,21 +98,24 @@ void QtRunUi::showFinal() {
             volumesSettingText(state_->maxJar, shownFile(settingsFile(homeFolder()), homeFolder()));
   const bool tooLarge = overPhoneLimit(state_->jarSizes);
   if (tooLarge) text += std::string("\n") + kPhoneLimitNote;
-  QMessageBox box(QMessageBox::Information, fromLocal(messageText(Message::Done).caption),
-                  QFile::decodeName(text.c_str()), QMessageBox::Ok, &frmSplash);
-  box.setDefaultButton(QMessageBox::Ok);
-  box.setEscapeButton(QMessageBox::Ok);
+  BoxText box(QMessageBox::Information, fromLocal(messageText(Message::Done).caption),
+              QFile::decodeName(text.c_str()));
+  box.okFirst = true;
   const QString fileManager = QStandardPaths::findExecutable(kFileManager);
-  QPushButton* openFolder = nullptr;
-  if (!fileManager.isEmpty())
-    openFolder = box.addButton(fromLocal(kOpenFolder), QMessageBox::ActionRole);
-  QPushButton* volumes = nullptr;
-  if (tooLarge) volumes = box.addButton(fromLocal(kMakeVolumes), QMessageBox::ActionRole);
-  open(box);
+  std::optional<size_t> openFolder, volumes;
+  if (!fileManager.isEmpty()) {
+    openFolder = box.buttons.size();
+    box.buttons.push_back({fromLocal(kOpenFolder), QMessageBox::ActionRole});
+  }
+  if (tooLarge) {
+    volumes = box.buttons.size();
+    box.buttons.push_back({fromLocal(kMakeVolumes), QMessageBox::ActionRole});
+  }
+  const std::optional<size_t> clicked = screen_.ask(box);
   // The folder goes as one argument, through no shell.
-  if (openFolder != nullptr && box.clickedButton() == openFolder)
+  if (clicked && clicked == openFolder)
     QProcess::startDetached(fileManager, {QFile::decodeName(folder.c_str())});
-  if (volumes != nullptr && box.clickedButton() == volumes) askVolumes();
+  if (clicked && clicked == volumes) askVolumes();
 }
 
 void QtRunUi::askVolumes() {
@@ -131,26 +126,17 @@ void QtRunUi::askVolumes() {
     if (size == kPhoneJarLimit) current = static_cast<int>(sizes.size());
     sizes << fromLocal(sizeText(size));
   }
-  bool chosen = false;
-  const QString size =
-      QInputDialog::getItem(&frmSplash, fromLocal(kVolumesCaption), fromLocal(kVolumesQuestion),
-                            sizes, current, false, &chosen);
+  const std::optional<qsizetype> chosen =
+      screen_.askItem(fromLocal(kVolumesCaption), fromLocal(kVolumesQuestion), sizes, current);
   if (!chosen) return;
-  const int64_t maxJar = kVolumeSizes[sizes.indexOf(size)];
+  const int64_t maxJar = kVolumeSizes[*chosen];
   rememberMaxJar(maxJar);
   again_ = maxJar;
 }
 
-void QtRunUi::open(QMessageBox& box) {
-  // The names in the box can be selected and copied, to type them elsewhere.
-  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
-}
-
 void QtRunUi::showFailure(const std::string& kind, int step, const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, "Application Error",
-                  errorBoxText(kind, program_, step, text), QMessageBox::Ok, &frmSplash);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
+  BoxText box(QMessageBox::Critical, "Application Error", errorBoxText(kind, program_, step, text));
+  // Left as Qt makes it: the box stands for the system's own box of an uncaught error.
+  box.selectable = false;
+  screen_.ask(box);
 }

@@ -5,20 +5,25 @@
 #include <optional>
 
 #include "run/run.h"
-#include "window/frmSplashUnit.h"
 
-class QMessageBox;
+class StatusScreen;
 
-// The run's screen on Qt: it owns the status window, and gives the file dialog and every box
+// The run's screen on Qt, for a run on a thread of its own: it opens a status window on screen
+// for its life, and turns what the run says into texts and boxes for the GUI thread to show,
+// each made from the run's state here and handed over whole. The file dialog and every box have
 // that window as parent, so the window manager keeps them above it.
 class QtRunUi : public RunUi {
  public:
-  // Shows the status window; program is named in the error box. Needs the QApplication.
-  explicit QtRunUi(std::filesystem::path program);
+  // Shows a status window on screen, which must outlive this; program is named in the error box.
+  QtRunUi(StatusScreen& screen, std::filesystem::path program);
+  ~QtRunUi() override;
+  QtRunUi(const QtRunUi&) = delete;
+  QtRunUi& operator=(const QtRunUi&) = delete;
 
   // Shows the run of state from now on, which must outlive its run: its book's folder and jars.
   void follow(const RunState& state) { state_ = &state; }
 
+  // Queued to the window, which shows them as soon as the GUI thread takes them, in their order.
   void showStage(const std::string& text) override;
   void showPosition(int position) override;
   // Opens the dialog in the folder of the last book taken, or in folder the first time.
@@ -38,11 +43,10 @@ class QtRunUi : public RunUi {
   void showExists(const RunEnd& end);
   void showFinal();
   void askVolumes();
-  void open(QMessageBox& box);
 
+  StatusScreen& screen_;
   std::filesystem::path program_;  // named in the error box
   const RunState* state_ = nullptr;
-  TfrmSplash frmSplash;
   bool made_ = false;
   std::optional<int64_t> again_;
 };

@@ -7,10 +7,11 @@
 #include "run/program_run.h"
 #include "window/qt_run_ui.h"
 
-WindowBook makeBookInWindow(const std::string& source, const std::string& typed) {
+WindowBook makeBookInWindow(StatusScreen& statusScreen, const std::string& source,
+                            const std::string& typed) {
   RunState state;
   state.maxJar = rememberedMaxJar(settingsFile(homeFolder()));
-  QtRunUi screen(programFile());
+  QtRunUi screen(statusScreen, programFile());
   screen.follow(state);
   WindowBook book;
   if (source.empty()) {

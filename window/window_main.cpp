@@ -2,13 +2,16 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
+#include <memory>
 #include <optional>
 
 #include "run/given_source.h"
 #include "run/signals.h"
 #include "window/main_icon.h"
 #include "window/no_screen_exit.h"
+#include "window/status_screen.h"
 #include "window/window_book.h"
 #include "window/window_module.h"
 
@@ -26,16 +29,16 @@ void neutraliseQtScaling() {
 }
 
 // The dialog's run: one book of the file the user chooses.
-int runDialog() { return makeBookInWindow().code; }
+int runDialog(StatusScreen& screen) { return makeBookInWindow(screen).code; }
 
 // The dialog's run for each file in turn, with the file given instead of chosen. Returns 0
 // only when every file became a book, so that a launcher or a script can tell.
-int runGiven(const std::vector<std::string>& files) {
+int runGiven(StatusScreen& screen, const std::vector<std::string>& files) {
   std::vector<std::filesystem::path> sources;
   for (const std::string& file : files) sources.push_back(absoluteFromStart(file));
   bool all = true;
   for (size_t i = 0; i < sources.size(); ++i) {
-    const WindowBook book = makeBookInWindow(sources[i].string(), files[i]);
+    const WindowBook book = makeBookInWindow(screen, sources[i].string(), files[i]);
     all = book.code == 0 && book.made && all;
     // A signal once the book was in place: it is made, and no other is begun.
     if (signalAfterBook() != 0) return all && i + 1 == sources.size() ? 0 : 1;
@@ -65,6 +68,18 @@ extern "C" __attribute__((visibility("default"))) int fobrent_window_main(
     application.installTranslator(&russian);
   application.setWindowIcon(mainIcon());
 
+  // The books are made on a thread of their own while this one serves the windows: they
+  // repaint, move and answer the window manager however long a book takes. Windows come and go
+  // between books; only the run's end ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  StatusScreen screen;
   const std::vector<std::string> files(request->files, request->files + request->fileCount);
-  return files.empty() ? runDialog() : runGiven(files);
+  int code = 1;
+  const std::unique_ptr<QThread> run(
+      QThread::create([&] { code = files.empty() ? runDialog(screen) : runGiven(screen, files); }));
+  QObject::connect(run.get(), &QThread::finished, &application, &QCoreApplication::quit);
+  run->start();
+  application.exec();
+  run->wait();
+  return code;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Books the real converter makes, opened in the reader's test runtime: UTF-8, Windows-1251 and
 # KOI8-R sources, each read to the end at three screen sizes.
-# Needs FOBRENT_BIN, FOBRENT_WINDOW_MODULE, FOBRENT_TEMPLATE, FOBRENT_SOURCE, READER_TEST_CLASSES and JAVA.
+# Needs FOBRENT_BIN, FOBRENT_WINDOW_MODULE, FOBRENT_DOCUMENT_MODULE, FOBRENT_TEMPLATE,
+# FOBRENT_SOURCE, READER_TEST_CLASSES and JAVA.
 . "$FOBRENT_SOURCE/tests/gui/lib.sh"
 gui_start 96
 P="$WORK/program"

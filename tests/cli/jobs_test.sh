@@ -91,8 +91,8 @@ while pgrep -f "$P/fobrent" >/dev/null && [ $tries -gt 0 ]; do
 done
 left=$(cd "$P" && find . -mindepth 1 | sort | tr '\n' ' ')
 case $left in
-  "./Fobrent.jar ./fobrent ./libfobrent_window.so " | \
-    "./Fobrent.jar ./fobrent ./libfobrent_window.so ./out ") ;;
+  "./Fobrent.jar ./fobrent ./libfobrent_documents.so ./libfobrent_window.so " | \
+    "./Fobrent.jar ./fobrent ./libfobrent_documents.so ./libfobrent_window.so ./out ") ;;
   *) fail "signal: left behind: $left" ;;
 esac
 # Started with SIGCHLD ignored, as some launchers leave it: the books' ends are still seen, so a

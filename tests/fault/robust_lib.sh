@@ -78,7 +78,7 @@ expect_book() {
 
 # expect_no_temporaries DIR: fails unless DIR holds only the program, the template and "out".
 expect_no_temporaries() {
-  left=$(cd "$1" && ls -A | grep -v -x -e fobrent -e libfobrent_window.so -e Fobrent.jar -e out || true)
+  left=$(cd "$1" && ls -A | grep -v -x -e fobrent -e libfobrent_window.so -e libfobrent_documents.so -e Fobrent.jar -e out || true)
   [ -z "$left" ] || fail "left in the program folder: $(echo $left)"
 }
 

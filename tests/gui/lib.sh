@@ -1,7 +1,7 @@
 # Shared helpers for the GUI tests: each test gets its own Xvfb, HOME and program folder.
 # Source it, then call gui_start. Needs FOBRENT_BIN (the built program), FOBRENT_WINDOW_MODULE
-# (its window module) and, optionally, FOBRENT_TEMPLATE (the built Fobrent.jar). With
-# FOBRENT_WM=openbox the server gets a real window manager, which stacks and focuses windows as
+# and FOBRENT_DOCUMENT_MODULE (its modules) and, optionally, FOBRENT_TEMPLATE (the built
+# Fobrent.jar). With FOBRENT_WM=openbox the server gets a real window manager, which stacks and focuses windows as
 # a desktop does.
 
 set -eu
@@ -81,11 +81,13 @@ expect_above() {
   [ "$up" -gt "$low" ] || fail "$3: $1 lies below $2; stacking: $(echo $order)"
 }
 
-# make_program_folder DIR: puts the program, its window module and its template into DIR.
+# make_program_folder DIR: puts the program, its window and documents modules and its template
+# into DIR.
 make_program_folder() {
   mkdir -p "$1"
   cp "$FOBRENT_BIN" "$1/fobrent"
   cp "$FOBRENT_WINDOW_MODULE" "$1/libfobrent_window.so"
+  cp "$FOBRENT_DOCUMENT_MODULE" "$1/libfobrent_documents.so"
   if [ -n "${FOBRENT_TEMPLATE:-}" ] && [ -f "$FOBRENT_TEMPLATE" ]; then
     cp "$FOBRENT_TEMPLATE" "$1/Fobrent.jar"
   else
@@ -291,7 +293,12 @@ move_away() {
 
 # window_pixels WINDOW: prints the window's pixels as "X Y #RRGGBB" lines.
 window_pixels() {
-  import -window "$1" png:- | convert png:- -depth 8 txt:- |
+  import -window "$1" png:- | png_pixels
+}
+
+# png_pixels: prints the pixels of the PNG image on standard input as "X Y #RRGGBB" lines.
+png_pixels() {
+  convert png:- -depth 8 txt:- |
     sed -n 's/^\([0-9]*\),\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2 \3/p'
 }
 
@@ -305,8 +312,9 @@ folder_digest() {
 expect_entries() {
   dir=$1
   shift
-  # "fobrent" stands for the program with its window module beside it.
-  want=$(printf '%s\n' "$@" | sed 's/^fobrent$/fobrent\nlibfobrent_window.so/' | sort)
+  # "fobrent" stands for the program with its modules beside it.
+  want=$(printf '%s\n' "$@" |
+    sed 's/^fobrent$/fobrent\nlibfobrent_documents.so\nlibfobrent_window.so/' | sort)
   got=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
   [ "$want" = "$got" ] || fail "$dir holds [$(echo $got)], expected [$(echo $want)]"
 }

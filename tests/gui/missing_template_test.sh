@@ -16,6 +16,6 @@ expect_equal "exit code" 1 "$EXIT_CODE"
 [ ! -e "$P/out" ] || fail "out/ was made although the run failed"
 [ ! -e "$P/war.txt.jar" ] || fail "a jar was left in the program folder"
 # The template is checked before the cut: not even a chunk was written.
-others=$(cd "$P" && ls -A | grep -vx -e fobrent -e libfobrent_window.so || true)
+others=$(cd "$P" && ls -A | grep -vx -e fobrent -e libfobrent_window.so -e libfobrent_documents.so || true)
 [ -z "$others" ] || fail "written despite the failure: $others"
 echo "ok: a missing template ends the run in an error box with exit code 1"

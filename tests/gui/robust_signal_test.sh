@@ -29,7 +29,7 @@ for case in "TERM 15 .jar.part" "HUP 1 mkdir $P/.fobrent-" "INT 2 rename $P/" "T
   expect_equal "exit code of the start stopped by SIG$signal at $when" \
     $((128 + number)) "$EXIT_CODE"
   # The folder of books, once made, stays, empty: another start may be about to use it.
-  left=$(cd "$P" && find . -mindepth 1 | grep -v -x -e ./fobrent -e ./libfobrent_window.so -e ./Fobrent.jar -e ./out || true)
+  left=$(cd "$P" && find . -mindepth 1 | grep -v -x -e ./fobrent -e ./libfobrent_window.so -e ./libfobrent_documents.so -e ./Fobrent.jar -e ./out || true)
   [ -z "$left" ] || fail "SIG$signal at $when left: $(echo $left)"
   expect_equal "source after SIG$signal at $when" "$sum" "$(sha256sum <"$S")"
   echo "SIG$signal at $when: nothing left"

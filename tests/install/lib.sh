@@ -13,6 +13,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 # The files an install puts under its prefix, directories left out.
 INSTALLED_FILES="bin/fobrent
+$FOBRENT_MODULE_DIR/libfobrent_documents.so
 $FOBRENT_MODULE_DIR/libfobrent_window.so
 share/applications/ru.zorq.Fobrent.desktop
 share/doc/fobrent/changelog.Debian.gz
@@ -41,7 +42,7 @@ $want"
 
 # expect_installed_copy_works BIN: the installed program BIN makes a book with no display, in
 # ~/Fobrent/out/ of a fresh HOME, from the template installed beside it; it writes nothing
-# into its own tree.
+# into its own tree. A document is read by the documents module installed beside it.
 expect_installed_copy_works() {
   root=$(dirname "$(dirname "$1")")
   before=$(cd "$root" && find . | sort)
@@ -62,5 +63,12 @@ expect_installed_copy_works() {
   [ "$(unzip -p "$jar" Fobrent.class | sha256sum)" = \
     "$(unzip -p "$root/share/fobrent/Fobrent.jar" Fobrent.class | sha256sum)" ] ||
     fail "$1: the reader is not the installed template's"
+  # A document, read by the installed documents module.
+  printf '<html><body><p>Глава из документа.</p></body></html>\n' >"$WORK/book.html"
+  (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$HOME" "$1" -q book.html) \
+    >"$WORK/run.out" 2>"$WORK/run.err" </dev/null || fail "$1: the document: $(cat "$WORK/run.err")"
+  unzip -p "$HOME/Fobrent/out/book.html/book.html.jar" 0 | iconv -f CP1251 -t UTF-8 |
+    grep -q 'Глава из документа.' ||
+    fail "$1: the document's text is not in its jar"
   [ "$before" = "$(cd "$root" && find . | sort)" ] || fail "$1: the program wrote into $root"
 }
