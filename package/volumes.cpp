@@ -97,6 +97,7 @@ BookNames volumeNames(const BookNames& names, int index, int count) {
 }
 
 size_t volumeEnd(std::string_view text, size_t from, size_t want) {
+  // A volume holds a byte at least: when that is all there is, it is the rest.
   if (std::max<size_t>(want, 1) >= text.size() - from) return text.size();
   const std::string_view part = text.substr(from, std::max<size_t>(want, 1));
   size_t cut = part.rfind('\n');
