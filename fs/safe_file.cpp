@@ -74,15 +74,19 @@ size_t InFile::readAt(off_t offset, char* buffer, size_t n) const {
   }
 }
 
-std::string readUpTo(const InFile& in, size_t n) {
-  std::string bytes(n, '\0');
+size_t readFullyAt(const InFile& in, off_t offset, char* buffer, size_t n) {
   size_t got = 0;
-  while (got < bytes.size()) {
-    const size_t more = in.readAt(static_cast<off_t>(got), bytes.data() + got, bytes.size() - got);
+  while (got < n) {
+    const size_t more = in.readAt(offset + static_cast<off_t>(got), buffer + got, n - got);
     if (more == 0) break;
     got += more;
   }
-  bytes.resize(got);
+  return got;
+}
+
+std::string readUpTo(const InFile& in, size_t n) {
+  std::string bytes(n, '\0');
+  bytes.resize(readFullyAt(in, 0, bytes.data(), n));
   return bytes;
 }
 

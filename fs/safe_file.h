@@ -39,6 +39,10 @@ class InFile {
   ino_t inode_ = 0;
 };
 
+// Reads n bytes of in at offset into buffer, fewer only at its end, wherever its reads have got
+// to; returns how many. Throws RunError.
+size_t readFullyAt(const InFile& in, off_t offset, char* buffer, size_t n);
+
 // Reads the first n bytes of in, fewer only at its end, wherever its reads have got to.
 // Throws RunError.
 std::string readUpTo(const InFile& in, size_t n);

@@ -39,6 +39,12 @@ RunError shrunkError(const std::filesystem::path& source) {
   return fileError("FileReadError", "Файл укоротился во время чтения", source, EIO);
 }
 
+// The refusal of a source that holds bytes past the size it had when it was opened.
+RunError grownError(const std::filesystem::path& source) {
+  return RunError("FileReadError",
+                  "Исходный файл " + quotedPath(source) + " изменился во время обработки");
+}
+
 // Reports every position the byte-by-byte copy would show for bytes first..last.
 void reportPositions(int64_t first, int64_t last, int64_t size, int& shown,
                      SplitProgress& progress) {
@@ -114,17 +120,18 @@ SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink& sink) {
   // Only the size that was checked is cut: bytes past it mean the source grew meanwhile.
   auto checkEnd = [&] {
     char past = 0;
-    if (in.read(&past, 1) != 0)
-      throw RunError("FileReadError",
-                     "Исходный файл " + quotedPath(source) + " изменился во время обработки");
+    if (in.read(&past, 1) != 0) throw grownError(source);
   };
   return cutBlocks(static_cast<int32_t>(in.size()), progress, sink, fill, checkEnd);
 }
 
-std::string readSource(const InFile& in) {
-  std::string bytes = readUpTo(in, static_cast<size_t>(in.size()));
-  if (bytes.size() < static_cast<size_t>(in.size())) throw shrunkError(in.path());
-  return bytes;
+void readSourceRange(const InFile& in, size_t from, size_t to, std::string& bytes) {
+  bytes.resize(to - from);
+  const off_t at = static_cast<off_t>(from);
+  if (readFullyAt(in, at, bytes.data(), bytes.size()) < bytes.size()) throw shrunkError(in.path());
+  char past = 0;
+  if (to == static_cast<size_t>(in.size()) && in.readAt(static_cast<off_t>(to), &past, 1) != 0)
+    throw grownError(in.path());
 }
 
 SplitResult splitText(std::string_view text, SplitProgress& progress, ChunkSink& sink) {

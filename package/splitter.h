@@ -50,9 +50,10 @@ std::string sizeFileText(const SplitResult& split);
 // read or has grown or shrunk since it was opened.
 SplitResult splitSource(InFile& in, SplitProgress& progress, ChunkSink& sink);
 
-// Returns the in.size() bytes the open source had when it was opened, read from its start.
-// Throws RunError when it cannot be read or has shrunk since, as splitSource does.
-std::string readSource(const InFile& in);
+// Reads the bytes [from, to) of the open source into bytes, to being at most the in.size() it
+// had when it was opened. Throws RunError when it cannot be read, has shrunk since, or, read to
+// that end, has grown since, as splitSource does.
+void readSourceRange(const InFile& in, size_t from, size_t to, std::string& bytes);
 
 // Cuts text as splitSource cuts a source's bytes, from memory. Throws RunError when text is too
 // large for a book.

@@ -70,6 +70,13 @@ double packingOf(std::string_view text, int level) {
 // Returns true for a byte that continues a UTF-8 character begun before it.
 bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+// Returns volumeEnd(text, from, want), read from the window it looks at: the bytes it may end
+// within and the one after them, which tells whether a letter goes on.
+size_t volumeEndIn(VolumeText& text, size_t from, size_t want) {
+  const size_t window = std::min(text.size() - from, std::max<size_t>(want, 1) + 1);
+  return from + volumeEnd(text.range(from, from + window), 0, want);
+}
+
 RunError volumeError(const BookNames& names, int64_t maxJar, int64_t need) {
   return RunError("VolumeError",
                   "Книга «" + names.book + "» не делится на тома по " + std::to_string(maxJar) +
@@ -90,7 +97,8 @@ BookNames volumeNames(const BookNames& names, int index, int count) {
 }
 
 size_t volumeEnd(std::string_view text, size_t from, size_t want) {
-  if (want >= text.size() - from) return text.size();
+  // A volume holds a byte at least: when that is all there is, it is the rest.
+  if (std::max<size_t>(want, 1) >= text.size() - from) return text.size();
   const std::string_view part = text.substr(from, std::max<size_t>(want, 1));
   size_t cut = part.rfind('\n');
   if (cut == std::string_view::npos) cut = part.rfind(' ');
@@ -117,10 +125,10 @@ std::string volumeContents(const std::string& contents, size_t from, size_t to) 
   return kept;
 }
 
-std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
-                                  std::string_view text, const std::string& contents,
-                                  const TemplateJar& templateJar, const PackSettings& pack,
-                                  int64_t maxJar, SplitProgress& progress) {
+std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work, VolumeText& text,
+                                  const std::string& contents, const TemplateJar& templateJar,
+                                  const PackSettings& pack, int64_t maxJar,
+                                  SplitProgress& progress) {
   const BookNames planned = volumeNames(names, 1, 1);
   const int64_t limit = maxJar - kNameRoom;
   const int64_t bare = static_cast<int64_t>(templateJar.bytes.size());
@@ -131,15 +139,15 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
   // The boundaries: each volume as large as its guessed packing allows, moved back while its
   // jar comes out too large.
   std::vector<size_t> ends;
-  double packing = packingOf(text, pack.level);
+  double packing = packingOf(text.range(0, std::min(text.size(), kSampleBytes)), pack.level);
   size_t from = 0;
   do {
     size_t want = static_cast<size_t>(static_cast<double>(limit - base) / packing * 0.97);
-    size_t to = volumeEnd(text, from, want);
+    size_t to = volumeEndIn(text, from, want);
     for (;;) {
       const std::string titles = volumeContents(contents, from, to);
       const int64_t size =
-          jarSizeOf(planned, {nullptr, text.substr(from, to - from), titles}, templateJar, pack);
+          jarSizeOf(planned, {nullptr, text.range(from, to), titles}, templateJar, pack);
       if (size <= limit) {
         if (to > from)
           packing =
@@ -150,7 +158,7 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
       want =
           static_cast<size_t>(static_cast<double>(to - from) * static_cast<double>(limit - base) /
                               static_cast<double>(size - base) * 0.95);
-      to = volumeEnd(text, from, std::min(want, to - from - 1));
+      to = volumeEndIn(text, from, std::min(want, to - from - 1));
     }
     ends.push_back(to);
     from = to;
@@ -163,10 +171,9 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
     const BookNames volume = volumeNames(names, i + 1, count);
     ShareOfBook share(progress, from, ends[i], text.size());
     const std::string titles = volumeContents(contents, from, ends[i]);
-    const int64_t size =
-        makeBook(volume, work, {nullptr, text.substr(from, ends[i] - from), titles}, templateJar,
-                 pack, share)
-            .jarSize;
+    const int64_t size = makeBook(volume, work, {nullptr, text.range(from, ends[i]), titles},
+                                  templateJar, pack, share)
+                             .jarSize;
     share.setPosition(kPackEnd);
     if (size > maxJar)
       throw RunError("VolumeError", "Том " + quotedPath(volume.jar) + " вышел больше " +

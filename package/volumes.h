@@ -11,6 +11,7 @@
 #include "package/make_book.h"
 #include "package/splitter.h"
 #include "package/template_jar.h"
+#include "package/volume_text.h"
 
 // Returns the names of volume index (from 1) of count of the book names: BOOK.index.jar and
 // .jad in the same book folder, its suite "BOOK (index из count)" so that each installs alone.
@@ -26,10 +27,12 @@ std::string volumeContents(const std::string& contents, size_t from, size_t to);
 
 // Cuts text into volumes of whole paragraphs whose jars have at most maxJar bytes each, trying
 // each cut in memory, and puts the jars and descriptors of the volumes chosen in work's staging
-// folder (makeBook). progress moves from 10 to 180 as the volumes are made, through every tenth
-// position. Returns each jar's size, in order. Throws RunError("VolumeError") when maxJar cannot
-// hold the reader with a line of text, and the RunError of the step that failed.
-std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work,
-                                  std::string_view text, const std::string& contents,
-                                  const TemplateJar& templateJar, const PackSettings& pack,
-                                  int64_t maxJar, SplitProgress& progress);
+// folder (makeBook). Each volume is planned from a window of text where it may end, and made
+// from its range, read again: no more of the text is asked for at a time. progress moves from 10 to
+// 180 as the volumes are made, through every tenth position. Returns each jar's size, in order.
+// Throws RunError("VolumeError") when maxJar cannot hold the reader with a line of text, and the
+// RunError of the step that failed.
+std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work, VolumeText& text,
+                                  const std::string& contents, const TemplateJar& templateJar,
+                                  const PackSettings& pack, int64_t maxJar,
+                                  SplitProgress& progress);

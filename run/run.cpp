@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "fs/book_folder_look.h"
@@ -172,12 +173,16 @@ RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolde
                        InFile& source, const BookText* document, const TemplateJar& templateJar) {
   beginStep(state, 10);
   ui.showStage(texts::kSplitting);
-  const std::string whole = document != nullptr ? std::string() : readSource(source);
+  // A document's text is in memory already; a source is read a volume at a time.
+  std::unique_ptr<VolumeText> text;
+  if (document != nullptr)
+    text = std::make_unique<TextInMemory>(document->text);
+  else
+    text = std::make_unique<TextInSource>(source);
   SplitOnScreen splitProgress(ui, progress);
   state.jarSizes = writeVolumes(
-      state.names, work, document != nullptr ? std::string_view(document->text) : whole,
-      document != nullptr ? document->contents : std::string(), templateJar,
-      {state.packLevel, state.packThreads}, state.maxJar, splitProgress);
+      state.names, work, *text, document != nullptr ? document->contents : std::string(),
+      templateJar, {state.packLevel, state.packThreads}, state.maxJar, splitProgress);
 
   // A chosen folder of books exists already: the work folder lies in it.
   beginStep(state, 15);

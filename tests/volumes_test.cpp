@@ -100,6 +100,106 @@ TEST(Volumes, NamesSayThePart) {
   EXPECT_EQ(volume.folder, fs::path("/b/out/war.txt"));
 }
 
+// Returns the bytes of the archive at path with every entry's time blanked: the time records
+// when its piece was cut, and two books cut in different seconds differ in nothing else.
+std::string withoutTimes(const fs::path& path) {
+  std::string bytes = readBytes(path);
+  auto at16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(bytes[at]) |
+                               static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  auto at32 = [&](size_t at) { return at16(at) | at16(at + 2) << 16; };
+  const size_t end = bytes.rfind("PK\x05\x06");
+  if (end == std::string::npos) return bytes;
+  size_t central = at32(end + 16);
+  for (size_t entry = 0, count = at16(end + 10); entry < count; ++entry) {
+    if (bytes.compare(central, 4, "PK\x01\x02") != 0) break;
+    const size_t local = at32(central + 42);
+    bytes.replace(local + 10, 4, 4, '\0');
+    bytes.replace(central + 12, 4, 4, '\0');
+    central += 46 + at16(central + 28) + at16(central + 30) + at16(central + 32);
+  }
+  return bytes;
+}
+
+// The volumes of a book written straight from writeVolumes, with the small template.
+class VolumesOfText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeTemplate("Fobrent.jar");
+    templateJar = loadTemplate("Fobrent.jar");
+  }
+
+  // Writes the volumes of text in a work folder of their own; returns each jar's size.
+  std::vector<int64_t> writeFrom(VolumeText& text, const WorkFolder& work, int64_t maxJar) {
+    class Unseen : public SplitProgress {
+      void showSplitStage() override {}
+      void setPosition(int) override {}
+    } unseen;
+    return writeVolumes(names, work, text, "", templateJar, {kPackLevel, 2}, maxJar, unseen);
+  }
+
+  TestFolder folder;
+  BookNames names = bookNamesOf("war.txt", folder.path() / "out");
+  TemplateJar templateJar;
+};
+
+TEST_F(VolumesOfText, AFileGivesTheVolumesItsTextInMemoryGives) {
+  const std::string text = wordsText(600000, 4);
+  writeBytes("war.txt", text);
+  TextInMemory inMemory(text);
+  WorkFolder fromMemory(folder.path());
+  const std::vector<int64_t> sizes = writeFrom(inMemory, fromMemory, 20 * 1024);
+  InFile source("war.txt");
+  TextInSource inFile(source);
+  WorkFolder fromFile(folder.path());
+  EXPECT_EQ(writeFrom(inFile, fromFile, 20 * 1024), sizes);
+  ASSERT_GT(sizes.size(), 5u);
+  for (size_t i = 1; i <= sizes.size(); ++i) {
+    const std::string name = "war.txt." + std::to_string(i);
+    EXPECT_EQ(withoutTimes(fromFile.staging() / (name + ".jar")),
+              withoutTimes(fromMemory.staging() / (name + ".jar")))
+        << name;
+    EXPECT_EQ(readBytes(fromFile.staging() / (name + ".jad")),
+              readBytes(fromMemory.staging() / (name + ".jad")))
+        << name;
+  }
+}
+
+// Hands out a text's ranges, keeping the longest asked for.
+class LongestRange : public VolumeText {
+ public:
+  explicit LongestRange(VolumeText& text) : text_(text) {}
+  size_t size() const override { return text_.size(); }
+  std::string_view range(size_t from, size_t to) override {
+    longest = std::max(longest, to - from);
+    return text_.range(from, to);
+  }
+  size_t longest = 0;
+
+ private:
+  VolumeText& text_;
+};
+
+// A file is read a window and a volume at a time: what is held stays as small as a volume,
+// however long the book.
+TEST_F(VolumesOfText, AFileIsNeverAskedForMoreThanAVolumeAndItsWindow) {
+  const std::string text = wordsText(3000000, 6);
+  writeBytes("war.txt", text);
+  InFile source("war.txt");
+  TextInSource inFile(source);
+  LongestRange ranges(inFile);
+  WorkFolder work(folder.path());
+  const std::vector<int64_t> sizes = writeFrom(ranges, work, 20 * 1024);
+  size_t longestVolume = 0;
+  for (size_t i = 1; i <= sizes.size(); ++i)
+    longestVolume = std::max(
+        longestVolume, textOf(work.staging() / ("war.txt." + std::to_string(i) + ".jar")).size());
+  EXPECT_GT(sizes.size(), 30u);
+  // The first guess of the packing looks at the book's start, a few volumes of it.
+  EXPECT_LE(ranges.longest, std::max<size_t>(16 * kChunkSize, 2 * longestVolume));
+}
+
 // Whole runs of books.
 using VolumeRun = RunFixture;
 
@@ -232,37 +332,75 @@ TEST_F(VolumeRun, AParagraphLargerThanAVolumeIsSplitAtASpace) {
   EXPECT_EQ(together, paragraph);
 }
 
-// Cuts the source short once the run has opened it, as the cut begins.
-class ShrinkingUi : public FakeRunUi {
+// Changes the source's length to size once the run has opened it: as the cut begins, before
+// the volumes are planned, or at the first position the bar shows, once the first of them is
+// planned, read again and being made.
+class ResizingUi : public FakeRunUi {
  public:
-  ShrinkingUi(const fs::path& source, uintmax_t size)
-      : FakeRunUi(source.string()), source_(source), size_(size) {}
+  enum class When { kCutBegins, kFirstVolumeMade };
+  ResizingUi(const fs::path& source, uintmax_t size, When when)
+      : FakeRunUi(source.string()), source_(source), size_(size), when_(when) {}
   void showStage(const std::string& text) override {
-    if (text == texts::kSplitting) fs::resize_file(source_, size_);
+    if (text == texts::kSplitting) {
+      cutBegun_ = true;
+      if (when_ == When::kCutBegins) resize();
+    }
     FakeRunUi::showStage(text);
+  }
+  void showPosition(int position) override {
+    if (cutBegun_ && when_ == When::kFirstVolumeMade) resize();
+    FakeRunUi::showPosition(position);
   }
 
  private:
+  void resize() {
+    if (!resized_) fs::resize_file(source_, size_);
+    resized_ = true;
+  }
+
   fs::path source_;
   uintmax_t size_;
+  When when_;
+  bool cutBegun_ = false, resized_ = false;
 };
 
-TEST_F(VolumeRun, ASourceThatShrankSinceItWasOpenedIsAnErrorAndWritesNothing) {
+TEST_F(VolumeRun, ASourceThatShrankOrGrewSinceItWasOpenedIsAnErrorAndWritesNothing) {
   const fs::path path = folder.path() / "books" / "war.txt";
-  writeBytes(path, wordsText(100000, 5));
-  ShrinkingUi ui(path, 60000);
-  state.maxJar = 40 * 1024;
-  try {
-    runConversion(ui, state);
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), "FileReadError");
-    EXPECT_EQ(e.code(), EIO);
-    EXPECT_EQ(std::string(e.what()),
-              "Файл укоротился во время чтения «" + path.string() + "»: Ошибка ввода/вывода");
+  using When = ResizingUi::When;
+  const std::string shrank =
+      "FileReadError: Файл укоротился во время чтения «" + path.string() + "»: Ошибка ввода/вывода";
+  const std::string grew =
+      "FileReadError: Исходный файл «" + path.string() + "» изменился во время обработки";
+  const struct {
+    uintmax_t size;
+    When when;
+    std::string error;
+    int code;
+  } cases[] = {
+      {60000, When::kCutBegins, shrank, EIO},
+      {60000, When::kFirstVolumeMade, shrank, EIO},
+      {399000, When::kFirstVolumeMade, shrank, EIO},
+      {400001, When::kFirstVolumeMade, grew, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) +
+                 (c.when == When::kCutBegins ? " as the cut begins" : " as volume 1 is made"));
+    writeBytes(path, wordsText(400000, 5));
+    fs::resize_file(path, 400000);
+    ResizingUi ui(path, c.size, c.when);
+    state = RunState{};
+    state.programFolder = program;
+    state.maxJar = 20 * 1024;
+    try {
+      runConversion(ui, state);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind() + ": " + e.what(), c.error);
+      EXPECT_EQ(e.code(), c.code);
+    }
+    EXPECT_EQ(state.step, 10);
+    EXPECT_EQ(namesIn(program), std::set<std::string>{"Fobrent.jar"});
   }
-  EXPECT_EQ(state.step, 10);
-  EXPECT_EQ(namesIn(program), std::set<std::string>{"Fobrent.jar"});
 }
 
 TEST_F(VolumeRun, ALimitBelowTheReaderIsAnErrorAndWritesNothing) {
