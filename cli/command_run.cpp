@@ -33,8 +33,10 @@ int terminalWidth() {
   return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
 }
 
-// What every book of the batch shares: the folder of books, the largest jar, how it is told.
+// What every book of the batch shares: where the program works, the folder of books, the
+// largest jar, how it is told.
 struct Batch {
+  ProgramPlace place;
   std::filesystem::path out;  // the folder of books, absolute; empty for the program folder's
   int64_t maxJar = 0;
   ConsoleOptions options;
@@ -44,6 +46,7 @@ struct Batch {
 // the book's line then names; the paths the user typed, to name them as typed.
 Batch batchOf(const CommandLine& command) {
   Batch batch;
+  batch.place = programPlace();
   batch.options.quiet = command.quiet;
   batch.options.verbose = command.verbose;
   batch.options.force = command.force;
@@ -75,19 +78,16 @@ bool convert(const CommandLine& command, const Batch& batch, const std::string& 
   if (command.best) state.packLevel = kSmallestLevel;
   state.replaceBook = command.force;
   state.maxJar = batch.maxJar;
-  const std::filesystem::path books =
-      batch.out.empty() ? programPlace().folder / kOutFolder : batch.out;
-  const std::filesystem::path folder = books / bookNameOf(source.string());
   ConsoleOptions options = batch.options;
   options.paths.add(source, file);
   if (reportFd >= 0) {
-    ReportingRunUi ui(reportFd, source.string(), file, folder, std::move(options));
-    ui.reportSizesOf(state);
-    return runInProgramPlace(ui, state) == 0 && ui.made();
+    ReportingRunUi ui(reportFd, source.string(), file, std::move(options));
+    ui.follow(state);
+    return runInProgramPlace(ui, state, batch.place) == 0 && ui.made();
   }
-  ConsoleRunUi ui(source.string(), file, folder, std::cerr, terminalWidth(), std::move(options));
-  ui.reportSizesOf(state);
-  return runInProgramPlace(ui, state) == 0 && ui.made();
+  ConsoleRunUi ui(source.string(), file, std::cerr, terminalWidth(), std::move(options));
+  ui.follow(state);
+  return runInProgramPlace(ui, state, batch.place) == 0 && ui.made();
 }
 
 // Writes text to standard output whole; returns 0, or 1 after telling why it could not.

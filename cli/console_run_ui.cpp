@@ -1,5 +1,7 @@
 #include "cli/console_run_ui.h"
 
+#include "run/book_folder.h"
+
 namespace {
 
 constexpr int kBarCells = 20;
@@ -45,12 +47,10 @@ std::string cutToColumns(const std::string& text, int columns) {
   return text;
 }
 
-ConsoleRunUi::ConsoleRunUi(std::string source, std::string givenName,
-                           std::filesystem::path bookFolder, std::ostream& out, int width,
+ConsoleRunUi::ConsoleRunUi(std::string source, std::string givenName, std::ostream& out, int width,
                            ConsoleOptions options)
     : source_(std::move(source)),
       givenName_(std::move(givenName)),
-      bookFolder_(std::move(bookFolder)),
       out_(out),
       width_(options.quiet ? 0 : width),
       options_(std::move(options)) {}
@@ -91,8 +91,7 @@ void ConsoleRunUi::showFailure(const std::string& kind, int step, const std::str
 }
 
 std::string ConsoleRunUi::madeLine() const {
-  std::string line = "«" + givenName_ + "»: книга готова: " +
-                     options_.paths.apply("«" + bookFolder_.lexically_normal().string() + "»");
+  std::string line = "«" + givenName_ + "»: книга готова: " + shownFolder();
   if (state_ == nullptr) return line;
   line += jarSizesText(state_->jarSizes);
   if (state_->maxJar > 0 && !options_.volumesNote.empty())
@@ -100,9 +99,16 @@ std::string ConsoleRunUi::madeLine() const {
   return line;
 }
 
+// The book folder, as the user gave its path. The run has named it by the time a book is made or
+// found standing there, the only lines that name it.
+std::string ConsoleRunUi::shownFolder() const {
+  const std::filesystem::path folder = state_ != nullptr ? bookFolderOf(*state_) : "";
+  return options_.paths.apply("«" + folder.string() + "»");
+}
+
 std::string ConsoleRunUi::existsLine(const RunEnd& end) const {
-  std::string line = "fobrent: «" + givenName_ + "»: " + messageText(end.message).text + ": " +
-                     options_.paths.apply("«" + bookFolder_.lexically_normal().string() + "»");
+  std::string line =
+      "fobrent: «" + givenName_ + "»: " + messageText(end.message).text + ": " + shownFolder();
   if (!end.whyKept.empty()) return line + "; заменить её нельзя: " + end.whyKept;
   // With --force it stood there only once the book was made, another start's maybe.
   return options_.force ? line : line + "; заменить её можно с --force";

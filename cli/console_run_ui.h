@@ -22,10 +22,10 @@ struct ConsoleOptions {
 // On a terminal a bar per book is redrawn in place; otherwise each book gets one line at its end.
 class ConsoleRunUi : public RunUi {
  public:
-  // Reports the book made from source, named as the user gave it, whose folder will be
-  // bookFolder. width is the terminal's width in columns, or 0 when out is no terminal.
-  ConsoleRunUi(std::string source, std::string givenName, std::filesystem::path bookFolder,
-               std::ostream& out, int width, ConsoleOptions options = {});
+  // Reports the book made from source, named as the user gave it. width is the terminal's width
+  // in columns, or 0 when out is no terminal.
+  ConsoleRunUi(std::string source, std::string givenName, std::ostream& out, int width,
+               ConsoleOptions options = {});
 
   void showStage(const std::string& text) override;
   void showPosition(int position) override;
@@ -35,8 +35,9 @@ class ConsoleRunUi : public RunUi {
   void showEnd(const RunEnd& end) override;
   void showFailure(const std::string& kind, int step, const std::string& text) override;
 
-  // Has the book's line end with the size of each jar the run of state made.
-  void reportSizesOf(const RunState& state) { state_ = &state; }
+  // Names the book's folder and each jar's size as the run of state finds them, so that they
+  // are worked out once, by the run.
+  void follow(const RunState& state) { state_ = &state; }
 
   // Returns true once the run has said the book is made.
   bool made() const { return made_; }
@@ -46,10 +47,10 @@ class ConsoleRunUi : public RunUi {
   void finishLine(const std::string& line);
   std::string madeLine() const;
   std::string existsLine(const RunEnd& end) const;
+  std::string shownFolder() const;
 
   std::string source_;
   std::string givenName_;
-  std::filesystem::path bookFolder_;
   std::ostream& out_;
   int width_;
   ConsoleOptions options_;

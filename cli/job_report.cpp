@@ -13,11 +13,10 @@ std::optional<Report> ReportReader::next() {
 }
 
 ReportingRunUi::ReportingRunUi(int fd, std::string source, std::string givenName,
-                               std::filesystem::path bookFolder, ConsoleOptions options)
+                               ConsoleOptions options)
     : fd_(fd),
       quiet_(options.quiet),
-      screen_(std::move(source), std::move(givenName), std::move(bookFolder), lines_, 0,
-              std::move(options)) {}
+      screen_(std::move(source), std::move(givenName), lines_, 0, std::move(options)) {}
 
 void ReportingRunUi::showStage(const std::string& text) {
   if (!quiet_) send(ReportKind::Stage, text);

@@ -38,10 +38,9 @@ class ReportReader {
 // print, and the bar's stage and percent, sent as reports on the pipe fd.
 class ReportingRunUi : public RunUi {
  public:
-  // Reports the book made from source, named as the user gave it, whose folder will be
-  // bookFolder, as options say. A quiet one reports only refusals and failures.
-  ReportingRunUi(int fd, std::string source, std::string givenName,
-                 std::filesystem::path bookFolder, ConsoleOptions options);
+  // Reports the book made from source, named as the user gave it, as options say. A quiet one
+  // reports only refusals and failures.
+  ReportingRunUi(int fd, std::string source, std::string givenName, ConsoleOptions options);
 
   void showStage(const std::string& text) override;
   void showPosition(int position) override;
@@ -53,8 +52,8 @@ class ReportingRunUi : public RunUi {
 
   // Returns true once the run has said the book is made.
   bool made() const { return screen_.made(); }
-  // Names the sizes of state's jars in the line of the book made.
-  void reportSizesOf(const RunState& state) { screen_.reportSizesOf(state); }
+  // Names the book's folder and its jars' sizes as the run of state finds them.
+  void follow(const RunState& state) { screen_.follow(state); }
 
  private:
   void send(ReportKind kind, const std::string& text);

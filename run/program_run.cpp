@@ -2,11 +2,9 @@
 
 #include "fs/run_error.h"
 #include "run/failure_text.h"
-#include "run/program_folder.h"
 
-int runInProgramPlace(RunUi& ui, RunState& state) {
+int runInProgramPlace(RunUi& ui, RunState& state, const ProgramPlace& place) {
   try {
-    const ProgramPlace place = programPlace();
     // With a folder of books of the user's own the run works there: a home it may not write
     // does not matter then.
     if (state.outFolder.empty()) prepareProgramPlace(place);

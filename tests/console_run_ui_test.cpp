@@ -14,10 +14,19 @@ ConsoleOptions quietly(bool quiet) {
 
 constexpr char kClear[] = "\r\033[K";
 
+// The run of a book whose folder is folder.
+RunState runOf(const std::filesystem::path& folder) {
+  RunState state;
+  state.names.folder = folder;
+  return state;
+}
+
 // Plays a short run on the screen: a stage, a few positions, then the end the run gives.
 std::string play(int width, void (*end)(ConsoleRunUi&), bool* made = nullptr) {
   std::ostringstream out;
-  ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, width);
+  const RunState state = runOf("/p/out/war.txt");
+  ConsoleRunUi ui("/books/war.txt", "war.txt", out, width);
+  ui.follow(state);
   ui.showStage("Разбивка");
   ui.showPosition(10);
   ui.showPosition(11);  // the same percent: not drawn again
@@ -31,7 +40,7 @@ std::string play(int width, void (*end)(ConsoleRunUi&), bool* made = nullptr) {
 
 TEST(ConsoleRunUi, GivesTheSourceFromTheCommandLine) {
   std::ostringstream out;
-  ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, 0);
+  ConsoleRunUi ui("/books/war.txt", "war.txt", out, 0);
   EXPECT_EQ(ui.chooseSource("/elsewhere"), "/books/war.txt");
 }
 
@@ -78,11 +87,11 @@ TEST(ConsoleRunUi, WithoutTerminalEachBookIsOneLine) {
 TEST(ConsoleRunUi, OptionsSayMoreOrLess) {
   auto line = [](const ConsoleOptions& options, void (*end)(ConsoleRunUi&)) {
     std::ostringstream out;
-    RunState state;
+    RunState state = runOf("/w/shelf/war.txt");
     state.jarSizes = {1000, 2000};
     state.maxJar = 307200;
-    ConsoleRunUi ui("/w/books/../war.txt", "books/../war.txt", "/w/shelf/war.txt", out, 0, options);
-    ui.reportSizesOf(state);
+    ConsoleRunUi ui("/w/books/../war.txt", "books/../war.txt", out, 0, options);
+    ui.follow(state);
     end(ui);
     return out.str();
   };
@@ -120,7 +129,7 @@ TEST(ConsoleRunUi, OnATerminalTheBarIsRedrawnInPlaceAndGivesWayToTheLastLine) {
 
 TEST(ConsoleRunUi, TheBarNeverWrapsOnANarrowTerminal) {
   std::ostringstream out;
-  ConsoleRunUi ui("/b/long.txt", "долгое имя книги.txt", "/p/out/x", out, 40);
+  ConsoleRunUi ui("/b/long.txt", "долгое имя книги.txt", out, 40);
   ui.showPosition(100);
   // 39 characters: one column short of the width.
   EXPECT_EQ(out.str(), std::string(kClear) + " 50% [##########          ] долгое имя ");
@@ -138,7 +147,9 @@ TEST(ConsoleRunUi, CutsAtCharactersNotBytes) {
 TEST(ConsoleRunUi, AQuietScreenShowsOnlyWhatWentWrong) {
   for (int width : {0, 80}) {
     std::ostringstream out;
-    ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, width, quietly(true));
+    const RunState state = runOf("/p/out/war.txt");
+    ConsoleRunUi ui("/books/war.txt", "war.txt", out, width, quietly(true));
+    ui.follow(state);
     ui.showStage("Разбивка");
     ui.showPosition(100);
     ui.showMessage(Message::Done);
@@ -172,9 +183,9 @@ TEST(ConsoleRunUi, TheSummaryAgreesWithItsNumbers) {
 TEST(ConsoleRunUi, TheBooksLineGivesItsJarSizesQuietNone) {
   for (bool quiet : {false, true}) {
     std::ostringstream out;
-    RunState state;
-    ConsoleRunUi ui("/books/war.txt", "war.txt", "/p/out/war.txt", out, 0, quietly(quiet));
-    ui.reportSizesOf(state);
+    RunState state = runOf("/p/out/war.txt");
+    ConsoleRunUi ui("/books/war.txt", "war.txt", out, 0, quietly(quiet));
+    ui.follow(state);
     state.jarSizes = {301234, 299876, 120000};
     ui.showMessage(Message::Done);
     EXPECT_EQ(out.str(), quiet ? ""

@@ -35,7 +35,10 @@ Reports play(bool quiet, void (*end)(ReportingRunUi&)) {
   int fds[2];
   EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   {
-    ReportingRunUi ui(fds[1], "/books/war.txt", "war.txt", "/p/out/war.txt", quietly(quiet));
+    RunState state;
+    state.names.folder = "/p/out/war.txt";
+    ReportingRunUi ui(fds[1], "/books/war.txt", "war.txt", quietly(quiet));
+    ui.follow(state);
     EXPECT_EQ(ui.chooseSource("/elsewhere"), "/books/war.txt");
     ui.showStage("Разбивка");
     ui.showPosition(10);
