@@ -16,3 +16,13 @@ unsigned availableCores() {
 }
 
 unsigned runThreads(unsigned wanted) { return wanted == 0 ? availableCores() : wanted; }
+
+// One a core: a thread more makes two deflaters share a core and its caches, which costs a
+// large book 4-10 %. On one or two cores a thread more keeps a core busy while a thread just
+// woken waits for the other, busy with reading the book. A document's parse takes exactly the
+// run's count, as one more costs it 10-15 % on two cores.
+unsigned poolThreads(unsigned wanted) {
+  if (wanted != 0) return wanted;
+  const unsigned cores = availableCores();
+  return cores > 2 ? cores : cores + 1;
+}

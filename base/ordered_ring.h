@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -14,7 +15,10 @@
 // them, so what is in hand stays the same however many tasks pass. Task i lives in slot
 // i % slots from its push until it is taken, and is begun only after every task before it:
 // what a task waits for from those before it (see InTurn) is always being worked. While the
-// caller waits for its task it works on the next one not begun rather than idle.
+// caller waits for its task it works on the next one not begun rather than idle. The pool may
+// be shared with other rings, one after the other: each asks it for only as many threads as
+// it works on, and gives them back once it has no task to begin. No task makes a ring on its
+// own pool: that ring's end could wait for a helper queued behind the task.
 template <class Slot>
 class OrderedRing {
  public:
@@ -22,13 +26,21 @@ class OrderedRing {
   // throws is thrown again by take() for that task.
   using Work = std::function<void(size_t index, Slot& slot)>;
 
-  OrderedRing(ThreadPool& pool, size_t slots, Work work)
-      : pool_(pool), work_(std::move(work)), entries_(slots) {}
-  // Begins no more tasks, and waits for those being worked; what was not taken is dropped.
+  // Works tasks on up to threads of the pool's threads at once, the caller's among them.
+  OrderedRing(ThreadPool& pool, size_t slotCount, Work work, unsigned threads)
+      : pool_(pool),
+        helpers_(std::max(1u, std::min(threads, pool.threads())) - 1),
+        work_(std::move(work)),
+        entries_(slotCount) {}
+  // Works tasks on every thread of the pool.
+  OrderedRing(ThreadPool& pool, size_t slotCount, Work work)
+      : OrderedRing(pool, slotCount, std::move(work), pool.threads()) {}
+  // Begins no more tasks, and waits for those being worked: no job of the pool's touches the
+  // ring once this returns. What was not taken is dropped.
   ~OrderedRing() {
     std::unique_lock lock(mutex_);
     stopped_ = true;
-    done_.wait(lock, [this] { return working_ == 0 && queued_ == 0; });
+    done_.wait(lock, [this] { return working_ == 0 && helping_ == 0; });
   }
   OrderedRing(const OrderedRing&) = delete;
   OrderedRing& operator=(const OrderedRing&) = delete;
@@ -44,15 +56,18 @@ class OrderedRing {
   void push(Fill&& fill) {
     // The slot is nobody else's until pushed_ counts it.
     fill(entries_[pushed_ % entries_.size()].slot);
+    bool ask = false;
     {
       std::lock_guard lock(mutex_);
       ++pushed_;
-      ++queued_;
+      // A helper still about begins this task once it is done with its own.
+      ask = helping_ < helpers_;
+      if (ask) ++helping_;
     }
-    if (!pool_.post([this] { workQueued(); })) {
+    if (ask && !pool_.post([this] { help(); })) {
       // None to do it: the caller works the task when it takes it.
       std::lock_guard lock(mutex_);
-      --queued_;
+      --helping_;
     }
   }
   void push() {
@@ -108,14 +123,13 @@ class OrderedRing {
   // A task failed stops the rest: nothing after it is taken.
   bool mayBegin() const { return !stopped_ && !failed_ && begun_ < pushed_; }
 
-  // A pool's thread works the next task not begun, if the caller has not already.
-  void workQueued() {
+  // A pool's thread works the tasks not begun, one after the other, until there is none.
+  void help() {
     std::unique_lock lock(mutex_);
-    --queued_;
-    if (mayBegin())
-      workNext(lock);
-    else if (stopped_ && queued_ == 0)
-      done_.notify_all();  // the destructor may be waiting for this job
+    while (mayBegin()) workNext(lock);
+    // Under the lock that push() takes: a task pushed from now on asks for a helper again.
+    --helping_;
+    if (stopped_ && helping_ == 0) done_.notify_all();  // the destructor may be waiting for this
   }
 
   // Works the next task not begun with the lock released. Called and returns with it held.
@@ -139,12 +153,13 @@ class OrderedRing {
   }
 
   ThreadPool& pool_;
+  const unsigned helpers_;  // the pool's threads the ring works on, beside the caller
   Work work_;
   std::vector<Entry> entries_;  // a ring: task i lives in entry i % size
   size_t pushed_ = 0;           // tasks pushed; changed by the caller, under the lock
   size_t begun_ = 0;            // tasks a thread has begun
   size_t taken_ = 0;            // tasks taken; changed by the caller, under the lock
-  size_t queued_ = 0;           // jobs posted to the pool and not yet run
+  unsigned helping_ = 0;        // helpers posted to the pool and not yet done
   size_t working_ = 0;          // tasks being worked
   bool failed_ = false;         // a task has thrown
   bool stopped_ = false;

@@ -8,7 +8,9 @@
 #include <vector>
 
 // Threads that run jobs beside the caller's. The caller counts as one of them: it works on
-// what it waits for itself (see OrderedRing), so a pool of one starts no thread at all.
+// what it waits for itself (see OrderedRing), so a pool of one starts no thread at all. A run
+// has one, sized by poolThreads: its document's parse, the deflating of its jars and their
+// flush all work on it, one after the other. It must outlive every ring that uses it.
 class ThreadPool {
  public:
   // Starts threads - 1 workers. Out of threads or of memory for them, the pool goes on with

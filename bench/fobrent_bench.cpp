@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cores.h"
 #include "book_text.h"
 #include "child_process.h"
 #include "fs/run_error.h"

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cores.h"
 #include "package/deflate_pool.h"
 #include "package/jar_writer.h"
 #include "package/splitter.h"

@@ -384,7 +384,7 @@ void BookTextBuilder::endNotes() {
   inNotes_ = false;
 }
 
-BookText BookTextBuilder::finish(unsigned threads) {
+BookText BookTextBuilder::finish(unsigned threads, ThreadPool* pool) {
   endNotes();
   titleDepth_ = 0;
   // Titles given after the last line point at the end of the text.
@@ -409,7 +409,7 @@ BookText BookTextBuilder::finish(unsigned threads) {
   // The reader's guess counts capital against small Cyrillic letters: a text mostly in capitals
   // reads as KOI8-R, so such a text stays UTF-8.
   book.windows1251 = fits_ && capitals_ <= 0;
-  if (book.windows1251) toWindows1251InPlace(threads);
+  if (book.windows1251) toWindows1251InPlace(threads, pool);
   book.text = std::move(main_.bytes);
   main_.bytes = std::string();
   for (const Title& title : titles_) {
@@ -422,7 +422,7 @@ BookText BookTextBuilder::finish(unsigned threads) {
   return book;
 }
 
-void BookTextBuilder::toWindows1251InPlace(unsigned threads) {
+void BookTextBuilder::toWindows1251InPlace(unsigned threads, ThreadPool* pool) {
   std::string& text = main_.bytes;
   // Cut at line ends into a segment a thread, each turned where it stands and then moved down
   // behind the one before: a large book's pass runs on every core.
@@ -458,7 +458,7 @@ void BookTextBuilder::toWindows1251InPlace(unsigned threads) {
     return written;
   };
   const size_t segments = starts.size() - 1;
-  ParseAhead<size_t> ahead(segments, threads, convert);
+  ParseAhead<size_t> ahead(segments, pool, threads, convert);
   size_t written = 0;
   for (size_t k = 0; k < segments; ++k) {
     // The segment is moved below where the next one, maybe still being turned, starts.

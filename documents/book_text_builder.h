@@ -8,6 +8,8 @@
 
 #include "documents/converted_text.h"
 
+class ThreadPool;
+
 // Builds a book's text line by line from a document's structure, with the titles for its
 // contents. Takes UTF-8; whitespace runs become one space, soft hyphens and invisible
 // characters are dropped.
@@ -50,8 +52,9 @@ class BookTextBuilder {
   // Returns utf8 as one line of the book has it: whitespace runs as one space, trimmed.
   static std::string normalised(std::string_view utf8);
   // Returns the book: the text and its contents, in Windows-1251 when every character fits,
-  // turned so on as many threads, the caller's among them.
-  BookText finish(unsigned threads = 0);
+  // turned so on as many threads of pool, the caller's among them (of a pool of its own when
+  // pool is null).
+  BookText finish(unsigned threads = 0, ThreadPool* pool = nullptr);
   // Appends a part built by a builder of its own to the notes, as if its calls had been made
   // between beginNotes() and endNotes(): a note read where it stands, sent to the notes in the
   // order of the marks. Its titles are no contents entries.
@@ -79,8 +82,8 @@ class BookTextBuilder {
   // Follows utf8's characters: whether they fit Windows-1251, and their capital letters.
   void follow(std::string_view utf8);
   // Turns the text into Windows-1251 where it stands, every character known to fit, and the
-  // titles' offsets with it, on threads threads, the caller's among them.
-  void toWindows1251InPlace(unsigned threads);
+  // titles' offsets with it, on threads threads of pool, the caller's among them.
+  void toWindows1251InPlace(unsigned threads, ThreadPool* pool);
   Stream& stream() { return inNotes_ ? notes_ : main_; }
 
   Stream main_;

@@ -35,8 +35,11 @@ struct DocumentCalls {
   // Recognises the open source by its content, as recogniseFormat does; the source must outlive
   // what is returned. Returns none for a plain text, and when it fails.
   OpenDocument* (*recognise)(const InFile& source, DocumentFailure& failure);
-  // Reads the document's book text and contents into text, as documentText does. Returns
-  // false when it fails.
+  // Reads the document's book text and contents into text, as documentText does, on the run's
+  // pool that options points to. Returns false when it fails. The pool crosses the module's
+  // edge as it is: the module is built from the same base/ sources as the program, so both see
+  // one ThreadPool; its jobs run the module's code, which stays loaded for the program's life,
+  // and end before this returns, as every ring waits for its jobs.
   bool (*read)(OpenDocument& document, const ParseOptions& options, BookText& text,
                DocumentFailure& failure);
   // Closes what recognise returned.

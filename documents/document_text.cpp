@@ -98,7 +98,7 @@ BookText documentText(const InFile& source, RecognisedFormat& recognised,
       BookTextBuilder out;
       read(source, recognised, limits, options, out);
       if (!out.hasText()) throw DocumentFault("в документе нет текста");
-      return out.finish(options.threads);
+      return out.finish(options.threads, options.pool);
     } catch (const std::bad_alloc&) {
       throw DocumentFault(std::string(kOutOfMemory));
     }

@@ -342,7 +342,7 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
   }
   // The archive serves one reader at a time, and counts what it unpacks in the order read.
   InTurn turns;
-  ParseAhead<BookTextBuilder> ahead(documents.size(), options.threads, [&](size_t i) {
+  ParseAhead<BookTextBuilder> ahead(documents.size(), options.pool, options.threads, [&](size_t i) {
     BookTextBuilder part;
     readMember(zip, &turns, i, documents[i], titlesOf(documents[i]), part);
     return part;

@@ -307,7 +307,7 @@ bool readPieces(std::string_view bytes, const Fb2Fragments& fragments, const std
     Fb2Reader(part.text).body(body);
     return part;
   };
-  ParseAhead<std::optional<Part>> ahead(pieces.size() + 1, options.threads, read);
+  ParseAhead<std::optional<Part>> ahead(pieces.size() + 1, options.pool, options.threads, read);
   for (size_t i = 0; i < pieces.size(); ++i) {
     std::optional<Part> part = ahead.next();
     if (!part) return false;

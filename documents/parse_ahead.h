@@ -15,12 +15,14 @@
 // book.
 inline constexpr size_t kPieceBytes = 256 * 1024;
 
-// How a document is read on several cores: the threads that parse its parts, the caller's
-// among them (one or none: it is read in one piece, on the caller's thread alone), and about
-// how many bytes of an FB2's bodies each part holds.
+// How a document is read on several cores: the threads that parse its parts at once, the
+// caller's among them (one or none: it is read in one piece, on the caller's thread alone), on
+// the run's pool; and about how many bytes of an FB2's bodies each part holds. Without a pool,
+// as a test's or the bench's read has, a read starts threads of its own.
 struct ParseOptions {
   unsigned threads = availableCores();
   size_t pieceBytes = kPieceBytes;
+  ThreadPool* pool = nullptr;
 };
 
 // Sets up libxml2's globals once, before two threads may race to do it.
@@ -38,16 +40,19 @@ class ParseAhead {
   // Reads part index; what it throws is thrown again by next() for that part.
   using Read = std::function<Part(size_t index)>;
 
-  // Reads parts parts on up to threads threads, the caller's included: with one, each part is
-  // read on the caller's thread when it is asked for.
-  ParseAhead(size_t parts, unsigned threads, Read read)
+  // Reads parts parts on up to threads of pool's threads, the caller's included, or of a pool
+  // of its own when pool is null: with one, each part is read on the caller's thread when it
+  // is asked for.
+  ParseAhead(size_t parts, ThreadPool* pool, unsigned threads, Read read)
       : parts_(parts),
-        pool_(static_cast<unsigned>(std::min<size_t>(threads, parts))),
-        ring_(pool_, kPartsPerThread * pool_.threads(),
-              [read = std::move(read)](size_t index, std::optional<Part>& part) {
-                part.emplace(read(index));
-              }) {
-    if (pool_.threads() > 1) prepareParsers();
+        threads_(static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(threads, parts)))),
+        ring_(
+            pool != nullptr ? *pool : own_.emplace(threads_), kPartsPerThread * threads_,
+            [read = std::move(read)](size_t index, std::optional<Part>& part) {
+              part.emplace(read(index));
+            },
+            threads_) {
+    if (threads_ > 1) prepareParsers();
     while (ring_.pushed() < parts_ && !ring_.full()) ring_.push();
   }
   ParseAhead(const ParseAhead&) = delete;
@@ -71,8 +76,9 @@ class ParseAhead {
   static constexpr size_t kPartsPerThread = 2;
 
   size_t parts_;
-  ThreadPool pool_;
-  OrderedRing<std::optional<Part>> ring_;  // after pool_: ends first, its tasks done
+  unsigned threads_;                       // the threads that read parts at once
+  std::optional<ThreadPool> own_;          // when no pool was given
+  OrderedRing<std::optional<Part>> ring_;  // after own_: ends first, its tasks done
 };
 
 // Lets parts take one step each in the order of their indexes, one at a time: what they read

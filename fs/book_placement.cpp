@@ -10,6 +10,7 @@
 #include <exception>
 #include <vector>
 
+#include "base/ordered_ring.h"
 #include "base/thread_pool.h"
 #include "fs/book_folder_look.h"
 #include "fs/run_error.h"
@@ -42,31 +43,29 @@ void syncEach(const std::vector<std::filesystem::path>& files) {
 
 // Flushes work's staging folder to the disk with every file in it, once each, before it takes
 // the book's name: the book is placed whole or not at all.
-void flushStaged(const WorkFolder& work) {
+void flushStaged(const WorkFolder& work, ThreadPool& pool) {
   const std::filesystem::path staging = work.staging();
   std::vector<std::filesystem::path> jars, descriptors;
   for (std::filesystem::path& file : stagedFiles(staging))
     (file.extension() == ".jad" ? descriptors : jars).push_back(std::move(file));
   // The jars and the descriptors wait for the disk side by side; a descriptor's failure is
-  // told first, as it would be one after the other.
-  std::exception_ptr jarFailure, jadFailure;
-  const auto syncJars = [&] {
-    try {
-      syncEach(jars);
-    } catch (...) {
-      jarFailure = std::current_exception();
-    }
-  };
+  // told first, as it would be one after the other. Without a thread of the pool's free, the
+  // jars are flushed after the descriptors.
+  std::exception_ptr jadFailure, jarFailure;
   {
-    // Without a thread beside this one, the jars are flushed after the descriptors.
-    ThreadPool beside(2);
-    const bool posted = beside.post(syncJars);
+    OrderedRing<char> beside(
+        pool, 1, [&](size_t, char&) { syncEach(jars); }, 2);
+    beside.push();
     try {
       syncEach(descriptors);
     } catch (...) {
       jadFailure = std::current_exception();
     }
-    if (!posted) syncJars();
+    try {
+      beside.take([](char&) {});
+    } catch (...) {
+      jarFailure = std::current_exception();
+    }
   }
   if (jadFailure) std::rethrow_exception(jadFailure);
   if (jarFailure) std::rethrow_exception(jarFailure);
@@ -254,10 +253,10 @@ bool createOutFolder(const BookPlace& place) {
   return false;
 }
 
-bool placeBook(const BookPlace& place, WorkFolder& work, bool replace) {
+bool placeBook(const BookPlace& place, WorkFolder& work, ThreadPool& pool, bool replace) {
   const bool sameDisk = maybeSameDisk(work.path(), place.out);
   // A copy elsewhere is flushed instead.
-  if (sameDisk) flushStaged(work);
+  if (sameDisk) flushStaged(work, pool);
   FolderMove moved = sameDisk ? putInPlace(place, work, replace) : FolderMove::kOtherDisk;
   if (moved == FolderMove::kOtherDisk) {
     // A card or a stick: the copy is made whole over there, then renamed in one step as well.

@@ -5,6 +5,8 @@
 
 #include "fs/work_folder.h"
 
+class ThreadPool;
+
 // Where a book goes: its folder inside the folder of books, and the names of its jar and
 // descriptor, which tell a book folder that may be replaced.
 struct BookPlace {
@@ -23,12 +25,13 @@ bool createOutFolder(const BookPlace& place);
 // replaced.
 bool holdsOnlyBook(const BookPlace& place, const std::filesystem::path& folder);
 
-// Flushes work's staging folder to the disk with every file it holds, and renames it to the book
-// folder, never over anything that stands there. On another file system the files are copied
-// first into a work folder of its own inside the folder of books, flushed there. With replace, a
-// book folder that stands there (holdsOnlyBook) is exchanged with the staging folder in one step
-// instead (moved into the work folder first where the file system cannot exchange), and goes
-// with the work folder; anything else found there then goes back, or beside the book folder.
+// Flushes work's staging folder to the disk with every file it holds, the jars on a thread of
+// pool beside the descriptors, and renames it to the book folder, never over anything that
+// stands there. On another file system the files are copied first into a work folder of its
+// own inside the folder of books, flushed there. With replace, a book folder that stands there
+// (holdsOnlyBook) is exchanged with the staging folder in one step instead (moved into the work
+// folder first where the file system cannot exchange), and goes with the work folder; anything
+// else found there then goes back, or beside the book folder.
 // Returns false, placing nothing, when a book folder, or with replace anything but a book,
 // appeared meanwhile. Throws RunError("FileMoveError"/"FileWriteError").
-bool placeBook(const BookPlace& place, WorkFolder& work, bool replace = false);
+bool placeBook(const BookPlace& place, WorkFolder& work, ThreadPool& pool, bool replace = false);

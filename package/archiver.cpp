@@ -27,8 +27,8 @@ std::string_view fileNamePart(std::string_view name) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-// Pieces each deflating thread is started for at least: a small book's pieces are packed
-// sooner by fewer threads than by one a core, each started in turn by the caller.
+// Pieces each deflating thread is asked for at least: a small book's pieces are packed
+// sooner by fewer threads than by one a core, each woken in turn by the caller.
 constexpr size_t kPiecesPerThread = 8;
 
 // Returns how many threads, the caller's included, deflate pieces pieces, threads at most.
@@ -42,7 +42,7 @@ uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF)
 }  // namespace
 
 Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
-                   std::vector<std::string> names, const std::string& suiteName, unsigned threads,
+                   std::vector<std::string> names, const std::string& suiteName, ThreadPool& pool,
                    int level, std::filesystem::path temporary)
     : archive_(archive), temporary_(std::move(temporary)) {
   size_t bytes = 0;
@@ -56,7 +56,7 @@ Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& 
   // Let the list go now: the packed copy is all that is kept.
   names = {};
   try {
-    start(templateJar, suiteName, threads, level);
+    start(templateJar, suiteName, pool, level);
   } catch (...) {
     pool_.reset();
     failure_ = std::current_exception();
@@ -69,14 +69,14 @@ Archiver::~Archiver() {
   if (!temporary_.empty() && !finished_) ::unlink(temporary_.c_str());
 }
 
-void Archiver::start(const TemplateJar& templateJar, const std::string& suiteName, unsigned threads,
+void Archiver::start(const TemplateJar& templateJar, const std::string& suiteName, ThreadPool& pool,
                      int level) {
   if (!archive_.empty()) createTemporary();
   writer_ = std::make_unique<JarWriter>(fd_, archive_);
   writer_->reserve(nameEnds_.size());
-  // The threads get their cores while the template's entries are written: no piece reaches the
-  // writer before this returns.
-  pool_ = std::make_unique<DeflatePool>(threadsFor(nameEnds_.size(), threads), level,
+  // Made before the template's entries are written, but no piece reaches the writer before
+  // this returns.
+  pool_ = std::make_unique<DeflatePool>(pool, threadsFor(nameEnds_.size(), pool.threads()), level,
                                         [this](const DeflatedPiece& p) { write(p); });
   copyTemplate(templateJar, suiteName);
 }

@@ -14,21 +14,20 @@
 #include "package/template_jar.h"
 
 // Builds an archive while its files are still being made: the template's entries first, then
-// the listed files at the top level, in list order, each deflated on worker threads as soon
+// the listed files at the top level, in list order, each deflated on the run's pool as soon
 // as its bytes are handed over and written right behind the one before. The archive is made
 // as ARCHIVE.part beside it, in the run's own folder, and appears only when finish() has
-// written it whole. The first listed files, the chunks, can be written as their chunk files as
-// well, each by the thread that deflated it, so that many small files are made at once.
+// written it whole.
 class Archiver : public ChunkSink {
  public:
   // Starts the archive from the checked template's entries, its manifest naming the suite
   // suiteName, to take the files names (a listed name that is also a template entry replaces
-  // it). It is written as temporary, by default ARCHIVE.part beside it, which must be free.
-  // Throws nothing: what goes wrong here finish() throws.
+  // it), deflated at level on pool, which must outlive the archiver. It is written as
+  // temporary, by default ARCHIVE.part beside it, which must be free. Throws nothing: what goes
+  // wrong here finish() throws.
   Archiver(const TemplateJar& templateJar, const std::filesystem::path& archive,
-           std::vector<std::string> names, const std::string& suiteName,
-           unsigned threads = availableCores(), int level = kPackLevel,
-           std::filesystem::path temporary = {});
+           std::vector<std::string> names, const std::string& suiteName, ThreadPool& pool,
+           int level = kPackLevel, std::filesystem::path temporary = {});
   // Drops an unfinished archive: its temporary is removed and the archive left as it was.
   ~Archiver() override;
   Archiver(const Archiver&) = delete;
@@ -44,7 +43,7 @@ class Archiver : public ChunkSink {
   uint64_t size() const;
 
  private:
-  void start(const TemplateJar& templateJar, const std::string& suiteName, unsigned threads,
+  void start(const TemplateJar& templateJar, const std::string& suiteName, ThreadPool& pool,
              int level);
   void createTemporary();
   void copyTemplate(const TemplateJar& templateJar, const std::string& suiteName);

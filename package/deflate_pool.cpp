@@ -26,12 +26,12 @@ std::vector<char> deflateBytes(const char* bytes, size_t n, int level) {
   return out;
 }
 
-DeflatePool::DeflatePool(unsigned threads, int level, Writer writer)
-    : threads_(threads),
-      writer_(std::move(writer)),
+DeflatePool::DeflatePool(ThreadPool& pool, unsigned threads, int level, Writer writer)
+    : writer_(std::move(writer)),
       level_(level),
-      ring_(threads_, kPiecesPerThread * threads_.threads(),
-            [this](size_t, Piece& piece) { deflate(piece); }) {}
+      ring_(
+          pool, kPiecesPerThread * std::max(1u, std::min(threads, pool.threads())),
+          [this](size_t, Piece& piece) { deflate(piece); }, threads) {}
 
 DeflatePool::~DeflatePool() = default;
 

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <vector>
 
-#include "base/cores.h"
 #include "base/ordered_ring.h"
 #include "base/thread_pool.h"
 
@@ -36,7 +35,7 @@ struct DeflatedPiece {
 // Returns the raw deflate stream of the bytes at libdeflate's level. Throws std::bad_alloc.
 std::vector<char> deflateBytes(const char* bytes, size_t n, int level);
 
-// Deflates pieces on a pool's threads while the caller goes on making them, and hands each to
+// Deflates pieces on the run's pool while the caller goes on making them, and hands each to
 // the writer in the order they were added. The caller's own thread counts as one of the
 // pool's: when too many pieces are in hand it writes the oldest, deflating one itself while
 // that is not done. At most a fixed number of pieces per thread is held, so memory stays the
@@ -47,8 +46,9 @@ class DeflatePool {
   // pool, and finish() throws it again.
   using Writer = std::function<void(const DeflatedPiece&)>;
 
-  // Deflates on threads threads, the caller's included, at level.
-  DeflatePool(unsigned threads, int level, Writer writer);
+  // Deflates on up to threads of pool's threads, the caller's included, at level. The pool
+  // must outlive this.
+  DeflatePool(ThreadPool& pool, unsigned threads, int level, Writer writer);
   // Waits for the pieces being deflated; those not yet written are dropped.
   ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
@@ -79,7 +79,6 @@ class DeflatePool {
   void writeAll();
   void writeNext();
 
-  ThreadPool threads_;
   Writer writer_;
   int level_;
   std::mutex spareMutex_;

@@ -9,15 +9,6 @@
 
 namespace {
 
-// Returns the threads that deflate a book: one a core. A thread more makes two deflaters share
-// a core and its caches, which costs a large book 4-10 %. On one or two cores a thread more
-// keeps a core busy while a thread just woken waits for the other, busy with reading the book.
-unsigned threadsOf(const PackSettings& pack) {
-  if (pack.threads != 0) return pack.threads;
-  const unsigned cores = availableCores();
-  return cores > 2 ? cores : cores + 1;
-}
-
 // Starts the archive of input's chunks at archive, or measured only when archive is empty, with
 // its temporary in work.
 Archiver startArchive(const BookNames& names, const std::filesystem::path& archive,
@@ -26,7 +17,7 @@ Archiver startArchive(const BookNames& names, const std::filesystem::path& archi
   const int64_t size =
       input.source != nullptr ? input.source->size() : static_cast<int64_t>(input.text.size());
   return Archiver(templateJar, archive, entryNames(lastChunkFor(size), !input.contents.empty()),
-                  names.suite, threadsOf(pack), pack.level, temporary);
+                  names.suite, pack.pool, pack.level, temporary);
 }
 
 // Cuts input into archive's chunks.

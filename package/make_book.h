@@ -23,10 +23,10 @@ struct BookInput {
   std::string_view contents;
 };
 
-// How the jar is packed: at level, on threads, 0 for as many as suit the cores.
+// How the jar is packed: at level, on the run's pool.
 struct PackSettings {
-  int level = kPackLevel;
-  unsigned threads = 0;
+  int level;
+  ThreadPool& pool;
 };
 
 // The steps of making a book, in their order: the cut, each chunk deflated and written into
@@ -46,7 +46,7 @@ struct MadeBook {
 };
 
 // Makes the book of input from the checked template: cut into chunks in memory, deflated at
-// pack's level on its threads, written as BOOK.jar with the chunks, "size" and "contents" (when
+// pack's level on its pool, written as BOOK.jar with the chunks, "size" and "contents" (when
 // input has titles) after the template's entries, its suite named as names has it, and BOOK.jad
 // beside it, both in work's staging folder, made here unless an earlier volume made it. Nothing
 // else is written: the jar is made as a temporary in work until it is whole. Throws RunError

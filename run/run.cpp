@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "base/cores.h"
+#include "base/thread_pool.h"
 #include "fs/book_folder_look.h"
 #include "fs/book_placement.h"
 #include "fs/leftovers.h"
@@ -135,14 +137,15 @@ std::optional<Message> refusalOfName(const std::string& book) {
 }
 
 // Returns the book text of the open source, read as recognised, shown as a stage of its own;
-// none for a plain text book, which is cut as it is. It is parsed on as many cores as the book
-// is packed on. Throws RunError("DocumentError") for a document that cannot be read.
+// none for a plain text book, which is cut as it is. It is parsed on the run's pool, on as many
+// of its threads as the run may use. Throws RunError("DocumentError") for a document that
+// cannot be read.
 std::optional<BookText> convertDocument(RunUi& ui, Progress& progress, RecognisedSource& recognised,
-                                        unsigned cores) {
+                                        ThreadPool& pool, unsigned threads) {
   if (!recognised.isDocument()) return std::nullopt;
   ui.showStage(texts::kConverting);
   progress.set(10);
-  return recognised.read({runThreads(cores)});
+  return recognised.read({runThreads(threads), kPieceBytes, &pool});
 }
 
 // Returns M2 for a book folder that someone made while the run worked, another start of the book
@@ -170,7 +173,8 @@ RunEnd endBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work)
 // Steps 10 to 24 for a book in volumes: each volume is tried in memory, and the jars of those
 // chosen are staged and put in place together.
 RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolder& work,
-                       InFile& source, const BookText* document, const TemplateJar& templateJar) {
+                       InFile& source, const BookText* document, const TemplateJar& templateJar,
+                       ThreadPool& pool) {
   beginStep(state, 10);
   ui.showStage(texts::kSplitting);
   // A document's text is in memory already; a source is read a volume at a time.
@@ -180,9 +184,9 @@ RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolde
   else
     text = std::make_unique<TextInSource>(source);
   SplitOnScreen splitProgress(ui, progress);
-  state.jarSizes = writeVolumes(
-      state.names, work, *text, document != nullptr ? document->contents : std::string(),
-      templateJar, {state.packLevel, state.packThreads}, state.maxJar, splitProgress);
+  state.jarSizes = writeVolumes(state.names, work, *text,
+                                document != nullptr ? document->contents : std::string(),
+                                templateJar, {state.packLevel, pool}, state.maxJar, splitProgress);
 
   // A chosen folder of books exists already: the work folder lies in it.
   beginStep(state, 15);
@@ -191,7 +195,8 @@ RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolde
   progress.set(190);
 
   beginStep(state, 22);
-  if (!placeBook(placeOf(state.names), work, state.replaceBook)) return takenMeanwhile(state.names);
+  if (!placeBook(placeOf(state.names), work, pool, state.replaceBook))
+    return takenMeanwhile(state.names);
   return endBook(ui, state, progress, work);
 }
 
@@ -200,7 +205,7 @@ RunEnd writeVolumeBook(RunUi& ui, RunState& state, Progress& progress, WorkFolde
 // taken back unless the book is in place, but for the folder of books: made once, it stays, as
 // another start may be about to put its book there, and an empty folder cannot be proved unused.
 RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
-                 const BookText* document, const TemplateJar& templateJar) {
+                 const BookText* document, const TemplateJar& templateJar, ThreadPool& pool) {
   // The work lies on the book's file system: beside out/, or inside the folder the user chose.
   beginStep(state, 8);
   const bool chosenOut = !state.outFolder.empty();
@@ -211,7 +216,7 @@ RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
   if (!chosenOut) sweepLeftovers(state.names.out, source.path());
   WorkFolder work(place);
   if (state.maxJar > 0)
-    return writeVolumeBook(ui, state, progress, work, source, document, templateJar);
+    return writeVolumeBook(ui, state, progress, work, source, document, templateJar, pool);
 
   // Steps 10 to 20: the jar and descriptor, staged in the work folder.
   BookOnScreen steps(ui, state, progress, !chosenOut);
@@ -219,7 +224,7 @@ RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
                               ? BookInput{nullptr, document->text, document->contents}
                               : BookInput{&source, {}, {}};
   const MadeBook made =
-      makeBook(state.names, work, input, templateJar, {state.packLevel, state.packThreads}, steps);
+      makeBook(state.names, work, input, templateJar, {state.packLevel, pool}, steps);
   state.split = made.split;
   state.jarSizes = {made.jarSize};
 
@@ -229,7 +234,8 @@ RunEnd writeBook(RunUi& ui, RunState& state, Progress& progress, InFile& source,
   // Someone made the book by other means while we worked, another start of it maybe: theirs
   // stays.
   beginStep(state, 22);
-  if (!placeBook(placeOf(state.names), work, state.replaceBook)) return takenMeanwhile(state.names);
+  if (!placeBook(placeOf(state.names), work, pool, state.replaceBook))
+    return takenMeanwhile(state.names);
   return endBook(ui, state, progress, work);
 }
 
@@ -260,6 +266,9 @@ RunEnd convert(RunUi& ui, RunState& state) {
   if (sizeUnknown(source)) return {Message::SizeUnknown};
   if (std::optional<RunEnd> refusal = refusalOfFolder(state.names, source, state.replaceBook))
     return *refusal;
+  // The run's one pool of threads, which outlives whatever works on it: the document's parse,
+  // the deflating of the book and the flush of its files.
+  ThreadPool pool(poolThreads(state.packThreads));
   // By its content, whatever its name says: a PDF or an image is no book. A zip document's
   // archive stays open for its conversion. A document becomes book text before anything is
   // written: one that cannot be read leaves no trace. A file of no kind we know is a text book,
@@ -268,7 +277,7 @@ RunEnd convert(RunUi& ui, RunState& state) {
   try {
     RecognisedSource recognised = recogniseSource(source);
     state.step = 9;
-    document = convertDocument(ui, progress, recognised, state.packThreads);
+    document = convertDocument(ui, progress, recognised, pool, state.packThreads);
   } catch (const RunError& error) {
     if (std::optional<RunEnd> refusal = refusalOf(error)) return *refusal;
     throw;
@@ -282,7 +291,7 @@ RunEnd convert(RunUi& ui, RunState& state) {
 
   // From here on the run writes: a signal is taken back at the next step rather than at once.
   SignalWatch watch;
-  return writeBook(ui, state, progress, source, document ? &*document : nullptr, templateJar);
+  return writeBook(ui, state, progress, source, document ? &*document : nullptr, templateJar, pool);
 }
 
 }  // namespace

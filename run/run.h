@@ -62,7 +62,7 @@ struct RunState {
   // which the run then works. And the level the jar is packed at.
   std::filesystem::path outFolder;
   int packLevel = kPackLevel;
-  unsigned packThreads = 0;  // threads that deflate the book; 0 for every core
+  unsigned packThreads = 0;  // threads the run works on; 0 for every core (poolThreads)
   bool replaceBook = false;  // a book folder already there is replaced once the new book is whole
   int64_t maxJar = 0;        // the largest jar of a volume; 0 makes one jar of the book
   std::unique_ptr<FileSystemObject> fileSystem;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread_pool.h"
 #include "fs/run_error.h"
 #include "fs/safe_file.h"
 #include "package/archiver.h"
@@ -125,7 +126,8 @@ TEST_F(ArchiverWorkers, OneWorkerAndManyMakeTheSameEntries) {
 }
 
 TEST_F(ArchiverWorkers, ChunkOutOfOrderIsAnError) {
-  Archiver archiver(loadTemplate("template.jar"), "book.jar", {"0", "1"}, "book", 2);
+  ThreadPool pool(2);
+  Archiver archiver(loadTemplate("template.jar"), "book.jar", {"0", "1"}, "book", pool);
   std::string bytes = chunkBytes(1);
   archiver.takeChunk(1, bytes.data(), bytes.size());
   EXPECT_THROW(archiver.finish(), RunError);
@@ -147,7 +149,8 @@ void cutAndPack(const fs::path& book, const fs::path& folder, unsigned threads) 
   std::vector<std::string> names;
   for (int32_t j = 0; j <= lastChunk; ++j) names.push_back(chunkName(j));
   names.push_back("size");
-  Archiver archiver(loadTemplate("template.jar"), folder / "book.jar", names, "book", threads);
+  ThreadPool pool(threads);
+  Archiver archiver(loadTemplate("template.jar"), folder / "book.jar", names, "book", pool);
   NoProgress progress;
   SplitResult split = splitSource(in, progress, archiver);
   std::string size = sizeFileText(split);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 
+#include "base/thread_pool.h"
 #include "fs/run_error.h"
 #include "test_folder.h"
 
@@ -74,7 +75,8 @@ TEST_F(Archiver, ReplacesAnEntryOfTheSameName) {
 TEST_F(Archiver, AListedFileNotHandedOverIsAnErrorAndLeavesTheArchiveAlone) {
   std::string before = readBytes("book.jar");
   try {
-    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", {"0", "1", "size"}, "b", 2);
+    ThreadPool pool(2);
+    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", {"0", "1", "size"}, "b", pool);
     archiver.takeChunk(0, "abc", 3);
     archiver.finish();
     FAIL() << "no error";
@@ -93,7 +95,8 @@ TEST_F(Archiver, MoreEntriesThanTheClassicEndRecordCounts) {
   std::vector<std::string> names;
   for (int i = 0; i < kMany; ++i) names.push_back(std::to_string(i));
   {
-    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", names, "b", 4);
+    ThreadPool pool(4);
+    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", names, "b", pool);
     for (int i = 0; i < kMany; ++i) archiver.takeChunk(i, i % 2 ? "x" : "", i % 2);
     archiver.finish();
   }
@@ -140,7 +143,8 @@ TEST_F(Archiver, FailedWriteIsAnErrorAndLeavesNoTemporary) {
 TEST_F(Archiver, DroppedUnfinishedLeavesTheArchiveAlone) {
   std::string before = readBytes("book.jar");
   {
-    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", {"0", "1", "size"}, "b", 2);
+    ThreadPool pool(2);
+    ::Archiver archiver(loadTemplate("book.jar"), "book.jar", {"0", "1", "size"}, "b", pool);
     archiver.takeChunk(0, "abc", 3);
   }
   EXPECT_EQ(readBytes("book.jar"), before);

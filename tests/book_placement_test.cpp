@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/thread_pool.h"
 #include "fs/run_error.h"
 #include "package/book_names.h"
 #include "test_folder.h"
@@ -20,6 +21,7 @@ class BookPlacement : public ::testing::Test {
   TestFolder folder;
   BookPlace names = placeOf(bookNamesOf("b", folder.path() / "out"));
   WorkFolder work{folder.path()};
+  ThreadPool pool{2};
 
   // Puts a book of jar and jad in the staging folder, made unless it is there.
   void stage(const std::string& jar, const std::string& jad) {
@@ -42,7 +44,7 @@ TEST_F(BookPlacement, TheBookFolderAppearsOnlyWhenItIsComplete) {
   EXPECT_FALSE(createOutFolder(names)) << "made once";
   stage("jar", "jad");
   EXPECT_FALSE(fs::exists(names.folder)) << "M2 looks at out/b: it must not exist half-made";
-  ASSERT_TRUE(placeBook(names, work));
+  ASSERT_TRUE(placeBook(names, work, pool));
   EXPECT_EQ(entriesUnder(names.out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad"}));
   EXPECT_EQ(readBytes(names.folder / "b.jar"), "jar");
   EXPECT_EQ(inWork(), std::set<std::string>{}) << "the book left the work folder";
@@ -55,7 +57,7 @@ TEST_F(BookPlacement, ABookThatAppearedMeanwhileIsLeftAlone) {
     SCOPED_TRACE(empty ? "empty, which a plain rename would replace" : "with a file");
     fs::create_directory(names.folder);
     if (!empty) writeBytes(names.folder / "theirs", "theirs");
-    EXPECT_FALSE(placeBook(names, work));
+    EXPECT_FALSE(placeBook(names, work, pool));
     const std::set<std::string> theirs =
         empty ? std::set<std::string>{"b"} : std::set<std::string>{"b", "b/theirs"};
     EXPECT_EQ(entriesUnder(names.out), theirs);
@@ -71,7 +73,7 @@ TEST_F(BookPlacement, ReplacingExchangesTheOldBookForTheNewInOneStep) {
   fs::create_directory(names.folder);
   writeBytes(names.folder / "b.jar", "old jar");
   writeBytes(names.folder / "b.jad", "old jad");
-  ASSERT_TRUE(placeBook(names, work, true));
+  ASSERT_TRUE(placeBook(names, work, pool, true));
   EXPECT_EQ(entriesUnder(names.out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad"}));
   EXPECT_EQ(readBytes(names.folder / "b.jar"), "new jar");
   EXPECT_EQ(readBytes(names.folder / "b.jad"), "new jad");
@@ -86,7 +88,7 @@ TEST_F(BookPlacement, ReplacingExchangesTheOldBookForTheNewInOneStep) {
 TEST_F(BookPlacement, ReplacingPlacesTheBookWhenTheOldOneIsGone) {
   createOutFolder(names);
   stage("jar", "jad");
-  ASSERT_TRUE(placeBook(names, work, true));
+  ASSERT_TRUE(placeBook(names, work, pool, true));
   EXPECT_EQ(entriesUnder(names.out), (std::set<std::string>{"b", "b/b.jar", "b/b.jad"}));
   EXPECT_EQ(inWork(), std::set<std::string>{});
 }
@@ -123,7 +125,7 @@ TEST_F(BookPlacement, ReplacingTakesNothingButABook) {
     EXPECT_FALSE(holdsOnlyBook(names, names.folder));
     stage("jar", "jad");
     // Looked at again once exchanged, as it may have changed since the check: put back whole.
-    EXPECT_FALSE(placeBook(names, work, true));
+    EXPECT_FALSE(placeBook(names, work, pool, true));
     EXPECT_EQ(entriesUnder(names.out), theirs);
     EXPECT_EQ(readBytes(folder.path() / "elsewhere"), "theirs");
     EXPECT_EQ(inWork(), (std::set<std::string>{"book", "book/b.jar", "book/b.jad"}));
@@ -143,7 +145,7 @@ TEST_F(BookPlacement, ReplacingTakesNothingButABook) {
 TEST_F(BookPlacement, AFailedMoveIsAnError) {
   stage("jar", "jad");
   try {
-    placeBook(names, work);  // no folder of books
+    placeBook(names, work, pool);  // no folder of books
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileMoveError");

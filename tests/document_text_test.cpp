@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
+#include "base/thread_pool.h"
 #include "document_fixtures.h"
 #include "fs/run_error.h"
 #include "fs/safe_file.h"
@@ -42,13 +44,18 @@ std::string message(const std::function<void()>& call, int* code = nullptr) {
   return "(nothing thrown)";
 }
 
-// Each document read in one piece on the caller's thread, and in the smallest pieces on a few
-// threads: the book and every message are the same.
+// Each document read in one piece on the caller's thread, in the smallest pieces on a few
+// threads of its own, and so on two threads of pool, a run's pool on two cores, which has one
+// more: the book and every message are the same.
 struct Way {
   const char* label;
   ParseOptions options;
 };
-const Way kWays[] = {{"whole", {0, kPieceBytes}}, {"in pieces", {3, 1}}};
+std::vector<Way> ways(ThreadPool& pool) {
+  return {{"whole", {0, kPieceBytes}},
+          {"in pieces", {3, 1}},
+          {"in pieces on the run's pool", {2, 1, &pool}}};
+}
 
 struct FixtureCase {
   const char* label;
@@ -80,7 +87,8 @@ const FixtureCase kFixtures[] = {
 };
 
 TEST(DocumentText, EachFormatGivesTheSameBookAndContents) {
-  for (const Way& way : kWays) {
+  ThreadPool pool(3);
+  for (const Way& way : ways(pool)) {
     for (const FixtureCase& fixture : kFixtures) {
       SCOPED_TRACE(std::string(fixture.label) + ", " + way.label);
       TestFolder folder;
@@ -253,7 +261,8 @@ TEST(DocumentText, FailuresNameTheFileAndTheReason) {
        },
        "(DOCX): в архиве нет «word/document.xml»"},
   };
-  for (const Way& way : kWays) {
+  ThreadPool pool(3);
+  for (const Way& way : ways(pool)) {
     for (const Case& test : cases) {
       SCOPED_TRACE(std::string(test.label) + ", " + way.label);
       TestFolder folder;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread_pool.h"
 #include "fs/run_error.h"
 #include "test_folder.h"
 
@@ -50,6 +51,8 @@ class MakeBook : public ::testing::Test {
   BookNames names = bookNamesOf("b", folder.path() / "out");
   WorkFolder work{folder.path()};
   TemplateJar templateJar;
+  ThreadPool pool{2};
+  PackSettings pack{kPackLevel, pool};
 };
 
 TEST_F(MakeBook, StagesTheJarAndDescriptorAloneFromAFileOrFromMemory) {
@@ -65,7 +68,7 @@ TEST_F(MakeBook, StagesTheJarAndDescriptorAloneFromAFileOrFromMemory) {
     const BookInput input =
         fromFile ? BookInput{&source, {}, {}} : BookInput{nullptr, text, contents};
     StepRecorder steps;
-    const MadeBook made = makeBook(names, work, input, templateJar, {kPackLevel, 2}, steps);
+    const MadeBook made = makeBook(names, work, input, templateJar, pack, steps);
 
     EXPECT_EQ(steps.seen,
               (std::vector<std::string>{"cut", "stage", "110", "folders", "pack", "describe"}));
@@ -91,8 +94,7 @@ TEST_F(MakeBook, StagesTheJarAndDescriptorAloneFromAFileOrFromMemory) {
       EXPECT_EQ(entries[3 + i].first, want[i].first);
       EXPECT_TRUE(entries[3 + i].second.data == want[i].second) << want[i].first;
     }
-    EXPECT_EQ(jarSizeOf(names, fromFile ? BookInput{nullptr, text, {}} : input, templateJar,
-                        {kPackLevel, 2}),
+    EXPECT_EQ(jarSizeOf(names, fromFile ? BookInput{nullptr, text, {}} : input, templateJar, pack),
               made.jarSize)
         << "measured in memory as it is made";
     fs::remove_all(work.staging());
@@ -106,15 +108,15 @@ TEST_F(MakeBook, VolumesAreStagedBesideEachOther) {
   one.jad = "b.1.jad";
   two.jar = "b.2.jar";
   two.jad = "b.2.jad";
-  makeBook(one, work, {nullptr, "first", {}}, templateJar, {}, steps);
-  makeBook(two, work, {nullptr, "second", {}}, templateJar, {}, steps);
+  makeBook(one, work, {nullptr, "first", {}}, templateJar, pack, steps);
+  makeBook(two, work, {nullptr, "second", {}}, templateJar, pack, steps);
   EXPECT_EQ(inWork(), (std::set<std::string>{"book", "book/b.1.jar", "book/b.1.jad", "book/b.2.jar",
                                              "book/b.2.jad"}));
 }
 
 TEST_F(MakeBook, AMeasuredJarWritesNothing) {
   const std::set<std::string> before = entriesUnder(folder.path());
-  EXPECT_GT(jarSizeOf(names, {nullptr, sampleBytes(5 * kChunkSize), {}}, templateJar, {}),
+  EXPECT_GT(jarSizeOf(names, {nullptr, sampleBytes(5 * kChunkSize), {}}, templateJar, pack),
             static_cast<int64_t>(5 * kChunkSize));
   EXPECT_EQ(entriesUnder(folder.path()), before);
 }
@@ -125,7 +127,7 @@ TEST_F(MakeBook, ASourceThatShrankIsAnErrorAndLeavesNoPartOfTheJar) {
   fs::resize_file("b.txt", kChunkSize);
   StepRecorder steps;
   try {
-    makeBook(names, work, {&source, {}, {}}, templateJar, {}, steps);
+    makeBook(names, work, {&source, {}, {}}, templateJar, pack, steps);
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), "FileReadError");

@@ -26,7 +26,7 @@ TEST(ParseAhead, HandsThePartsOverInOrder) {
     SCOPED_TRACE(threads);
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<std::thread::id> parsers(40);
-    ParseAhead<XmlDocument> ahead(parsers.size(), threads, [&](size_t i) {
+    ParseAhead<XmlDocument> ahead(parsers.size(), nullptr, threads, [&](size_t i) {
       parsers[i] = std::this_thread::get_id();
       return part(i);
     });
@@ -43,7 +43,7 @@ TEST(ParseAhead, HandsThePartsOverInOrder) {
 TEST(ParseAhead, StepsInTurnFollowThePartsOrder) {
   InTurn turns;
   std::vector<size_t> order;
-  ParseAhead<XmlDocument> ahead(60, 4, [&](size_t i) {
+  ParseAhead<XmlDocument> ahead(60, nullptr, 4, [&](size_t i) {
     turns.take(i, [&] { order.push_back(i); });
     return part(i);
   });

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/thread_pool.h"
 #include "package/archiver.h"
 
 TestFolder::TestFolder() {
@@ -106,7 +107,8 @@ void packFiles(const std::filesystem::path& templateJar, const std::filesystem::
                const std::string& suite, unsigned threads) {
   std::vector<std::string> names;
   for (const auto& file : files) names.push_back(file.first);
-  Archiver archiver(loadTemplate(templateJar), archive, names, suite, threads);
+  ThreadPool pool(threads);
+  Archiver archiver(loadTemplate(templateJar), archive, names, suite, pool);
   for (size_t i = 0; i < files.size(); ++i)
     archiver.takeChunk(static_cast<int32_t>(i), files[i].second.data(), files[i].second.size());
   archiver.finish();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -129,6 +130,63 @@ TEST(OrderedRing, EndsWithTasksUntaken) {
   EXPECT_GE(seen, 1u);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(worked, seen) << "a task was begun after the ring ended";
+}
+
+// A ring works on no more of the pool's threads at once than it asks for, the caller's among
+// them, however many the pool has.
+TEST(OrderedRing, WorksOnAsManyThreadsAsItAsksFor) {
+  ThreadPool pool(6);
+  for (unsigned threads : {1u, 2u, 3u}) {
+    SCOPED_TRACE(threads);
+    std::atomic<unsigned> working{0}, most{0};
+    OrderedRing<int> ring(
+        pool, 12,
+        [&](size_t, int&) {
+          const unsigned now = ++working;
+          for (unsigned seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          --working;
+        },
+        threads);
+    for (size_t i = 0; i < 60; ++i) {
+      if (ring.full()) ring.take([](int&) {});
+      ring.push();
+    }
+    while (ring.taken() < ring.pushed()) ring.take([](int&) {});
+    EXPECT_LE(most, threads);
+    EXPECT_GE(most, 1u);
+  }
+}
+
+// A ring whose task failed ends only once the pool's jobs for it have left it, even those still
+// queued behind another job; the pool then serves the next ring.
+TEST(OrderedRing, RingsOneAfterAnotherShareAPool) {
+  ThreadPool pool(3);
+  std::promise<void> release;
+  const std::shared_future<void> held = release.get_future().share();
+  for (int worker = 0; worker < 2; ++worker) ASSERT_TRUE(pool.post([held] { held.wait(); }));
+  {
+    auto ring = std::make_unique<OrderedRing<int>>(pool, 4, [](size_t i, int&) {
+      if (i == 1) throw Fault("задача 1");
+    });
+    for (size_t i = 0; i < 4; ++i) ring->push();
+    ring->take([](int&) {});
+    EXPECT_THROW(ring->take([](int&) {}), Fault);
+    // The ring's end waits for its helpers, queued behind the held jobs.
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      release.set_value();
+    });
+    ring.reset();
+    releaser.join();
+  }
+  OrderedRing<size_t> next(pool, 8, [&](size_t i, size_t& slot) {
+    dawdle(i);
+    slot = i;
+  });
+  for (size_t i = 0; i < 8; ++i) next.push();
+  for (size_t i = 0; i < 8; ++i) next.take([&](size_t& slot) { EXPECT_EQ(slot, i); });
 }
 
 TEST(ThreadPool, RunsEveryJobQueuedOnItsWorkersBeforeItEnds) {

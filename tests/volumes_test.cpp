@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "base/thread_pool.h"
 #include "document_fixtures.h"
 #include "documents/document_text.h"
 #include "fs/run_error.h"
@@ -136,12 +137,13 @@ class VolumesOfText : public ::testing::Test {
       void showSplitStage() override {}
       void setPosition(int) override {}
     } unseen;
-    return writeVolumes(names, work, text, "", templateJar, {kPackLevel, 2}, maxJar, unseen);
+    return writeVolumes(names, work, text, "", templateJar, {kPackLevel, pool}, maxJar, unseen);
   }
 
   TestFolder folder;
   BookNames names = bookNamesOf("war.txt", folder.path() / "out");
   TemplateJar templateJar;
+  ThreadPool pool{2};
 };
 
 TEST_F(VolumesOfText, AFileGivesTheVolumesItsTextInMemoryGives) {
