@@ -51,19 +51,11 @@ std::string readTemplateFile(const std::filesystem::path& path) {
   if (in->isFolder()) throw fileError(kKind, kOpenFailed, path, EISDIR);
   if (!in->isRegular()) throw fileError(kKind, kOpenFailed, path, EINVAL);
   if (in->size() > kMaxTemplate) throw fileError(kKind, kOpenFailed, path, EFBIG);
-  std::string bytes(static_cast<size_t>(in->size()), '\0');
-  size_t have = 0;
   try {
-    while (have < bytes.size()) {
-      const size_t got = in->read(bytes.data() + have, bytes.size() - have);
-      if (got == 0) break;
-      have += got;
-    }
+    return readUpTo(*in, static_cast<size_t>(in->size()));
   } catch (const RunError& e) {
     throw fileError(kKind, "Не удалось прочитать шаблон", path, e.code());
   }
-  bytes.resize(have);
-  return bytes;
 }
 
 // The little-endian number of width bytes at at, which the caller has seen to lie in bytes.
