@@ -21,12 +21,14 @@
 #include <ctime>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/cores.h"
+#include "fs/safe_file.h"
 #include "package/deflate_pool.h"
 #include "package/jar_writer.h"
 #include "package/splitter.h"
@@ -41,23 +43,21 @@ constexpr size_t kSlotsPerThread = 8;
   throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
 
-uint32_t fileAttributes(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return 0100644u << 16;
-  return static_cast<uint32_t>(st.st_mode & 0xFFFF) << 16;
+uint32_t fileAttributes(const OutFile& file) {
+  return static_cast<uint32_t>(file.mode() & 0xFFFF) << 16;
 }
 
 // Deflates the book's pieces on several threads and writes them to the jar in order: whoever
 // finishes the piece next in line writes it and every finished one behind it.
 class Pipeline {
  public:
-  Pipeline(int book, const char* bookPath, size_t pieces, JarWriter& jar, int jarFd,
+  Pipeline(int book, const char* bookPath, size_t pieces, JarWriter& jar, const OutFile& jarFile,
            unsigned threads)
       : book_(book),
         bookPath_(bookPath),
         pieces_(pieces),
         jar_(jar),
-        attributes_(fileAttributes(jarFd)),
+        attributes_(fileAttributes(jarFile)),
         slots_(kSlotsPerThread * threads) {}
 
   // Runs threads - 1 threads beside the caller's until every piece is written.
@@ -196,19 +196,18 @@ double makeJar(const char* bookPath, const char* jarPath, const std::string& tem
   size_t pieces =
       std::max<size_t>(1, (static_cast<size_t>(st.st_size) + kChunkSize - 1) / kChunkSize);
   // Made here, so it is ours to remove when the run fails.
-  int fd = ::open(jarPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) failWith("cannot create", jarPath);
+  std::optional<OutFile> out(std::in_place, jarPath);
   try {
-    JarWriter jar(fd, jarPath);
+    JarWriter jar(&*out, jarPath);
     std::vector<std::string> names = writeTemplateEntries(templateJar, suiteOf(jarPath), jar);
     jar.reserve(pieces + 1);
-    Pipeline pipeline(book, bookPath, pieces, jar, fd, threads);
+    Pipeline pipeline(book, bookPath, pieces, jar, *out, threads);
     pipeline.run(threads);
     std::string size = pipeline.sizeText();
     std::vector<char> packed = deflateBytes(size.data(), size.size(), kPackLevel);
     jar.add("size",
             {8, crcOf(size.data(), size.size()), size.size(), std::time(nullptr),
-             fileAttributes(fd), 3},
+             fileAttributes(*out), 3},
             packed.data(), packed.size());
     std::string scratch;
     jar.finish([&](size_t i) -> std::string_view {
@@ -217,14 +216,11 @@ double makeJar(const char* bookPath, const char* jarPath, const std::string& tem
                                           : std::string("size");
       return scratch;
     });
-    if (::fsync(fd) != 0) failWith("cannot flush", jarPath);
-    if (::close(fd) != 0) {
-      fd = -1;
-      failWith("cannot flush", jarPath);
-    }
+    out->sync();
+    out->close();
   } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(jarPath);
+    out.reset();
+    removeFile(jarPath);
     throw;
   }
   ::close(book);

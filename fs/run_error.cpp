@@ -4,7 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
+
+#include "fs/absolute_path.h"
 
 namespace {
 
@@ -84,9 +85,7 @@ std::string systemReason(int err) {
 }
 
 std::string quotedPath(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(path, ec);
-  return "«" + (ec ? path : full).lexically_normal().string() + "»";
+  return "«" + absolutePath(path).lexically_normal().string() + "»";
 }
 
 RunError fileError(const std::string& kind, const std::string& what,

@@ -48,6 +48,7 @@ InFile::InFile(const std::filesystem::path& path) : path_(path) {
     throw fileError("FileOpenError", kOpenFailed, path, err);
   }
   regular_ = S_ISREG(st.st_mode);
+  folder_ = S_ISDIR(st.st_mode);
   device_ = st.st_dev;
   inode_ = st.st_ino;
   size_ = regular_ ? st.st_size : 0;
@@ -104,6 +105,12 @@ OutFile::~OutFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+mode_t OutFile::mode() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw fileError("FileCreateError", kCreateFailed, path_, errno);
+  return st.st_mode;
+}
+
 void OutFile::write(const char* data, size_t n) {
   while (n > 0) {
     ssize_t put = ::write(fd_, data, n);
@@ -114,6 +121,10 @@ void OutFile::write(const char* data, size_t n) {
     data += put;
     n -= static_cast<size_t>(put);
   }
+}
+
+void OutFile::startWriteback(off_t offset, off_t length) {
+  ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 void OutFile::sync() {
@@ -162,6 +173,8 @@ void copyToNewFile(const std::filesystem::path& from, const std::filesystem::pat
   out.sync();
   out.close();
 }
+
+void removeFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) throw moveError(from, to, errno);

@@ -21,6 +21,8 @@ class InFile {
   off_t size() const { return size_; }
   // Returns true when the file is a regular file (not a FIFO, device or folder).
   bool isRegular() const { return regular_; }
+  // Returns true when the file is a folder.
+  bool isFolder() const { return folder_; }
   // Returns the device and inode that tell this file from every other one, whatever its name.
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }
@@ -35,6 +37,7 @@ class InFile {
   int fd_ = -1;
   off_t size_ = 0;
   bool regular_ = false;
+  bool folder_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };
@@ -60,8 +63,15 @@ class OutFile {
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
+  // Returns the mode the system gave the new file, its permissions as the folder's rules made
+  // them. Throws FileCreateError.
+  mode_t mode() const;
   // Writes all n bytes or throws FileWriteError.
   void write(const char* data, size_t n);
+  // Starts the disk's writeback of length bytes from offset, so that the disk writes while the
+  // rest is made and the flush at the end finds little left to do. Only a start: a failure
+  // shows in that flush.
+  void startWriteback(off_t offset, off_t length);
   // Flushes the file to the disk; throws FileWriteError.
   void sync();
   // Closes the file; throws FileWriteError when the system reports a late write failure.
@@ -83,6 +93,10 @@ void writeNewFileAt(int folder, const char* name, const std::filesystem::path& p
 // Copies from to the new file to, flushed to the disk. Throws RunError("FileCopyError") when from
 // cannot be read, RunError("FileCreateError"/"FileWriteError") when to cannot be written.
 void copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes the file path that this run made, when it is still there. Throws nothing: what cannot
+// go stays in the run's own folder, which goes as a whole.
+void removeFile(const std::filesystem::path& path);
 
 // Renames from to to on the same file system. Throws RunError("FileMoveError").
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,8 +1,5 @@
 #include "package/archiver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -37,6 +34,16 @@ unsigned threadsFor(size_t pieces, unsigned threads) {
   return static_cast<unsigned>(std::min<size_t>(threads, wanted));
 }
 
+// Runs step, a file operation on the archive's temporary, its failure told as the archive's.
+template <typename Step>
+auto asArchiveStep(const std::filesystem::path& archive, Step step) {
+  try {
+    return step();
+  } catch (const RunError& e) {
+    throw archiveError(archive, systemReason(e.code()), e.code());
+  }
+}
+
 uint32_t attributesOf(mode_t mode) { return static_cast<uint32_t>(mode & 0xFFFF) << 16; }
 
 }  // namespace
@@ -65,14 +72,14 @@ Archiver::Archiver(const TemplateJar& templateJar, const std::filesystem::path& 
 
 Archiver::~Archiver() {
   pool_.reset();
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty() && !finished_) ::unlink(temporary_.c_str());
+  out_.reset();
+  if (!temporary_.empty() && !finished_) removeFile(temporary_);
 }
 
 void Archiver::start(const TemplateJar& templateJar, const std::string& suiteName, ThreadPool& pool,
                      int level) {
   if (!archive_.empty()) createTemporary();
-  writer_ = std::make_unique<JarWriter>(fd_, archive_);
+  writer_ = std::make_unique<JarWriter>(out_.get(), archive_);
   writer_->reserve(nameEnds_.size());
   // Made before the template's entries are written, but no piece reaches the writer before
   // this returns.
@@ -87,15 +94,14 @@ void Archiver::createTemporary() {
     temporary_ = archive_;
     temporary_ += ".part";
   }
-  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    int err = errno;
+  try {
+    out_ = asArchiveStep(archive_, [this] { return std::make_unique<OutFile>(temporary_); });
+  } catch (...) {
+    // What stands under the name is not this archive's to remove.
     temporary_.clear();
-    throw archiveError(archive_, systemReason(err), err);
+    throw;
   }
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw archiveError(archive_, systemReason(errno), errno);
-  fileMode_ = st.st_mode;
+  fileMode_ = asArchiveStep(archive_, [this] { return out_->mode(); });
 }
 
 void Archiver::copyTemplate(const TemplateJar& templateJar, const std::string& suiteName) {
@@ -149,11 +155,10 @@ void Archiver::finish() {
       finished_ = true;
       return;
     }
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw archiveError(archive_, systemReason(errno), errno);
-    if (::rename(temporary_.c_str(), archive_.c_str()) != 0)
-      throw archiveError(archive_, systemReason(errno), errno);
+    asArchiveStep(archive_, [this] {
+      out_->close();
+      moveFile(temporary_, archive_);
+    });
     finished_ = true;
   } catch (...) {
     fail(std::current_exception());

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/safe_file.h"
 #include "package/deflate_pool.h"
 #include "package/jar_writer.h"
 #include "package/splitter.h"
@@ -60,9 +61,9 @@ class Archiver : public ChunkSink {
   std::vector<uint32_t> nameEnds_;
   std::vector<std::string> templateNames_;  // the template's entries, in the order written
   std::filesystem::path temporary_;
-  int fd_ = -1;
-  mode_t fileMode_ = 0;  // what a new file in the folder gets, as each entry records
-  size_t handed_ = 0;    // listed files handed over so far
+  std::unique_ptr<OutFile> out_;  // the temporary, open while it is written
+  mode_t fileMode_ = 0;           // what a new file in the folder gets, as each entry records
+  size_t handed_ = 0;             // listed files handed over so far
   std::exception_ptr failure_;
   std::unique_ptr<JarWriter> writer_;
   std::unique_ptr<DeflatePool> pool_;  // after writer_: its threads write through it

@@ -1,12 +1,10 @@
 #include "package/jar_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "fs/run_error.h"
+#include "fs/safe_file.h"
 
 namespace {
 
@@ -39,7 +37,7 @@ RunError tooLarge(const std::filesystem::path& path) {
 
 }  // namespace
 
-JarWriter::JarWriter(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {
+JarWriter::JarWriter(OutFile* out, std::filesystem::path path) : out_(out), path_(std::move(path)) {
   buffer_.reserve(2 * kBufferSize);
 }
 
@@ -118,10 +116,7 @@ void JarWriter::finish(const std::function<std::string_view(size_t)>& nameOf) {
   put16(buffer_, 0);  // comment
   flush();
   // The rest of the writeback starts now, while the run writes the descriptor.
-  if (fd_ >= 0 && offset_ > startedTo_)
-    ::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(offset_ - startedTo_),
-                      SYNC_FILE_RANGE_WRITE);
-  startedTo_ = offset_;
+  if (offset_ > startedTo_) startWriteback();
 }
 
 // Puts the fields the local header and the central record share, from the version needed on.
@@ -143,23 +138,20 @@ void JarWriter::put(const void* data, size_t n) {
 }
 
 void JarWriter::flush() {
-  const char* at = buffer_.data();
-  size_t left = fd_ < 0 ? 0 : buffer_.size();
-  while (left > 0) {
-    ssize_t put = ::write(fd_, at, left);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throw fileError("ArchiveError", "Не удалось записать архив", path_, errno);
+  if (out_ != nullptr) {
+    try {
+      out_->write(buffer_.data(), buffer_.size());
+    } catch (const RunError& e) {
+      throw fileError("ArchiveError", "Не удалось записать архив", path_, e.code());
     }
-    at += put;
-    left -= static_cast<size_t>(put);
   }
   offset_ += buffer_.size();
   buffer_.clear();
-  if (fd_ >= 0 && offset_ - startedTo_ >= kWritebackStep) {
-    // Only a start: a failure shows in the flush that makes the archive durable.
-    ::sync_file_range(fd_, static_cast<off_t>(startedTo_), static_cast<off_t>(offset_ - startedTo_),
-                      SYNC_FILE_RANGE_WRITE);
-    startedTo_ = offset_;
-  }
+  if (offset_ - startedTo_ >= kWritebackStep) startWriteback();
+}
+
+void JarWriter::startWriteback() {
+  if (out_ != nullptr)
+    out_->startWriteback(static_cast<off_t>(startedTo_), static_cast<off_t>(offset_ - startedTo_));
+  startedTo_ = offset_;
 }

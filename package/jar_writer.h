@@ -21,15 +21,17 @@ struct EntryInfo {
   uint8_t host = 3;                 // the system that made the entry; 3: Unix
 };
 
-// Writes a ZIP archive front to back onto an open file: each entry's local header and its
+class OutFile;
+
+// Writes a ZIP archive front to back onto a new file: each entry's local header and its
 // already compressed data as they come, then the central directory. It keeps only 28 bytes an
 // entry, so an archive of any length costs little memory; the names are asked for at the end.
 // The disk's writeback is started every few MiB as the archive grows.
 class JarWriter {
  public:
-  // Writes to fd, which stays the caller's; path names the file in error messages. With fd -1
-  // nothing is written: the archive is only measured.
-  JarWriter(int fd, std::filesystem::path path);
+  // Writes to out, which stays the caller's; path names the archive in error messages. With no
+  // out nothing is written: the archive is only measured.
+  JarWriter(OutFile* out, std::filesystem::path path);
 
   // Appends an entry with the given name and compressed bytes. Throws RunError("ArchiveError").
   void add(std::string_view name, const EntryInfo& info, const char* data, size_t n);
@@ -58,8 +60,9 @@ class JarWriter {
   void putCommon(const Record& r, std::string_view name);
   void put(const void* data, size_t n);
   void flush();
+  void startWriteback();
 
-  int fd_;
+  OutFile* out_;
   std::filesystem::path path_;
   std::vector<char> buffer_;
   uint64_t offset_ = 0;

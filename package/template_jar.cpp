@@ -1,9 +1,6 @@
 #include "package/template_jar.h"
 
-#include <fcntl.h>
 #include <libdeflate.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -11,6 +8,7 @@
 #include <string_view>
 
 #include "fs/run_error.h"
+#include "fs/safe_file.h"
 #include "package/deflate_pool.h"
 #include "package/manifest.h"
 
@@ -42,35 +40,22 @@ RunError damaged(const std::filesystem::path& path, const std::string& reason) {
   return RunError(kKind, "Шаблон " + quotedPath(path) + " повреждён: " + reason, 0);
 }
 
-struct ClosedAtEnd {
-  int fd;
-  ~ClosedAtEnd() { ::close(fd); }
-};
-
 std::string readTemplateFile(const std::filesystem::path& path) {
   const char kOpenFailed[] = "Не удалось открыть шаблон";
-  // O_NONBLOCK: a FIFO in the template's place must not wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw fileError(kKind, kOpenFailed, path, errno);
-  ClosedAtEnd closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw fileError(kKind, kOpenFailed, path, errno);
-  if (S_ISDIR(st.st_mode)) throw fileError(kKind, kOpenFailed, path, EISDIR);
-  if (!S_ISREG(st.st_mode)) throw fileError(kKind, kOpenFailed, path, EINVAL);
-  if (st.st_size > kMaxTemplate) throw fileError(kKind, kOpenFailed, path, EFBIG);
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  size_t have = 0;
-  while (have < bytes.size()) {
-    ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw fileError(kKind, "Не удалось прочитать шаблон", path, errno);
-    }
-    have += static_cast<size_t>(got);
+  std::optional<InFile> in;
+  try {
+    in.emplace(path);
+  } catch (const RunError& e) {
+    throw fileError(kKind, kOpenFailed, path, e.code());
   }
-  bytes.resize(have);
-  return bytes;
+  if (in->isFolder()) throw fileError(kKind, kOpenFailed, path, EISDIR);
+  if (!in->isRegular()) throw fileError(kKind, kOpenFailed, path, EINVAL);
+  if (in->size() > kMaxTemplate) throw fileError(kKind, kOpenFailed, path, EFBIG);
+  try {
+    return readUpTo(*in, static_cast<size_t>(in->size()));
+  } catch (const RunError& e) {
+    throw fileError(kKind, "Не удалось прочитать шаблон", path, e.code());
+  }
 }
 
 // The little-endian number of width bytes at at, which the caller has seen to lie in bytes.

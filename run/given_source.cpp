@@ -1,11 +1,9 @@
 #include "run/given_source.h"
 
-#include <system_error>
+#include "fs/absolute_path.h"
 
 std::filesystem::path absoluteFromStart(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(path, ec);
-  return ec || path.empty() ? std::filesystem::path(path) : full;
+  return path.empty() ? std::filesystem::path(path) : absolutePath(path);
 }
 
 GivenSourceUi::GivenSourceUi(RunUi& screen, std::string source, std::string typed)

@@ -1,39 +1,24 @@
 #include "run/program_folder.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <system_error>
 
+#include "fs/path_status.h"
 #include "fs/program_file.h"
 #include "fs/run_error.h"
+#include "fs/safe_file.h"
 #include "package/make_book.h"
-
-namespace {
-
-bool fileExists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
-
-bool folderExists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
-}
-
-}  // namespace
 
 ProgramPlace findProgramPlace(const std::filesystem::path& program,
                               const std::filesystem::path& home) {
   const std::filesystem::path own = program.parent_path();
   const std::filesystem::path beside = own / kTemplateName;
-  if (fileExists(beside)) return {own, beside, false};
+  if (existsAt(beside)) return {own, beside, false};
   // An installed copy's own folder is the system's, and its template only ever in share/.
   const std::filesystem::path share = (own.parent_path() / "share" / "fobrent").lexically_normal();
-  if (own.filename() == "bin" || folderExists(share))
+  if (own.filename() == "bin" || isFolder(share))
     return {home / "Fobrent", share / kTemplateName, true};
   return {own, beside, false};
 }
@@ -51,6 +36,5 @@ void prepareProgramPlace(const ProgramPlace& place) {
   if (!place.installed) return;
   if (place.folder.is_relative())
     throw RunError("FolderError", "Не найдена домашняя папка для папки Fobrent");
-  if (::mkdir(place.folder.c_str(), 0777) != 0 && errno != EEXIST)
-    throw fileError("FolderError", "Не удалось создать папку", place.folder, errno);
+  makeFolder(place.folder);
 }

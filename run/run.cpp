@@ -1,7 +1,6 @@
 #include "run/run.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "fs/book_folder_look.h"
 #include "fs/book_placement.h"
 #include "fs/leftovers.h"
+#include "fs/path_status.h"
 #include "fs/run_error.h"
 #include "fs/safe_file.h"
 #include "fs/source_check.h"
@@ -102,19 +102,16 @@ class BookOnScreen : public BookProgress {
   bool makeOut_;
 };
 
-bool namesExistingFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
+bool namesExistingFile(const std::string& path) { return !path.empty() && isRegularFile(path); }
 
 // Returns the refusal for a book whose folder's name is taken, saying whether what stands there
 // may be replaced; none when the name is free, or when it holds a book that replace allows to be
 // replaced.
 std::optional<RunEnd> refusalOfFolder(const BookNames& names, const InFile& source, bool replace) {
   // Anything standing under the name, even a dangling link, would stop the book's last rename.
-  struct stat st {};
-  if (::lstat(names.folder.c_str(), &st) != 0) return std::nullopt;
-  if (st.st_dev == source.device() && st.st_ino == source.inode())
+  const std::optional<FileIdentity> standing = identityAt(names.folder);
+  if (!standing) return std::nullopt;
+  if (standing->device == source.device() && standing->inode == source.inode())
     return RunEnd{Message::SourceIsBookFolder};
   const std::optional<std::string> why = whyNotABook(AT_FDCWD, names.folder, names.jar, names.jad);
   if (replace && !why) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "window/virtual_folder.h"
+#include "fs/virtual_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "fs/virtual_folder.h"
 #include "window/name_icon_provider.h"
-#include "window/virtual_folder.h"
 #include "window/window_settings.h"
 
 namespace {

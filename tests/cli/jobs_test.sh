@@ -71,7 +71,9 @@ for n in 1 2 3; do
   for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do cat "$B/t400.txt"; done >"$B/big$n.txt"
   for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do cat "$B/big$n.txt"; done >"$B/huge$n.txt"
 done
-(cd "$WORK" && exec "$P/fobrent" -j 3 "$B/huge1.txt" "$B/huge2.txt" "$B/huge3.txt") \
+# On one core, so that the books are still being made when the signal comes: on all of them a
+# book of 100 MB is made in a fraction of a second, sooner than the signal may follow its start.
+(cd "$WORK" && exec taskset -c 0 "$P/fobrent" -j 3 "$B/huge1.txt" "$B/huge2.txt" "$B/huge3.txt") \
   2>"$WORK/signal.err" &
 batch=$!
 tries=200
