@@ -49,8 +49,8 @@ void flushStaged(const WorkFolder& work, ThreadPool& pool) {
   for (std::filesystem::path& file : stagedFiles(staging))
     (file.extension() == ".jad" ? descriptors : jars).push_back(std::move(file));
   // The jars and the descriptors wait for the disk side by side; a descriptor's failure is
-  // told first, as it would be one after the other. Without a thread of the pool's free, the
-  // jars are flushed after the descriptors.
+  // told first, as it would be one after the other. On a pool of one thread, or when the
+  // descriptors are flushed before a worker has begun the jars, the caller flushes them next.
   std::exception_ptr jadFailure, jarFailure;
   {
     OrderedRing<char> beside(
