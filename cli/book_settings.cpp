@@ -1,9 +1,11 @@
 #include "cli/book_settings.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "cli/command_line.h"
+#include "fs/run_error.h"
+#include "fs/safe_file.h"
 
 namespace {
 
@@ -12,6 +14,20 @@ std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Far more than Qt ever writes for us; a larger file is read no further.
+constexpr size_t kMostSettingsBytes = 1 << 20;
+
+// Returns the settings file's text, or "" when there is none to read. Opened as every file the
+// program reads: a FIFO or a device put there must not stop the start.
+std::string settingsText(const std::filesystem::path& file) {
+  try {
+    InFile in(file);
+    return in.isRegular() ? readUpTo(in, kMostSettingsBytes) : std::string();
+  } catch (const RunError&) {
+    return "";
+  }
 }
 
 }  // namespace
@@ -28,7 +44,7 @@ int64_t rememberedMaxJar(const std::filesystem::path& file) {
   const std::string setting = kMaxJarSetting;
   const std::string group = "[" + setting.substr(0, setting.find('/')) + "]";
   const std::string key = setting.substr(setting.find('/') + 1);
-  std::ifstream in(file);
+  std::istringstream in(settingsText(file));
   bool inGroup = false;
   for (std::string line; std::getline(in, line);) {
     line = trimmed(line);

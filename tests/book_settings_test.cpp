@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "cli/command_line.h"
 #include "test_folder.h"
@@ -25,6 +26,14 @@ TEST(BookSettings, TheLargestJarIsReadAsQtWritesIt) {
     writeBytes(file, text);
     EXPECT_EQ(rememberedMaxJar(file), bytes) << text;
   }
+}
+
+TEST(BookSettings, AFifoOrFolderInPlaceOfTheFileIsNoSettingAndNoWait) {
+  TestFolder folder;
+  const std::filesystem::path fifo = folder.path() / "fifo.conf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(rememberedMaxJar(fifo), 0);
+  EXPECT_EQ(rememberedMaxJar(folder.path()), 0);
 }
 
 TEST(BookSettings, LieWhereQtKeepsThemAndWriteSizesAsTyped) {
