@@ -242,9 +242,7 @@ RunEnd convert(RunUi& ui, RunState& state) {
   ui.showStage(texts::kConnecting);
   progress.set(10);
 
-  state.step = 5;
-  state.fileSystem = std::make_unique<FileSystemObject>();
-
+  // Step 5 made a file-system object that nothing asks any more; its number stays.
   state.step = 6;
   state.sourcePath = ui.chooseSource(state.programFolder);
   if (!namesExistingFile(state.sourcePath)) return {Message::NoSource};

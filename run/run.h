@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "fs/file_system_object.h"
 #include "package/book_names.h"
 #include "package/deflate_pool.h"
 #include "package/splitter.h"
@@ -65,7 +63,6 @@ struct RunState {
   unsigned packThreads = 0;  // threads the run works on; 0 for every core (poolThreads)
   bool replaceBook = false;  // a book folder already there is replaced once the new book is whole
   int64_t maxJar = 0;        // the largest jar of a volume; 0 makes one jar of the book
-  std::unique_ptr<FileSystemObject> fileSystem;
   std::string sourcePath;         // as the dialog returned it
   BookNames names;                // the book's name and every name formed from it
   SplitResult split;              // source size, last chunk index, chunk fill
