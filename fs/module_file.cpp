@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "fs/path_status.h"
 #include "fs/program_file.h"
 #include "fs/run_error.h"
 
@@ -24,8 +25,7 @@ std::string loaderReason(const std::string& path) {
 std::filesystem::path modulePath(const std::filesystem::path& self, const std::string& name) {
   const std::filesystem::path folder = self.parent_path();
   std::filesystem::path beside = folder / name;
-  std::error_code ec;
-  if (std::filesystem::exists(beside, ec)) return beside;
+  if (existsAt(beside)) return beside;
   return folder.parent_path() / FOBRENT_MODULE_DIR / name;
 }
 
