@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -72,6 +73,7 @@ struct Entry {
   EntryInfo info;
   std::string_view data;  // as stored
   uint16_t flags;
+  size_t header;  // where its local header begins
 };
 
 // Returns the time of a DOS date and time, taken as local time, as the jar writer gives it back.
@@ -129,7 +131,22 @@ Entry localEntry(std::string_view zip, std::string_view central, size_t director
                  timeOfDos(numberAt(central, 12, 4)),
                  numberAt(central, 38, 4),
                  static_cast<uint8_t>(numberAt(central, 4, 2) >> 8)};
-  return {central.substr(kCentral.bytes, nameBytes), info, zip.substr(dataAt, stored), flags};
+  return {central.substr(kCentral.bytes, nameBytes), info, zip.substr(dataAt, stored), flags,
+          offset};
+}
+
+// Refuses entries whose stored bytes overlap: records that all name the same bytes would have
+// them copied and checked once each, far more work than the file's size.
+void refuseOverlaps(const std::vector<Entry>& entries, std::string_view zip,
+                    const std::filesystem::path& path) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  spans.reserve(entries.size());
+  for (const Entry& entry : entries)
+    spans.emplace_back(entry.header,
+                       static_cast<size_t>(entry.data.data() - zip.data()) + entry.data.size());
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].first < spans[i - 1].second) throw damaged(path, kInconsistent);
 }
 
 // Returns every entry of the archive zip in the central directory's order, each checked
@@ -156,6 +173,7 @@ std::vector<Entry> entriesOf(std::string_view zip, const std::filesystem::path& 
     at += length;
   }
   if (at != end) throw damaged(path, kInconsistent);
+  refuseOverlaps(entries, zip, path);
   return entries;
 }
 
@@ -166,8 +184,10 @@ struct FreeDecompressor {
 // Returns the entry's bytes inflated, as many as it says it holds.
 std::string inflated(const Entry& entry, const std::string& name,
                      const std::filesystem::path& path) {
-  // Deflate packs no more than 1032 bytes into one: a larger size is a lie, not to be allocated.
-  if (entry.info.size / 1032 > entry.data.size()) throw damaged(path, name + ": " + kInconsistent);
+  // Deflate packs no more than 1032 bytes into one, and no file of a template is larger than a
+  // template may be: a larger size is a lie, not to be allocated.
+  if (entry.info.size / 1032 > entry.data.size() || entry.info.size > kMaxTemplate)
+    throw damaged(path, name + ": " + kInconsistent);
   std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(
       libdeflate_alloc_decompressor());
   if (!inflater) throw std::bad_alloc();

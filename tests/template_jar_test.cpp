@@ -29,6 +29,32 @@ void writeStoredTemplate(const fs::path& path, const std::string& klass) {
   ASSERT_EQ(zip_close(za), 0);
 }
 
+// Returns the little-endian number of width bytes at at.
+uint32_t numberIn(const std::string& bytes, size_t at, size_t width) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < width; ++i)
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  return value;
+}
+
+void putNumber(std::string& bytes, size_t at, size_t width, uint32_t value) {
+  for (size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Returns the archive zip, which has no comment, with the central record of name given twice:
+// two entries whose bytes are the same, each consistent with its local header.
+std::string sameEntryTwice(std::string zip, const std::string& name) {
+  const size_t record = zip.rfind(name) - 46;
+  const size_t length = 46 + numberIn(zip, record + 28, 2) + numberIn(zip, record + 30, 2) +
+                        numberIn(zip, record + 32, 2);
+  zip.insert(record, zip.substr(record, length));
+  const size_t end = zip.size() - 22;
+  putNumber(zip, end + 8, 2, numberIn(zip, end + 8, 2) + 1);
+  putNumber(zip, end + 10, 2, numberIn(zip, end + 10, 2) + 1);
+  putNumber(zip, end + 12, 4, numberIn(zip, end + 12, 4) + static_cast<uint32_t>(length));
+  return zip;
+}
+
 // Returns the message and errno loadTemplate fails with; fails the test when it loads.
 std::pair<std::string, int> refusal(const fs::path& path) {
   try {
@@ -130,6 +156,8 @@ TEST(TemplateJar, DamagedTemplateIsRefused) {
          bytes.replace(bytes.rfind("Fobrent.class"), 7, "Fobrant");
          return bytes;
        }(),
+       "Zip archive inconsistent"},
+      {"two records naming the same bytes", sameEntryTwice(stored, "Fobrent.class"),
        "Zip archive inconsistent"},
       {"no manifest",
        [&] {
