@@ -316,7 +316,8 @@ bool removeIfDead(int placeFd, const char* name) noexcept {
   if (fd < 0) return false;
   bool dead = false;
   struct stat st {};
-  int marker = ::openat(fd, kMarkerName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Not waited on: a FIFO of the user's under the marker's name opens at once, and is no marker.
+  int marker = ::openat(fd, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   const int err = errno;
   // Our own folders only: another user's run in a shared folder of books is none of ours.
   const bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,9 @@ TEST(Sweep, TakesOnlyTheFoldersOfRunsThatDied) {
   writeBytes("elsewhere/fobrent.lock", marker);
   fs::create_directory_symlink(folder.path() / "elsewhere", ".fobrent-link01");
   writeBytes(".fobrent-file01", marker);
+  // A FIFO under the marker's name, which no run writes to, is no marker and holds up nothing.
+  fs::create_directories(".fobrent-fifo01");
+  ASSERT_EQ(::mkfifo(".fobrent-fifo01/fobrent.lock", 0600), 0);
   std::set<std::string> before = entriesUnder(folder.path());
 
   sweepLeftovers(folder.path(), folder.path() / "elsewhere" / "source.txt");
