@@ -110,17 +110,33 @@ size_t volumeEnd(std::string_view text, size_t from, size_t want) {
   return isContinuationByte(text[end]) ? from + part.size() : end;
 }
 
-std::string volumeContents(const std::string& contents, size_t from, size_t to) {
-  std::string kept;
+VolumeTitles::VolumeTitles(std::string_view contents) {
   for (size_t at = 0; at < contents.size();) {
     size_t end = contents.find('\n', at);
-    end = end == std::string::npos ? contents.size() : end + 1;
-    const std::string line = contents.substr(at, end - at);
+    end = end == std::string_view::npos ? contents.size() : end + 1;
+    const std::string_view line = contents.substr(at, end - at);
     at = end;
     const size_t space = line.find(' ');
-    if (space == std::string::npos || space == 0) continue;
-    const uint64_t offset = std::stoull(line.substr(0, space));
-    if (offset >= from && offset < to) kept += std::to_string(offset - from) + line.substr(space);
+    if (space == std::string_view::npos || space == 0) continue;
+    const uint64_t offset = std::stoull(std::string(line.substr(0, space)));
+    byOffset_.push_back({offset, byOffset_.size(), line.substr(space)});
+  }
+  std::stable_sort(byOffset_.begin(), byOffset_.end(),
+                   [](const Title& a, const Title& b) { return a.offset < b.offset; });
+}
+
+std::string VolumeTitles::in(size_t from, size_t to) const {
+  auto first = std::lower_bound(byOffset_.begin(), byOffset_.end(), uint64_t{from},
+                                [](const Title& title, uint64_t at) { return title.offset < at; });
+  std::vector<const Title*> titles;
+  for (auto at = first; at != byOffset_.end() && at->offset < to; ++at) titles.push_back(&*at);
+  // A package's own navigation may name its places out of the text's order.
+  std::sort(titles.begin(), titles.end(),
+            [](const Title* a, const Title* b) { return a->line < b->line; });
+  std::string kept;
+  for (const Title* title : titles) {
+    kept += std::to_string(title->offset - from);
+    kept += title->rest;
   }
   return kept;
 }
@@ -138,6 +154,7 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
 
   // The boundaries: each volume as large as its guessed packing allows, moved back while its
   // jar comes out too large.
+  const VolumeTitles titlesOf(contents);
   std::vector<size_t> ends;
   double packing = packingOf(text.range(0, std::min(text.size(), kSampleBytes)), pack.level);
   size_t from = 0;
@@ -145,7 +162,7 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
     size_t want = static_cast<size_t>(static_cast<double>(limit - base) / packing * 0.97);
     size_t to = volumeEndIn(text, from, want);
     for (;;) {
-      const std::string titles = volumeContents(contents, from, to);
+      const std::string titles = titlesOf.in(from, to);
       const int64_t size =
           jarSizeOf(planned, {nullptr, text.range(from, to), titles}, templateJar, pack);
       if (size <= limit) {
@@ -170,7 +187,7 @@ std::vector<int64_t> writeVolumes(const BookNames& names, const WorkFolder& work
   for (int i = 0; i < count; ++i) {
     const BookNames volume = volumeNames(names, i + 1, count);
     ShareOfBook share(progress, from, ends[i], text.size());
-    const std::string titles = volumeContents(contents, from, ends[i]);
+    const std::string titles = titlesOf.in(from, ends[i]);
     const int64_t size = makeBook(volume, work, {nullptr, text.range(from, ends[i]), titles},
                                   templateJar, pack, share)
                              .jarSize;

@@ -22,8 +22,24 @@ BookNames volumeNames(const BookNames& names, int index, int count);
 // before, so as not to split a UTF-8 character; never at from.
 size_t volumeEnd(std::string_view text, size_t from, size_t want);
 
-// Returns the lines of contents whose titles lie in text[from, to), their offsets from from.
-std::string volumeContents(const std::string& contents, size_t from, size_t to);
+// The titles of a book's contents, read once and ordered by their offsets: each volume's are
+// found without reading all of them again.
+class VolumeTitles {
+ public:
+  // Keeps views into contents, which must outlive it.
+  explicit VolumeTitles(std::string_view contents);
+  // Returns the lines of the contents whose titles lie in text[from, to), in their order, their
+  // offsets from from.
+  std::string in(size_t from, size_t to) const;
+
+ private:
+  struct Title {
+    uint64_t offset;
+    size_t line;            // its place in the contents
+    std::string_view rest;  // the line after its offset
+  };
+  std::vector<Title> byOffset_;
+};
 
 // Cuts text into volumes of whole paragraphs whose jars have at most maxJar bytes each, trying
 // each cut in memory, and puts the jars and descriptors of the volumes chosen in work's staging

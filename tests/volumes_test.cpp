@@ -88,9 +88,13 @@ TEST(Volumes, EndWithoutASpaceSplitsNoUtf8Character) {
 
 TEST(Volumes, ContentsKeepTheirOwnTitlesFromTheirStart) {
   const std::string contents = "0 Первая\r\n120 Вторая\r\n300 Третья\r\n";
-  EXPECT_EQ(volumeContents(contents, 0, 120), "0 Первая\r\n");
-  EXPECT_EQ(volumeContents(contents, 100, 400), "20 Вторая\r\n200 Третья\r\n");
-  EXPECT_EQ(volumeContents(contents, 130, 300), "");
+  const VolumeTitles titles(contents);
+  EXPECT_EQ(titles.in(0, 120), "0 Первая\r\n");
+  EXPECT_EQ(titles.in(100, 400), "20 Вторая\r\n200 Третья\r\n");
+  EXPECT_EQ(titles.in(130, 300), "");
+  // A package's navigation may name its places out of order, two at one place.
+  const VolumeTitles navigation("300 Третья\r\n0 Первая\r\n120 Вторая\r\n120 Ещё\r\n");
+  EXPECT_EQ(navigation.in(100, 400), "200 Третья\r\n20 Вторая\r\n20 Ещё\r\n");
 }
 
 TEST(Volumes, NamesSayThePart) {
@@ -297,7 +301,7 @@ TEST_F(VolumeRun, ADocumentsTitlesGoWithTheirVolumes) {
     const std::string part = textOf(jar);
     // Each volume's offsets count from its own start.
     const std::string own = entryOf(jar, "contents");
-    EXPECT_EQ(own, volumeContents(whole.contents, text.size(), text.size() + part.size()));
+    EXPECT_EQ(own, VolumeTitles(whole.contents).in(text.size(), text.size() + part.size()));
     for (size_t at = 0; at < own.size(); at = own.find('\n', at) + 1) {
       const size_t offset = std::stoul(own.substr(at));
       const std::string title = inWindows1251("Глава ");
