@@ -26,6 +26,7 @@ const Names kDefinitionItems = {"dd", "dt"};
 const Names kListItems = {"li"};
 const Names kCells = {"td", "th"};
 const Names kRows = {"tr"};
+const Names kTables = {"table", "tbody", "thead", "tfoot"};
 const Names kOptions = {"option"};
 
 // The starts before which a browser closes an open p.
@@ -186,7 +187,16 @@ void HtmlText::closeImplied(std::string_view name) {
   if (kHeadings.count(name) && !open_.empty() && kHeadings.count(open_.back().name)) closeTop();
 }
 
+bool HtmlText::anyOpen(const Names& kinds) const {
+  for (const std::string_view kind : kinds)
+    if (const auto found = openNames_.find(std::string(kind));
+        found != openNames_.end() && found->second > 0)
+      return true;
+  return false;
+}
+
 void HtmlText::closeOpen(const Names& kinds, const Names& scope) {
+  if (!anyOpen(kinds)) return;
   for (size_t i = open_.size(); i-- > 0;) {
     if (kinds.count(open_[i].name)) {
       while (open_.size() > i) closeTop();
@@ -197,6 +207,7 @@ void HtmlText::closeOpen(const Names& kinds, const Names& scope) {
 }
 
 bool HtmlText::rowMissing() const {
+  if (!anyOpen(kTables)) return false;
   for (size_t i = open_.size(); i-- > 0;) {
     const std::string_view name = open_[i].name;
     if (name == "tr") return false;
@@ -222,6 +233,7 @@ uint64_t HtmlText::open(std::string_view name, const xmlChar** attributes) {
     }
     seen(attributes);
   }
+  ++openNames_[element.name];
   open_.push_back(std::move(element));
   return serial_;
 }
@@ -270,6 +282,7 @@ void HtmlText::begin(Open& element, const xmlChar** attributes) {
 
 void HtmlText::closeTop() {
   const Role role = open_.back().role;
+  --openNames_[open_.back().name];
   open_.pop_back();
   switch (role) {
     case Role::kNotes:
