@@ -10,6 +10,10 @@
 
 namespace {
 
+// How far down the open elements an implied end is looked for. Deeper markup is broken markup,
+// and searching all of it for each start would cost time in the square of its depth.
+constexpr size_t kSearchedDepth = 256;
+
 using Names = std::set<std::string_view>;
 
 const Names kSkipped = {"head",   "script", "style",  "noscript", "template", "object", "embed",
@@ -195,9 +199,13 @@ bool HtmlText::anyOpen(const Names& kinds) const {
   return false;
 }
 
+size_t HtmlText::searchedFrom() const {
+  return open_.size() > kSearchedDepth ? open_.size() - kSearchedDepth : 0;
+}
+
 void HtmlText::closeOpen(const Names& kinds, const Names& scope) {
   if (!anyOpen(kinds)) return;
-  for (size_t i = open_.size(); i-- > 0;) {
+  for (size_t i = open_.size(); i-- > searchedFrom();) {
     if (kinds.count(open_[i].name)) {
       while (open_.size() > i) closeTop();
       return;
@@ -208,7 +216,7 @@ void HtmlText::closeOpen(const Names& kinds, const Names& scope) {
 
 bool HtmlText::rowMissing() const {
   if (!anyOpen(kTables)) return false;
-  for (size_t i = open_.size(); i-- > 0;) {
+  for (size_t i = open_.size(); i-- > searchedFrom();) {
     const std::string_view name = open_[i].name;
     if (name == "tr") return false;
     if (name == "table" || kTableSections.count(name)) return true;

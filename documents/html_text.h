@@ -72,6 +72,8 @@ class HtmlText {
   void closeOpen(const std::set<std::string_view>& kinds, const std::set<std::string_view>& scope);
   // Returns true when a cell starts in a table with no open row: a browser implies one.
   bool rowMissing() const;
+  // Returns the lowest of open_ that an implied end is looked for at.
+  size_t searchedFrom() const;
   // Returns true when an element of one of these kinds is open.
   bool anyOpen(const std::set<std::string_view>& kinds) const;
   // Opens an element; returns its serial.
