@@ -193,9 +193,7 @@ void HtmlText::closeImplied(std::string_view name) {
 
 bool HtmlText::anyOpen(const Names& kinds) const {
   for (const std::string_view kind : kinds)
-    if (const auto found = openNames_.find(std::string(kind));
-        found != openNames_.end() && found->second > 0)
-      return true;
+    if (openNames_.contains(std::string(kind))) return true;
   return false;
 }
 
@@ -290,7 +288,9 @@ void HtmlText::begin(Open& element, const xmlChar** attributes) {
 
 void HtmlText::closeTop() {
   const Role role = open_.back().role;
-  --openNames_[open_.back().name];
+  // A name none bears any more goes, so the count holds no more names than are open.
+  if (const auto found = openNames_.find(open_.back().name); --found->second == 0)
+    openNames_.erase(found);
   open_.pop_back();
   switch (role) {
     case Role::kNotes:

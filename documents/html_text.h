@@ -86,8 +86,8 @@ class HtmlText {
   BookTextBuilder& out_;
   const HtmlHooks& hooks_;
   std::vector<Open> open_;
-  // How many of open_ bear each name: with none of a kind open, the stack is not searched for it,
-  // or deep markup would cost time in the square of its depth.
+  // How many of open_ bear each name, for the names open: with none of a kind open, the stack is
+  // not searched for it, or deep markup would cost time in the square of its depth.
   std::unordered_map<std::string, size_t> openNames_;
   std::vector<uint64_t> parsed_;  // the serials of what libxml2 holds open, in its order
   uint64_t serial_ = 0;
