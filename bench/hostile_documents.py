@@ -8,6 +8,7 @@ against; prints their names, one a line. The same bytes on every run.
                   700 000 times, ~1 GB expanded
   entity.fb2      ~0.3 MB: one entity of 64 KB of text referred to 20 000 times, ~1.3 GB
   spine.epub      ~0.4 MB: its spine lists one 120 MB chapter 8 times (#fragment hrefs)
+  deep.html       ~1 MB: 200 000 <div> opened and never closed, each a search for a p to close
   ordinary.fb2    a 10 MB FB2 of Russian prose, for contrast
   ordinary.html   a 10 MB HTML page of the same
 """
@@ -121,6 +122,11 @@ def spine_epub(path):
             f.write(b"</body></html>\n")
 
 
+def deep_html(path):
+    with open(path, "wb") as f:
+        f.write(b"<html><body>" + b"<div>" * 200000 + "Глубоко".encode("utf-8") + b"\n")
+
+
 def ordinary(kind):
     def make(path):
         paras = make_fixtures.paragraphs(5 if kind == "fb2" else 6, 24000)
@@ -135,6 +141,7 @@ DOCUMENTS = {
     "entity.docx": entity_docx,
     "entity.fb2": entity_fb2,
     "spine.epub": spine_epub,
+    "deep.html": deep_html,
     "ordinary.fb2": ordinary("fb2"),
     "ordinary.html": ordinary("html"),
 }

@@ -10,6 +10,10 @@
 
 namespace {
 
+// How far down the open elements an implied end is looked for. Deeper markup is broken markup,
+// and searching all of it for each start would cost time in the square of its depth.
+constexpr size_t kSearchedDepth = 256;
+
 using Names = std::set<std::string_view>;
 
 const Names kSkipped = {"head",   "script", "style",  "noscript", "template", "object", "embed",
@@ -26,6 +30,7 @@ const Names kDefinitionItems = {"dd", "dt"};
 const Names kListItems = {"li"};
 const Names kCells = {"td", "th"};
 const Names kRows = {"tr"};
+const Names kTables = {"table", "tbody", "thead", "tfoot"};
 const Names kOptions = {"option"};
 
 // The starts before which a browser closes an open p.
@@ -186,8 +191,19 @@ void HtmlText::closeImplied(std::string_view name) {
   if (kHeadings.count(name) && !open_.empty() && kHeadings.count(open_.back().name)) closeTop();
 }
 
+bool HtmlText::anyOpen(const Names& kinds) const {
+  for (const std::string_view kind : kinds)
+    if (openNames_.contains(std::string(kind))) return true;
+  return false;
+}
+
+size_t HtmlText::searchedFrom() const {
+  return open_.size() > kSearchedDepth ? open_.size() - kSearchedDepth : 0;
+}
+
 void HtmlText::closeOpen(const Names& kinds, const Names& scope) {
-  for (size_t i = open_.size(); i-- > 0;) {
+  if (!anyOpen(kinds)) return;
+  for (size_t i = open_.size(); i-- > searchedFrom();) {
     if (kinds.count(open_[i].name)) {
       while (open_.size() > i) closeTop();
       return;
@@ -197,7 +213,8 @@ void HtmlText::closeOpen(const Names& kinds, const Names& scope) {
 }
 
 bool HtmlText::rowMissing() const {
-  for (size_t i = open_.size(); i-- > 0;) {
+  if (!anyOpen(kTables)) return false;
+  for (size_t i = open_.size(); i-- > searchedFrom();) {
     const std::string_view name = open_[i].name;
     if (name == "tr") return false;
     if (name == "table" || kTableSections.count(name)) return true;
@@ -222,6 +239,7 @@ uint64_t HtmlText::open(std::string_view name, const xmlChar** attributes) {
     }
     seen(attributes);
   }
+  ++openNames_[element.name];
   open_.push_back(std::move(element));
   return serial_;
 }
@@ -270,6 +288,9 @@ void HtmlText::begin(Open& element, const xmlChar** attributes) {
 
 void HtmlText::closeTop() {
   const Role role = open_.back().role;
+  // A name none bears any more goes, so the count holds no more names than are open.
+  if (const auto found = openNames_.find(open_.back().name); --found->second == 0)
+    openNames_.erase(found);
   open_.pop_back();
   switch (role) {
     case Role::kNotes:

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "documents/book_text_builder.h"
@@ -71,6 +72,10 @@ class HtmlText {
   void closeOpen(const std::set<std::string_view>& kinds, const std::set<std::string_view>& scope);
   // Returns true when a cell starts in a table with no open row: a browser implies one.
   bool rowMissing() const;
+  // Returns the lowest of open_ that an implied end is looked for at.
+  size_t searchedFrom() const;
+  // Returns true when an element of one of these kinds is open.
+  bool anyOpen(const std::set<std::string_view>& kinds) const;
   // Opens an element; returns its serial.
   uint64_t open(std::string_view name, const xmlChar** attributes);
   // Starts an element in the book.
@@ -81,6 +86,9 @@ class HtmlText {
   BookTextBuilder& out_;
   const HtmlHooks& hooks_;
   std::vector<Open> open_;
+  // How many of open_ bear each name, for the names open: with none of a kind open, the stack is
+  // not searched for it, or deep markup would cost time in the square of its depth.
+  std::unordered_map<std::string, size_t> openNames_;
   std::vector<uint64_t> parsed_;  // the serials of what libxml2 holds open, in its order
   uint64_t serial_ = 0;
   bool inNotes_ = false;
