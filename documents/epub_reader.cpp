@@ -344,7 +344,12 @@ void readEpub(ZipMembers& zip, BookTextBuilder& out, const ParseOptions& options
   InTurn turns;
   ParseAhead<BookTextBuilder> ahead(documents.size(), options.pool, options.threads, [&](size_t i) {
     BookTextBuilder part;
-    readMember(zip, &turns, i, documents[i], titlesOf(documents[i]), part);
+    try {
+      readMember(zip, &turns, i, documents[i], titlesOf(documents[i]), part);
+    } catch (...) {
+      turns.pass(i);
+      throw;
+    }
     return part;
   });
   for (size_t i = 0; i < documents.size(); ++i) out.append(ahead.next());

@@ -100,6 +100,16 @@ class InTurn {
     return step();
   }
 
+  // Passes index's turn unless it was taken: a part that failed before its turn would hold
+  // back those after it, already begun, and the read's end waits for them.
+  void pass(size_t index) {
+    std::unique_lock lock(mutex_);
+    turn_.wait(lock, [&] { return next_ >= index; });
+    if (next_ != index) return;
+    ++next_;
+    turn_.notify_all();
+  }
+
  private:
   size_t next_ = 0;
   std::mutex mutex_;

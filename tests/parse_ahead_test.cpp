@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,36 @@ TEST(ParseAhead, StepsInTurnFollowThePartsOrder) {
   for (size_t i = 0; i < 60; ++i) ahead.next();
   ASSERT_EQ(order.size(), 60u);
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+}
+
+// Part 2 fails before its turn while the parts begun after it wait for theirs: its fault is the
+// one seen, and the read ends rather than wait for them for ever.
+TEST(ParseAhead, APartFailedBeforeItsTurnLetsTheOthersEnd) {
+  InTurn turns;
+  std::vector<size_t> order;
+  try {
+    ParseAhead<size_t> ahead(8, nullptr, 4, [&](size_t i) {
+      try {
+        if (i == 2) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          throw std::runtime_error("часть 2");
+        }
+        turns.take(i, [&] { order.push_back(i); });
+      } catch (...) {
+        turns.pass(i);
+        throw;
+      }
+      return i;
+    });
+    EXPECT_EQ(ahead.next(), 0u);
+    EXPECT_EQ(ahead.next(), 1u);
+    ahead.next();
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "часть 2");
+  }
+  ASSERT_GE(order.size(), 2u);
+  for (size_t i = 2; i < order.size(); ++i) EXPECT_EQ(order[i], i + 1);
 }
 
 }  // namespace

@@ -96,11 +96,13 @@ press "$splash" Escape
 expect_stopped long.html "Escape while the document converts"
 
 # Escape while the text is cut, the first of two books given: the run takes back what it wrote.
+# A second Escape, while it does, must not end it before it has.
 start_long --window "$B/long.txt" "$B/next.txt"
 splash=$(find_window frmSplash)
 await_look "$splash" "$CUTTING" "the cutting stage"
 [ -n "$(work_folders "$P")" ] || fail "the run writes, but no work folder is there"
-press "$splash" Escape
+focus "$splash"
+xdotool key --clearmodifiers Escape Escape
 expect_stopped long.txt "Escape while the text is cut"
 
 # The window manager's close of the window (Alt+F4), likewise.

@@ -40,6 +40,19 @@ volumes_line() {
   fi
 }
 
+# expect_volumes_box WHAT BOOK SECONDS: the final box of BOOK, made in volumes of the kept
+# 300 KB, then its OK and the program's end.
+expect_volumes_box() {
+  box=$(find_window "Fobrent" "$3")
+  expect_equal "$1: the final box" "Обработка завершена.
+
+Результат работы в папке $P/out/$2/
+$(volumes_line "$P/out/$2")
+Тома не больше 300 КБ, как задано в ~/.config/fobrent/fobrent.conf" "$(box_text "$box")"
+  press "$box" Return
+  await_exit
+}
+
 start_program "$P"
 choose_file "$B/big.txt"
 box=$(find_window "Fobrent" 120)
@@ -56,14 +69,7 @@ click_last_button "$box"
 choose=$(find_window "Тома" 30)
 press "$choose" Up
 press "$choose" Return
-box=$(find_window "Fobrent" 120)
-expect_equal "in volumes: the final box" "Обработка завершена.
-
-Результат работы в папке $P/out/big.txt/
-$(volumes_line "$P/out/big.txt")
-Тома не больше 300 КБ, как задано в ~/.config/fobrent/fobrent.conf" "$(box_text "$box")"
-press "$box" Return
-await_exit
+expect_volumes_box "in volumes" big.txt 120
 expect_equal "in volumes: exit code" 0 "$EXIT_CODE"
 grep -qx 'maxJar=300K' "$CONF" || fail "the size is not kept: $(cat "$CONF")"
 [ ! -e "$jar" ] || fail "the one jar is still there"
@@ -78,14 +84,7 @@ expect_entries "$P/out" big.txt
 # The dialog's next book comes in the kept size, and --window's too.
 start_program "$P"
 choose_file "$B/small.txt"
-box=$(find_window "Fobrent" 60)
-expect_equal "the next book: the final box" "Обработка завершена.
-
-Результат работы в папке $P/out/small.txt/
-$(volumes_line "$P/out/small.txt")
-Тома не больше 300 КБ, как задано в ~/.config/fobrent/fobrent.conf" "$(box_text "$box")"
-press "$box" Return
-await_exit
+expect_volumes_box "the next book" small.txt 60
 expect_entries "$P/out/small.txt" small.txt.1.jar small.txt.1.jad
 rm -r "$P/out/small.txt"
 start_program "$P" --window "$B/small.txt"
