@@ -299,16 +299,20 @@ void readMember(ZipMembers& zip, InTurn* turns, size_t index, const std::string&
   const auto inTurn = [&](auto step) {
     return turns != nullptr ? turns->take(index, step) : step();
   };
-  if (zip.size(path) > kStreamedBytes) {
-    out.reserve(zip.size(path));
-    inTurn([&] {
-      const std::unique_ptr<ByteSource> source = zip.open(path);
-      readDocument(*source, path, titles, out);
-      return true;
-    });
-    return;
-  }
-  const std::string bytes = inTurn([&] { return zip.read(path); });
+  // Every look into the archive is made in turn: the archive is not for two threads at once.
+  std::string bytes;
+  const bool streamed = inTurn([&] {
+    const uint64_t size = zip.size(path);
+    if (size <= kStreamedBytes) {
+      bytes = zip.read(path);
+      return false;
+    }
+    out.reserve(size);
+    const std::unique_ptr<ByteSource> source = zip.open(path);
+    readDocument(*source, path, titles, out);
+    return true;
+  });
+  if (streamed) return;
   MemorySource source(bytes);
   readDocument(source, path, titles, out);
 }
